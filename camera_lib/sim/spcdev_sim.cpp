@@ -1,0 +1,291 @@
+// Stand-in for the board's libspcdev.so: a pair of cameras on hosts 0 and 1
+// that deliver a test pattern, so the program runs and is tested anywhere.
+//
+// Environment, read at each call:
+//   SPCDEV_SIM_INIT_FAIL=N             the Nth sp_init_vio_module call returns null
+//   SPCDEV_SIM_OPEN_RESULT_HOST0=R     sp_open_camera_v2 on host 0 returns R (host 1 alike)
+//   SPCDEV_SIM_GRAB_RESULT_HOST0=R     sp_vio_get_frame on host 0's camera returns R
+//   SPCDEV_SIM_TRACE=PATH              append one line per call to PATH
+// An injected nonzero result leaves the camera and the frame buffer untouched.
+#include <array>
+#include <cerrno>
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "../spcdev.h"
+#include "test_pattern.h"
+
+#define SPCDEV_EXPORT __attribute__((visibility("default")))
+
+namespace {
+
+// Results of calls the stand-in refuses.
+constexpr std::int32_t result_unknown_handle = -1;
+constexpr std::int32_t result_bad_host = -2;
+constexpr std::int32_t result_busy = -3;
+constexpr std::int32_t result_bad_geometry = -4;
+constexpr std::int32_t result_not_open = -5;
+constexpr std::int32_t result_null_buffer = -6;
+
+constexpr std::int32_t sim_width = 1920;
+constexpr std::int32_t sim_height = 1080;
+constexpr std::int32_t host_count = 2;
+constexpr std::int32_t not_open = -1;
+
+struct vio_module {
+    bool in_use;
+    int id;             // names the handle in the trace: h1, h2, ...
+    std::int32_t host;  // the host opened on this handle, or not_open
+};
+
+// A fixed table instead of heap handles: a caller that never releases leaks nothing.
+std::array<vio_module, 8> modules{};
+int init_calls = 0;
+int created_modules = 0;
+
+vio_module *find_module(vio_handle vio)
+{
+    for (vio_module &module : modules) {
+        if (&module == vio && module.in_use) {
+            return &module;
+        }
+    }
+    return nullptr;
+}
+
+bool host_in_use(std::int32_t host)
+{
+    for (const vio_module &module : modules) {
+        if (module.in_use && module.host == host) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Reads a whole decimal integer from the environment; unset, empty or
+// malformed gives false (a malformed one is also reported on stderr).
+bool env_int(const char *name, long *value)
+{
+    const char *text = std::getenv(name);
+    if (text == nullptr || *text == '\0') {
+        return false;
+    }
+    char *end = nullptr;
+    errno = 0;
+    const long parsed = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || parsed < INT32_MIN || parsed > INT32_MAX) {
+        std::fprintf(stderr, "spcdev stand-in: ignoring %s=%s\n", name, text);
+        return false;
+    }
+    *value = parsed;
+    return true;
+}
+
+// The injected result for a call on a host, or 0 when none is set.
+std::int32_t injected_result(const char *call, std::int32_t host)
+{
+    std::array<char, 64> name{};
+    std::snprintf(name.data(), name.size(), "SPCDEV_SIM_%s_RESULT_HOST%d", call,
+                  static_cast<int>(host));
+    long value = 0;
+    return env_int(name.data(), &value) ? static_cast<std::int32_t>(value) : 0;
+}
+
+long long microseconds_since_first_call()
+{
+    static timespec loaded{};
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (loaded.tv_sec == 0 && loaded.tv_nsec == 0) {
+        loaded = now;
+    }
+    return (static_cast<long long>(now.tv_sec) - loaded.tv_sec) * 1000000LL +
+           (now.tv_nsec - loaded.tv_nsec) / 1000;
+}
+
+// "h1" for a live handle, the pointer value for anything else.
+struct handle_name {
+    std::array<char, 32> text;
+};
+
+handle_name name_of(vio_handle vio)
+{
+    handle_name name{};
+    const vio_module *module = find_module(vio);
+    if (module != nullptr) {
+        std::snprintf(name.text.data(), name.text.size(), "h%d", module->id);
+    } else {
+        std::snprintf(name.text.data(), name.text.size(), "unknown:%p", vio);
+    }
+    return name;
+}
+
+__attribute__((format(printf, 1, 2))) void trace(const char *format, ...)
+{
+    const long long at = microseconds_since_first_call();
+    const char *path = std::getenv("SPCDEV_SIM_TRACE");
+    if (path == nullptr || *path == '\0') {
+        return;
+    }
+    std::FILE *file = std::fopen(path, "a");
+    if (file == nullptr) {
+        return;
+    }
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(file, format, args);
+    va_end(args);
+    std::fprintf(file, " @%lldus\n", at);
+    std::fclose(file);
+}
+
+void print_int_at(std::array<char, 16> *text, const std::int32_t *value)
+{
+    if (value == nullptr) {
+        std::snprintf(text->data(), text->size(), "null");
+    } else {
+        std::snprintf(text->data(), text->size(), "%" PRId32, *value);
+    }
+}
+
+std::int32_t open_camera(vio_handle vio, std::int32_t host, const cam_params *params,
+                         const std::int32_t *width, const std::int32_t *height)
+{
+    vio_module *module = find_module(vio);
+    if (module == nullptr) {
+        return result_unknown_handle;
+    }
+    if (host < 0 || host >= host_count) {
+        return result_bad_host;
+    }
+    const std::int32_t injected = injected_result("OPEN", host);
+    if (injected != 0) {
+        return injected;
+    }
+    if (module->host != not_open || host_in_use(host)) {
+        return result_busy;
+    }
+    if (params == nullptr || width == nullptr || height == nullptr || params->width != sim_width ||
+        params->height != sim_height || *width != sim_width || *height != sim_height) {
+        return result_bad_geometry;
+    }
+    module->host = host;
+    return 0;
+}
+
+std::int32_t grab_frame(vio_handle vio, char *frame, std::int32_t width, std::int32_t height)
+{
+    const vio_module *module = find_module(vio);
+    if (module == nullptr) {
+        return result_unknown_handle;
+    }
+    if (module->host == not_open) {
+        return result_not_open;
+    }
+    const std::int32_t injected = injected_result("GRAB", module->host);
+    if (injected != 0) {
+        return injected;
+    }
+    if (frame == nullptr) {
+        return result_null_buffer;
+    }
+    if (width != sim_width || height != sim_height) {
+        return result_bad_geometry;
+    }
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the frame is raw bytes
+    fill_test_pattern(reinterpret_cast<unsigned char *>(frame), width, height, module->host);
+    return 0;
+}
+
+} // namespace
+
+extern "C" {
+
+SPCDEV_EXPORT vio_handle sp_init_vio_module()
+{
+    ++init_calls;
+    long failing_call = 0;
+    vio_module *created = nullptr;
+    if (!env_int("SPCDEV_SIM_INIT_FAIL", &failing_call) || failing_call != init_calls) {
+        for (vio_module &module : modules) {
+            if (!module.in_use) {
+                module = vio_module{true, ++created_modules, not_open};
+                created = &module;
+                break;
+            }
+        }
+    }
+    if (created == nullptr) {
+        trace("sp_init_vio_module -> null");
+    } else {
+        trace("sp_init_vio_module -> h%d", created->id);
+    }
+    return created;
+}
+
+SPCDEV_EXPORT std::int32_t sp_open_camera_v2(vio_handle vio, std::int32_t option0,
+                                             std::int32_t host_index, std::int32_t option1,
+                                             cam_params *params, std::int32_t *width,
+                                             std::int32_t *height)
+{
+    const handle_name name = name_of(vio);
+    std::array<char, 48> params_text{};
+    if (params == nullptr) {
+        std::snprintf(params_text.data(), params_text.size(), "null");
+    } else {
+        std::snprintf(params_text.data(), params_text.size(), "{%" PRId32 ",%" PRId32 ",%" PRId32 "}",
+                      params->height, params->width, params->option);
+    }
+    std::array<char, 16> width_text{};
+    std::array<char, 16> height_text{};
+    print_int_at(&width_text, width);
+    print_int_at(&height_text, height);
+
+    const std::int32_t result = open_camera(vio, host_index, params, width, height);
+    trace("sp_open_camera_v2 %s %" PRId32 " %" PRId32 " %" PRId32 " %s %s %s -> %" PRId32,
+          name.text.data(), option0, host_index, option1, params_text.data(), width_text.data(),
+          height_text.data(), result);
+    return result;
+}
+
+SPCDEV_EXPORT std::int32_t sp_vio_get_frame(vio_handle vio, char *frame, std::int32_t width,
+                                            std::int32_t height, std::int32_t grab_option)
+{
+    const std::int32_t result = grab_frame(vio, frame, width, height);
+    trace("sp_vio_get_frame %s %s %" PRId32 " %" PRId32 " %" PRId32 " -> %" PRId32,
+          name_of(vio).text.data(), frame == nullptr ? "null" : "frame", width, height,
+          grab_option, result);
+    return result;
+}
+
+SPCDEV_EXPORT std::int32_t sp_vio_close(vio_handle vio)
+{
+    const handle_name name = name_of(vio);
+    vio_module *module = find_module(vio);
+    std::int32_t result = result_unknown_handle;
+    if (module != nullptr) {
+        module->host = not_open;
+        result = 0;
+    }
+    trace("sp_vio_close %s -> %" PRId32, name.text.data(), result);
+    return result;
+}
+
+SPCDEV_EXPORT std::int32_t sp_release_vio_module(vio_handle vio)
+{
+    const handle_name name = name_of(vio);
+    vio_module *module = find_module(vio);
+    std::int32_t result = result_unknown_handle;
+    if (module != nullptr) {
+        *module = vio_module{false, 0, not_open};
+        result = 0;
+    }
+    trace("sp_release_vio_module %s -> %" PRId32, name.text.data(), result);
+    return result;
+}
+
+} // extern "C"

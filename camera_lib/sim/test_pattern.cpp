@@ -1,0 +1,117 @@
+#include "test_pattern.h"
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+struct ycbcr {
+    unsigned char y;
+    unsigned char cb;
+    unsigned char cr;
+};
+
+// 75% colour bars in BT.601 limited range, left to right.
+constexpr std::array<ycbcr, 8> bars = {{
+    {180, 128, 128}, // white
+    {162, 44, 142},  // yellow
+    {131, 156, 44},  // cyan
+    {112, 72, 58},   // green
+    {84, 184, 198},  // magenta
+    {65, 100, 212},  // red
+    {35, 212, 114},  // blue
+    {16, 128, 128},  // black
+}};
+
+constexpr unsigned char glyph_luma = 235;
+constexpr unsigned char box_luma = 16;
+constexpr unsigned char neutral_chroma = 128;
+
+constexpr int glyph_columns = 5;
+constexpr int glyph_rows = 7;
+// 5 x 7 digits, one row per entry, the leftmost pixel in bit 4.
+constexpr std::array<std::array<unsigned char, glyph_rows>, 2> digit_glyphs = {{
+    {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}, // 0
+    {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}, // 1
+}};
+
+// Host 0 shows the bars in order, any other host in reverse order.
+ycbcr bar_at(std::int32_t x, std::int32_t width, std::int32_t host_index)
+{
+    const std::size_t bar = static_cast<std::size_t>(x) * bars.size() / static_cast<std::size_t>(width);
+    return bars.at(host_index == 0 ? bar : bars.size() - 1 - bar);
+}
+
+// A black box in the middle of the frame with the host's digit in white.
+struct digit_box {
+    std::int32_t scale;
+    std::int32_t left;
+    std::int32_t top;
+    std::int32_t box_width;
+    std::int32_t box_height;
+};
+
+digit_box digit_box_for(std::int32_t width, std::int32_t height)
+{
+    digit_box box{};
+    box.scale = height / 5 / glyph_rows;
+    if (box.scale < 1) {
+        box.scale = 1;
+    }
+    // One glyph pixel of margin on every side; even edges keep chroma aligned.
+    box.box_width = ((glyph_columns + 2) * box.scale + 1) / 2 * 2;
+    box.box_height = ((glyph_rows + 2) * box.scale + 1) / 2 * 2;
+    box.left = (width - box.box_width) / 4 * 2;
+    box.top = (height - box.box_height) / 4 * 2;
+    return box;
+}
+
+bool glyph_pixel(const digit_box &box, std::int32_t x, std::int32_t y, std::int32_t host_index)
+{
+    const std::int32_t column = (x - box.left) / box.scale - 1;
+    const std::int32_t row = (y - box.top) / box.scale - 1;
+    if (column < 0 || column >= glyph_columns || row < 0 || row >= glyph_rows) {
+        return false;
+    }
+    const auto &glyph = digit_glyphs.at(host_index == 0 ? 0 : 1);
+    const unsigned bits = glyph.at(static_cast<std::size_t>(row));
+    return ((bits >> static_cast<unsigned>(glyph_columns - 1 - column)) & 1U) != 0;
+}
+
+} // namespace
+
+void fill_test_pattern(unsigned char *frame, std::int32_t width, std::int32_t height,
+                       std::int32_t host_index)
+{
+    const std::size_t row_bytes = static_cast<std::size_t>(width);
+    const digit_box box = digit_box_for(width, height);
+    unsigned char *luma = frame;
+    unsigned char *chroma = frame + row_bytes * static_cast<std::size_t>(height);
+
+    // Every row looks the same outside the box, so build one and copy it.
+    for (std::int32_t x = 0; x < width; ++x) {
+        luma[x] = bar_at(x, width, host_index).y;
+    }
+    for (std::int32_t y = 1; y < height; ++y) {
+        std::memcpy(luma + row_bytes * static_cast<std::size_t>(y), luma, row_bytes);
+    }
+    for (std::int32_t x = 0; x < width; x += 2) {
+        const ycbcr bar = bar_at(x, width, host_index);
+        chroma[x] = bar.cb;
+        chroma[x + 1] = bar.cr;
+    }
+    for (std::int32_t y = 1; y < height / 2; ++y) {
+        std::memcpy(chroma + row_bytes * static_cast<std::size_t>(y), chroma, row_bytes);
+    }
+
+    for (std::int32_t y = box.top; y < box.top + box.box_height; ++y) {
+        for (std::int32_t x = box.left; x < box.left + box.box_width; ++x) {
+            luma[row_bytes * static_cast<std::size_t>(y) + static_cast<std::size_t>(x)] =
+                glyph_pixel(box, x, y, host_index) ? glyph_luma : box_luma;
+        }
+    }
+    for (std::int32_t y = box.top / 2; y < (box.top + box.box_height) / 2; ++y) {
+        std::memset(chroma + row_bytes * static_cast<std::size_t>(y) + static_cast<std::size_t>(box.left),
+                    neutral_chroma, static_cast<std::size_t>(box.box_width));
+    }
+}

@@ -1,0 +1,14 @@
+// The stand-in cameras' picture: colour bars with the host's index drawn in,
+// so that a saved frame shows at a glance which camera it came from.
+#ifndef CAMERA_LIB_SIM_TEST_PATTERN_H
+#define CAMERA_LIB_SIM_TEST_PATTERN_H
+
+#include <cstddef>
+#include <cstdint>
+
+// Fills one packed NV12 frame of width x height (both even):
+// width * height * 3 / 2 bytes. host_index 0 and 1 give different pictures.
+void fill_test_pattern(unsigned char *frame, std::int32_t width, std::int32_t height,
+                       std::int32_t host_index);
+
+#endif

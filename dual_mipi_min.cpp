@@ -1,0 +1,71 @@
+// dual_mipi_min: brings up both MIPI cameras, saves one 1920x1080 NV12 frame
+// from each into the current directory, tears both down, and tells by its exit
+// status where the run stopped.
+#include <cstdint>
+#include <cstdio>
+
+#include <unistd.h>
+
+#include "camera_lib/spcdev.h"
+#include "frame_dump.h"
+
+namespace {
+
+constexpr int status_no_handle = -1;
+constexpr int status_open_failed = -2;
+constexpr int status_no_buffers = -3;
+
+constexpr std::int32_t open_option0 = 0;
+constexpr std::int32_t open_option1 = 1;
+constexpr std::int32_t params_option = -1;
+constexpr std::int32_t cam0_host = 0;
+constexpr std::int32_t cam1_host = 1;
+constexpr useconds_t settle_delay_us = 500000;
+
+} // namespace
+
+int main()
+{
+    // The library may keep these addresses, so they live until the run ends.
+    cam_params params0 = {frame_height, frame_width, params_option};
+    cam_params params1 = {frame_height, frame_width, params_option};
+    std::int32_t width = frame_width;
+    std::int32_t height = frame_height;
+
+    vio_handle vio0 = sp_init_vio_module();
+    vio_handle vio1 = sp_init_vio_module();
+    if (vio0 == nullptr || vio1 == nullptr) {
+        std::printf("[Error] sp_init_vio_module failed! vio0=%p vio1=%p\n", vio0, vio1);
+        return status_no_handle;
+    }
+
+    const std::int32_t ret0 =
+        sp_open_camera_v2(vio0, open_option0, cam0_host, open_option1, &params0, &width, &height);
+    std::printf("sp_open_camera_v2 cam0(host0) ret=%d\n", static_cast<int>(ret0));
+    const std::int32_t ret1 =
+        sp_open_camera_v2(vio1, open_option0, cam1_host, open_option1, &params1, &width, &height);
+    std::printf("sp_open_camera_v2 cam1(host1) ret=%d\n", static_cast<int>(ret1));
+    if ((ret0 | ret1) != 0) {
+        std::printf("[Error] open failed: ret0=%d ret1=%d\n", static_cast<int>(ret0),
+                    static_cast<int>(ret1));
+        sp_vio_close(vio0);
+        sp_release_vio_module(vio0);
+        sp_vio_close(vio1);
+        sp_release_vio_module(vio1);
+        return status_open_failed;
+    }
+
+    usleep(settle_delay_us);
+
+    const grab_outcome outcome = grab_and_save_frames(vio0, vio1);
+
+    sp_vio_close(vio0);
+    sp_vio_close(vio1);
+    sp_release_vio_module(vio0);
+    sp_release_vio_module(vio1);
+    if (outcome == grab_outcome::no_buffers) {
+        return status_no_buffers;
+    }
+    std::puts("done");
+    return 0;
+}

@@ -1,0 +1,63 @@
+#include "frame_dump.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr std::int32_t grab_option = 2000;
+constexpr const char *cam0_file_name = "cam0_1920x1080_nv12.yuv";
+constexpr const char *cam1_file_name = "cam1_1920x1080_nv12.yuv";
+
+// A file that cannot be opened is passed over in silence. A frame that did not
+// reach the file whole is reported and its file removed, so that no truncated
+// file is left under a valid frame's name.
+void save_frame(const char *file_name, const char *frame)
+{
+    std::FILE *file = std::fopen(file_name, "wb");
+    if (file == nullptr) {
+        return;
+    }
+    // Unbuffered, so the frame goes to the file in one write(2) straight from
+    // the buffer instead of being split and copied through the stream's buffer.
+    // Should that fail, the frame still arrives whole, only in more writes.
+    static_cast<void>(std::setvbuf(file, nullptr, _IONBF, 0));
+    const bool written = std::fwrite(frame, 1, frame_size, file) == frame_size;
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        std::printf("[Error] write failed: %s\n", file_name);
+        std::remove(file_name);
+        return;
+    }
+    std::printf("saved %s\n", file_name);
+}
+
+} // namespace
+
+grab_outcome grab_and_save_frames(vio_handle vio0, vio_handle vio1)
+{
+    char *frame0 = static_cast<char *>(std::calloc(frame_size, 1));
+    char *frame1 = static_cast<char *>(std::calloc(frame_size, 1));
+    if (frame0 == nullptr || frame1 == nullptr) {
+        std::puts("[Error] malloc failed!");
+        std::free(frame0);
+        std::free(frame1);
+        return grab_outcome::no_buffers;
+    }
+
+    const std::int32_t ret0 = sp_vio_get_frame(vio0, frame0, frame_width, frame_height, grab_option);
+    const std::int32_t ret1 = sp_vio_get_frame(vio1, frame1, frame_width, frame_height, grab_option);
+    std::printf("sp_vio_get_frame cam0 ret=%d\n", static_cast<int>(ret0));
+    std::printf("sp_vio_get_frame cam1 ret=%d\n", static_cast<int>(ret1));
+
+    if (ret0 == 0) {
+        save_frame(cam0_file_name, frame0);
+    }
+    if (ret1 == 0) {
+        save_frame(cam1_file_name, frame1);
+    }
+
+    std::free(frame0);
+    std::free(frame1);
+    return grab_outcome::completed;
+}

@@ -1,0 +1,388 @@
+// Black-box runs of the program against the stand-in library: exit status,
+// standard output and error, the library calls in order, and the files left.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "program_runner.h"
+#include "test_pattern.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int width = 1920;
+constexpr int height = 1080;
+constexpr std::size_t frame_bytes = std::size_t{width} * height * 3 / 2;
+const std::string cam0_file = "cam0_1920x1080_nv12.yuv";
+const std::string cam1_file = "cam1_1920x1080_nv12.yuv";
+
+std::string stand_in_frame(int host)
+{
+    std::string frame(frame_bytes, '\0');
+    fill_test_pattern(reinterpret_cast<unsigned char *>(frame.data()), width, height, host);
+    return frame;
+}
+
+// A file as it stands before the run.
+enum class before { none, short_file, long_file, directory, link_to_dev_full };
+// What must stand under the file's name after the run.
+enum class after { absent, frame, unchanged, directory };
+
+std::string earlier_content(before state)
+{
+    return state == before::long_file ? std::string(frame_bytes + 4096, 'L') : "earlier run\n";
+}
+
+void prepare(const std::string &path, before state)
+{
+    switch (state) {
+    case before::none:
+        break;
+    case before::short_file:
+    case before::long_file:
+        write_file(path, earlier_content(state));
+        break;
+    case before::directory:
+        fs::create_directory(path);
+        break;
+    case before::link_to_dev_full:
+        fs::create_symlink("/dev/full", path);
+        break;
+    }
+}
+
+using env_list = std::vector<std::pair<std::string, std::string>>;
+
+struct capture_case {
+    const char *name;
+    env_list env;
+    int failing_frame_calloc;
+    std::vector<std::string> args;
+    before cam0_before;
+    before cam1_before;
+    int shell_status;
+    std::string out; // a regular expression when out_is_pattern
+    bool out_is_pattern;
+    std::vector<std::string> calls;
+    after cam0_after;
+    after cam1_after;
+};
+
+// Pieces shared by many rows, spelled out once.
+const std::string opens_ok = "sp_open_camera_v2 cam0(host0) ret=0\n"
+                             "sp_open_camera_v2 cam1(host1) ret=0\n";
+const std::string grabs_ok = "sp_vio_get_frame cam0 ret=0\n"
+                             "sp_vio_get_frame cam1 ret=0\n";
+const std::string saved_both = "saved cam0_1920x1080_nv12.yuv\n"
+                               "saved cam1_1920x1080_nv12.yuv\n";
+
+std::string open_call(int handle, int host, int result)
+{
+    return "sp_open_camera_v2 h" + std::to_string(handle) + " 0 " + std::to_string(host) +
+           " 1 {1080,1920,-1} 1920 1080 -> " + std::to_string(result);
+}
+
+std::string grab_call(int handle, int result)
+{
+    return "sp_vio_get_frame h" + std::to_string(handle) + " frame 1920 1080 2000 -> " +
+           std::to_string(result);
+}
+
+std::vector<std::string> joined(std::vector<std::vector<std::string>> parts)
+{
+    std::vector<std::string> all;
+    for (const auto &part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+const std::vector<std::string> inits = {"sp_init_vio_module -> h1", "sp_init_vio_module -> h2"};
+const std::vector<std::string> stage_teardown = {
+    "sp_vio_close h1 -> 0", "sp_vio_close h2 -> 0", "sp_release_vio_module h1 -> 0",
+    "sp_release_vio_module h2 -> 0"};
+const std::vector<std::string> camera_teardown = {
+    "sp_vio_close h1 -> 0", "sp_release_vio_module h1 -> 0", "sp_vio_close h2 -> 0",
+    "sp_release_vio_module h2 -> 0"};
+
+std::vector<std::string> completed_calls(int grab0, int grab1)
+{
+    return joined({inits, {open_call(1, 0, 0), open_call(2, 1, 0)},
+                   {grab_call(1, grab0), grab_call(2, grab1)}, stage_teardown});
+}
+
+std::vector<std::string> open_failed_calls(int open0, int open1)
+{
+    return joined({inits, {open_call(1, 0, open0), open_call(2, 1, open1)}, camera_teardown});
+}
+
+std::vector<std::string> no_buffer_calls()
+{
+    return joined({inits, {open_call(1, 0, 0), open_call(2, 1, 0)}, stage_teardown});
+}
+
+const std::vector<capture_case> capture_cases = {
+    {"completes", {}, 0, {}, before::none, before::none, 0,
+     opens_ok + grabs_ok + saved_both + "done\n", false, completed_calls(0, 0), after::frame,
+     after::frame},
+    {"ignores_arguments", {}, 0, {"--help", "-x", "cam1_1920x1080_nv12.yuv", ""}, before::none,
+     before::none, 0, opens_ok + grabs_ok + saved_both + "done\n", false, completed_calls(0, 0),
+     after::frame, after::frame},
+    {"replaces_longer_and_shorter_files", {}, 0, {}, before::long_file, before::short_file, 0,
+     opens_ok + grabs_ok + saved_both + "done\n", false, completed_calls(0, 0), after::frame,
+     after::frame},
+
+    {"first_init_null", {{"SPCDEV_SIM_INIT_FAIL", "1"}}, 0, {}, before::none, before::none, 255,
+     R"(\[Error\] sp_init_vio_module failed! vio0=\(nil\) vio1=0x[0-9a-f]+
+)",
+     true, {"sp_init_vio_module -> null", "sp_init_vio_module -> h1"}, after::absent,
+     after::absent},
+    {"second_init_null", {{"SPCDEV_SIM_INIT_FAIL", "2"}}, 0, {}, before::short_file,
+     before::short_file, 255,
+     R"(\[Error\] sp_init_vio_module failed! vio0=0x[0-9a-f]+ vio1=\(nil\)
+)",
+     true, {"sp_init_vio_module -> h1", "sp_init_vio_module -> null"}, after::unchanged,
+     after::unchanged},
+
+    {"cam0_open_negative", {{"SPCDEV_SIM_OPEN_RESULT_HOST0", "-5"}}, 0, {}, before::none,
+     before::none, 254,
+     "sp_open_camera_v2 cam0(host0) ret=-5\n"
+     "sp_open_camera_v2 cam1(host1) ret=0\n"
+     "[Error] open failed: ret0=-5 ret1=0\n",
+     false, open_failed_calls(-5, 0), after::absent, after::absent},
+    {"cam1_open_positive", {{"SPCDEV_SIM_OPEN_RESULT_HOST1", "3"}}, 0, {}, before::none,
+     before::none, 254,
+     "sp_open_camera_v2 cam0(host0) ret=0\n"
+     "sp_open_camera_v2 cam1(host1) ret=3\n"
+     "[Error] open failed: ret0=0 ret1=3\n",
+     false, open_failed_calls(0, 3), after::absent, after::absent},
+    {"both_opens_fail",
+     {{"SPCDEV_SIM_OPEN_RESULT_HOST0", "-2147483648"}, {"SPCDEV_SIM_OPEN_RESULT_HOST1", "1"}}, 0,
+     {}, before::short_file, before::none, 254,
+     "sp_open_camera_v2 cam0(host0) ret=-2147483648\n"
+     "sp_open_camera_v2 cam1(host1) ret=1\n"
+     "[Error] open failed: ret0=-2147483648 ret1=1\n",
+     false, open_failed_calls(-2147483647 - 1, 1), after::unchanged, after::absent},
+
+    {"first_buffer_missing", {}, 1, {}, before::short_file, before::none, 253,
+     opens_ok + "[Error] malloc failed!\n", false, no_buffer_calls(), after::unchanged,
+     after::absent},
+    {"second_buffer_missing", {}, 2, {}, before::none, before::short_file, 253,
+     opens_ok + "[Error] malloc failed!\n", false, no_buffer_calls(), after::absent,
+     after::unchanged},
+
+    {"cam0_grab_fails_keeps_its_file", {{"SPCDEV_SIM_GRAB_RESULT_HOST0", "-110"}}, 0, {},
+     before::short_file, before::none, 0,
+     opens_ok +
+         "sp_vio_get_frame cam0 ret=-110\n"
+         "sp_vio_get_frame cam1 ret=0\n"
+         "saved cam1_1920x1080_nv12.yuv\n"
+         "done\n",
+     false, completed_calls(-110, 0), after::unchanged, after::frame},
+    {"cam1_grab_fails", {{"SPCDEV_SIM_GRAB_RESULT_HOST1", "2"}}, 0, {}, before::none,
+     before::none, 0,
+     opens_ok +
+         "sp_vio_get_frame cam0 ret=0\n"
+         "sp_vio_get_frame cam1 ret=2\n"
+         "saved cam0_1920x1080_nv12.yuv\n"
+         "done\n",
+     false, completed_calls(0, 2), after::frame, after::absent},
+    {"both_grabs_fail",
+     {{"SPCDEV_SIM_GRAB_RESULT_HOST0", "-1"}, {"SPCDEV_SIM_GRAB_RESULT_HOST1", "-1"}}, 0, {},
+     before::none, before::long_file, 0,
+     opens_ok +
+         "sp_vio_get_frame cam0 ret=-1\n"
+         "sp_vio_get_frame cam1 ret=-1\n"
+         "done\n",
+     false, completed_calls(-1, -1), after::absent, after::unchanged},
+
+    {"cam0_file_cannot_be_opened", {}, 0, {}, before::directory, before::none, 0,
+     opens_ok + grabs_ok + "saved cam1_1920x1080_nv12.yuv\ndone\n", false, completed_calls(0, 0),
+     after::directory, after::frame},
+    {"cam1_file_cannot_be_opened", {}, 0, {}, before::none, before::directory, 0,
+     opens_ok + grabs_ok + "saved cam0_1920x1080_nv12.yuv\ndone\n", false, completed_calls(0, 0),
+     after::frame, after::directory},
+    {"cam0_write_fails", {}, 0, {}, before::link_to_dev_full, before::none, 0,
+     opens_ok + grabs_ok +
+         "[Error] write failed: cam0_1920x1080_nv12.yuv\n"
+         "saved cam1_1920x1080_nv12.yuv\n"
+         "done\n",
+     false, completed_calls(0, 0), after::absent, after::frame},
+    {"cam1_write_fails", {}, 0, {}, before::none, before::link_to_dev_full, 0,
+     opens_ok + grabs_ok +
+         "saved cam0_1920x1080_nv12.yuv\n"
+         "[Error] write failed: cam1_1920x1080_nv12.yuv\n"
+         "done\n",
+     false, completed_calls(0, 0), after::frame, after::absent},
+};
+
+// The calls in a trace, each without its time stamp.
+std::vector<std::string> traced_calls(const std::string &trace)
+{
+    static const std::regex time_stamp(" @[0-9]+us$");
+    std::vector<std::string> calls;
+    std::istringstream lines(trace);
+    std::string line;
+    while (std::getline(lines, line)) {
+        calls.push_back(std::regex_replace(line, time_stamp, ""));
+    }
+    return calls;
+}
+
+long long traced_time(const std::string &line)
+{
+    static const std::regex time_stamp(" @([0-9]+)us$");
+    std::smatch match;
+    if (!std::regex_search(line, match, time_stamp)) {
+        return -1;
+    }
+    return std::stoll(match[1].str());
+}
+
+struct run_in_scratch {
+    scratch_dir scratch;
+    std::string run_dir = scratch.path + "/run";
+    std::string trace_path = scratch.path + "/calls.trace";
+    program_result result;
+
+    run_in_scratch() { fs::create_directory(run_dir); }
+
+    void run(program_run request)
+    {
+        request.working_dir = run_dir;
+        request.env.emplace_back("SPCDEV_SIM_TRACE", trace_path);
+        result = run_program(request);
+    }
+};
+
+void expect_file(const std::string &path, after expected, before earlier, int host)
+{
+    SCOPED_TRACE(path);
+    switch (expected) {
+    case after::absent:
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+        break;
+    case after::frame:
+        ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        EXPECT_EQ(fs::file_size(path), frame_bytes);
+        EXPECT_TRUE(read_file(path) == stand_in_frame(host)) << "not the stand-in's frame";
+        break;
+    case after::unchanged:
+        EXPECT_EQ(read_file(path), earlier_content(earlier));
+        break;
+    case after::directory:
+        EXPECT_TRUE(fs::is_directory(path));
+        EXPECT_TRUE(fs::is_empty(path));
+        break;
+    }
+}
+
+// Names the row in failure messages instead of dumping its bytes.
+void PrintTo(const capture_case &row, std::ostream *out) { *out << row.name; }
+
+class capture : public testing::TestWithParam<capture_case> {};
+
+TEST_P(capture, reports_tears_down_and_leaves_files)
+{
+    const capture_case &row = GetParam();
+    run_in_scratch scratch;
+    prepare(scratch.run_dir + "/" + cam0_file, row.cam0_before);
+    prepare(scratch.run_dir + "/" + cam1_file, row.cam1_before);
+
+    program_run request;
+    request.args = row.args;
+    request.env = row.env;
+    request.failing_frame_calloc = row.failing_frame_calloc;
+    scratch.run(request);
+    const program_result &result = scratch.result;
+
+    ASSERT_TRUE(result.exited) << result.err;
+    EXPECT_EQ(result.shell_status, row.shell_status);
+    if (row.out_is_pattern) {
+        EXPECT_TRUE(std::regex_match(result.out, std::regex(row.out))) << result.out;
+    } else {
+        EXPECT_EQ(result.out, row.out);
+    }
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(traced_calls(read_file(scratch.trace_path)), row.calls);
+
+    expect_file(scratch.run_dir + "/" + cam0_file, row.cam0_after, row.cam0_before, 0);
+    expect_file(scratch.run_dir + "/" + cam1_file, row.cam1_after, row.cam1_before, 1);
+    std::set<std::string> left;
+    for (const auto &entry : fs::directory_iterator(scratch.run_dir)) {
+        left.insert(entry.path().filename().string());
+    }
+    std::set<std::string> expected_left;
+    if (row.cam0_after != after::absent) {
+        expected_left.insert(cam0_file);
+    }
+    if (row.cam1_after != after::absent) {
+        expected_left.insert(cam1_file);
+    }
+    EXPECT_EQ(left, expected_left) << "nothing else is written";
+}
+
+INSTANTIATE_TEST_SUITE_P(stand_in, capture, testing::ValuesIn(capture_cases),
+                         [](const testing::TestParamInfo<capture_case> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(capture_timing, settles_half_a_second_between_opens_and_grabs)
+{
+    run_in_scratch scratch;
+    scratch.run({});
+    ASSERT_EQ(scratch.result.shell_status, 0) << scratch.result.out;
+
+    std::vector<std::string> lines;
+    std::istringstream trace(read_file(scratch.trace_path));
+    for (std::string line; std::getline(trace, line);) {
+        lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 10U);
+    const long long last_open = traced_time(lines[3]);
+    const long long first_grab = traced_time(lines[4]);
+    ASSERT_GE(last_open, 0);
+    EXPECT_GE(first_grab - last_open, 500000);
+}
+
+// Each file gets its frame in exactly one write(2) of the whole frame.
+TEST(capture_cost, writes_each_frame_in_one_system_call)
+{
+    run_in_scratch scratch;
+    const std::string syscalls = scratch.scratch.path + "/syscalls.strace";
+    program_run request;
+    request.wrapper = {"strace", "-f", "-qq", "-y", "-e", "trace=write", "-o", syscalls};
+    scratch.run(request);
+    ASSERT_EQ(scratch.result.shell_status, 0) << scratch.result.out << scratch.result.err;
+
+    const std::regex write_call(R"(write\([0-9]+<([^>]*)>, .*, ([0-9]+)\) += (-?[0-9]+))");
+    std::vector<std::pair<std::string, std::string>> cam0_writes;
+    std::vector<std::pair<std::string, std::string>> cam1_writes;
+    std::istringstream lines(read_file(syscalls));
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (!std::regex_search(line, match, write_call)) {
+            continue;
+        }
+        const std::string target = fs::path(match[1].str()).filename().string();
+        if (target == cam0_file) {
+            cam0_writes.emplace_back(match[2].str(), match[3].str());
+        } else if (target == cam1_file) {
+            cam1_writes.emplace_back(match[2].str(), match[3].str());
+        }
+    }
+    const std::vector<std::pair<std::string, std::string>> one_whole_frame = {
+        {std::to_string(frame_bytes), std::to_string(frame_bytes)}};
+    EXPECT_EQ(cam0_writes, one_whole_frame);
+    EXPECT_EQ(cam1_writes, one_whole_frame);
+}
+
+} // namespace

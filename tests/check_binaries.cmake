@@ -1,0 +1,58 @@
+cmake_minimum_required(VERSION 3.25)
+# Checks the ELF files that ship: the program must take the camera library
+# from the loader (NEEDED libspcdev.so, RUNPATH not RPATH, none of its calls
+# defined inside), and the stand-in must export exactly the five calls.
+# Usage: cmake -DPROGRAM=<exe> [-DLIBRARY=<libspcdev.so>] [-DMACHINE=<readelf machine>] -P check_binaries.cmake
+set(calls sp_init_vio_module sp_open_camera_v2 sp_vio_get_frame sp_vio_close sp_release_vio_module)
+
+function(readelf out)
+  execute_process(COMMAND readelf -W ${ARGN} RESULT_VARIABLE failed OUTPUT_VARIABLE text)
+  if(failed)
+    message(FATAL_ERROR "readelf ${ARGN} failed")
+  endif()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The names of the global symbols a file defines (section index not UND), from
+# its dynamic symbol table (--dyn-syms) or all its tables (--syms).
+function(defined_symbols file tables out)
+  readelf(table ${tables} ${file})
+  string(REGEX MATCHALL "\n[^\n]*" rows "${table}")
+  set(names)
+  foreach(row IN LISTS rows)
+    if(row MATCHES "^\n +[0-9]+: [0-9a-f]+ +[0-9]+ (FUNC|OBJECT|NOTYPE|IFUNC) +(GLOBAL|WEAK) +DEFAULT +([0-9]+|ABS) ([^ @]+)")
+      list(APPEND names ${CMAKE_MATCH_4})
+    endif()
+  endforeach()
+  list(SORT names)
+  set(${out} "${names}" PARENT_SCOPE)
+endfunction()
+
+readelf(header -h ${PROGRAM})
+if(DEFINED MACHINE AND NOT header MATCHES "Machine: +${MACHINE}\n")
+  message(FATAL_ERROR "${PROGRAM} is not built for ${MACHINE}:\n${header}")
+endif()
+
+readelf(dynamic -d ${PROGRAM})
+if(NOT dynamic MATCHES "\\(NEEDED\\) +Shared library: \\[libspcdev\\.so\\]")
+  message(FATAL_ERROR "${PROGRAM} does not list libspcdev.so as NEEDED:\n${dynamic}")
+endif()
+if(dynamic MATCHES "\\(RPATH\\)")
+  message(FATAL_ERROR "${PROGRAM} has an RPATH, which LD_LIBRARY_PATH cannot override")
+endif()
+defined_symbols(${PROGRAM} --syms program_symbols)
+foreach(call IN LISTS calls)
+  if(call IN_LIST program_symbols)
+    message(FATAL_ERROR "${PROGRAM} defines ${call} itself")
+  endif()
+endforeach()
+
+if(DEFINED LIBRARY)
+  defined_symbols(${LIBRARY} --dyn-syms library_symbols)
+  set(expected ${calls})
+  list(SORT expected)
+  if(NOT library_symbols STREQUAL expected)
+    message(FATAL_ERROR "${LIBRARY} exports [${library_symbols}], not exactly [${expected}]")
+  endif()
+endif()
+message(STATUS "binaries check out")

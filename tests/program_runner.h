@@ -1,0 +1,42 @@
+// Runs the built program as a shell would, in a directory of the test's
+// choosing, and hands back what it printed and how it ended.
+#ifndef TESTS_PROGRAM_RUNNER_H
+#define TESTS_PROGRAM_RUNNER_H
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct program_run {
+    std::string working_dir;
+    std::vector<std::string> args;
+    // Set for the program on top of the test's own environment.
+    std::vector<std::pair<std::string, std::string>> env;
+    // A frame-sized calloc to fail, counted from 1; 0 fails none.
+    int failing_frame_calloc = 0;
+    // A command that runs the program, strace for one.
+    std::vector<std::string> wrapper;
+};
+
+struct program_result {
+    bool exited = false; // false: it died by a signal or could not be started
+    int shell_status = -1;
+    std::string out;
+    std::string err;
+};
+
+program_result run_program(const program_run &run);
+
+// A fresh directory under TMPDIR, removed with everything in it on destruction.
+struct scratch_dir {
+    scratch_dir();
+    ~scratch_dir();
+    scratch_dir(const scratch_dir &) = delete;
+    scratch_dir &operator=(const scratch_dir &) = delete;
+    std::string path;
+};
+
+std::string read_file(const std::string &path);
+void write_file(const std::string &path, const std::string &bytes);
+
+#endif
