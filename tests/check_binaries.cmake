@@ -29,7 +29,7 @@ function(defined_symbols file tables out)
 endfunction()
 
 readelf(header -h ${PROGRAM})
-if(DEFINED MACHINE AND NOT header MATCHES "Machine: +${MACHINE}\n")
+if(MACHINE AND NOT header MATCHES "Machine: +${MACHINE}\n")
   message(FATAL_ERROR "${PROGRAM} is not built for ${MACHINE}:\n${header}")
 endif()
 

@@ -78,6 +78,7 @@ bool env_int(const char *name, long *value)
     errno = 0;
     const long parsed = std::strtol(text, &end, 10);
     if (errno != 0 || *end != '\0' || parsed < INT32_MIN || parsed > INT32_MAX) {
+        // "spcdev stand-in" also tells the install step that a file is ours.
         std::fprintf(stderr, "spcdev stand-in: ignoring %s=%s\n", name, text);
         return false;
     }

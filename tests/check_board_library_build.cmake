@@ -1,0 +1,58 @@
+cmake_minimum_required(VERSION 3.25)
+# Builds the project against a libspcdev.so from outside, as against the
+# board's own, and checks that the stand-in is then neither built nor
+# installed and that the program runs with that library.
+# Usage: cmake -DSOURCE_DIR=<src> -DWORK_DIR=<scratch> -DLIBRARY=<libspcdev.so>
+#        [-DTOOLCHAIN=<file>] [-DEMULATOR=<cmd;args>] [-DMACHINE=<readelf machine>]
+#        [-DFLAGS=<-Dvar=value;...>]  (the outer build's flags, sanitizers included)
+#        -P check_board_library_build.cmake
+file(REMOVE_RECURSE ${WORK_DIR})
+set(board_dir ${WORK_DIR}/board)
+set(build_dir ${WORK_DIR}/build)
+set(run_dir ${WORK_DIR}/run)
+file(MAKE_DIRECTORY ${board_dir} ${run_dir})
+file(COPY_FILE ${LIBRARY} ${board_dir}/libspcdev.so)
+
+function(run_step what)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(failed)
+    message(FATAL_ERROR "${what} failed:\n${output}")
+  endif()
+endfunction()
+
+set(toolchain_option)
+if(TOOLCHAIN)
+  set(toolchain_option -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN})
+endif()
+run_step(configure ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build_dir} -DBUILD_TESTING=OFF
+         -DSPCDEV_LIBRARY=${board_dir}/libspcdev.so ${toolchain_option} ${FLAGS})
+run_step(build ${CMAKE_COMMAND} --build ${build_dir})
+
+file(GLOB_RECURSE built_libraries ${build_dir}/libspcdev.so*)
+if(built_libraries)
+  message(FATAL_ERROR "the stand-in was built beside the board's library: ${built_libraries}")
+endif()
+run_step("binary check" ${CMAKE_COMMAND} -DPROGRAM=${build_dir}/dual_mipi_min -DMACHINE=${MACHINE}
+         -P ${CMAKE_CURRENT_LIST_DIR}/check_binaries.cmake)
+
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${board_dir}
+                        ${EMULATOR} ${build_dir}/dual_mipi_min
+                WORKING_DIRECTORY ${run_dir} RESULT_VARIABLE status OUTPUT_VARIABLE output)
+if(NOT status EQUAL 0 OR NOT output MATCHES "\ndone\n$")
+  message(FATAL_ERROR "the program did not complete with the library (status ${status}):\n${output}")
+endif()
+foreach(file cam0_1920x1080_nv12.yuv cam1_1920x1080_nv12.yuv)
+  file(SIZE ${run_dir}/${file} size)
+  if(NOT size EQUAL 3110400)
+    message(FATAL_ERROR "${file} holds ${size} bytes")
+  endif()
+endforeach()
+
+run_step(install ${CMAKE_COMMAND} --install ${build_dir} --prefix ${WORK_DIR}/prefix)
+run_step("stand-in install" ${CMAKE_COMMAND} --install ${build_dir} --prefix ${WORK_DIR}/prefix
+         --component standin)
+file(GLOB_RECURSE installed RELATIVE ${WORK_DIR}/prefix ${WORK_DIR}/prefix/*)
+if(NOT installed STREQUAL "bin/dual_mipi_min")
+  message(FATAL_ERROR "installed against the board's library: ${installed}")
+endif()
+message(STATUS "board library build checks out")

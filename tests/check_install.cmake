@@ -1,0 +1,44 @@
+cmake_minimum_required(VERSION 3.25)
+# Installs a build that has the stand-in into scratch prefixes and checks that
+# the program goes to bin/ without RUNPATH, that the stand-in comes only when
+# asked for, and that it never replaces a board's libspcdev.so.
+# Usage: cmake -DBUILD_DIR=<build> -DWORK_DIR=<scratch> -P check_install.cmake
+file(REMOVE_RECURSE ${WORK_DIR})
+
+function(install_into prefix)
+  execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} ${ARGN}
+                  RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  set(install_failed ${failed} PARENT_SCOPE)
+  set(install_output "${output}" PARENT_SCOPE)
+endfunction()
+
+install_into(${WORK_DIR}/plain)
+if(install_failed)
+  message(FATAL_ERROR "install failed:\n${install_output}")
+endif()
+file(GLOB_RECURSE installed RELATIVE ${WORK_DIR}/plain ${WORK_DIR}/plain/*)
+if(NOT installed STREQUAL "bin/dual_mipi_min")
+  message(FATAL_ERROR "a plain install must hold bin/dual_mipi_min alone, not: ${installed}")
+endif()
+execute_process(COMMAND readelf -d ${WORK_DIR}/plain/bin/dual_mipi_min OUTPUT_VARIABLE dynamic)
+if(dynamic MATCHES "\\((RUNPATH|RPATH)\\)")
+  message(FATAL_ERROR "the installed program keeps a run path:\n${dynamic}")
+endif()
+
+install_into(${WORK_DIR}/standin --component standin)
+if(install_failed OR NOT EXISTS ${WORK_DIR}/standin/lib/libspcdev.so)
+  message(FATAL_ERROR "the stand-in component did not install lib/libspcdev.so:\n${install_output}")
+endif()
+install_into(${WORK_DIR}/standin --component standin)
+if(install_failed)
+  message(FATAL_ERROR "the stand-in does not install over itself:\n${install_output}")
+endif()
+
+set(board_library "board's own library\n")
+file(WRITE ${WORK_DIR}/board/lib/libspcdev.so "${board_library}")
+install_into(${WORK_DIR}/board --component standin)
+file(READ ${WORK_DIR}/board/lib/libspcdev.so after)
+if(NOT install_failed OR NOT after STREQUAL board_library)
+  message(FATAL_ERROR "the stand-in replaced a board's libspcdev.so:\n${install_output}")
+endif()
+message(STATUS "install layout checks out")
