@@ -45,8 +45,10 @@ grab_outcome grab_and_save_frames(vio_handle vio0, vio_handle vio1)
         return grab_outcome::no_buffers;
     }
 
-    const std::int32_t ret0 = sp_vio_get_frame(vio0, frame0, frame_width, frame_height, grab_option);
-    const std::int32_t ret1 = sp_vio_get_frame(vio1, frame1, frame_width, frame_height, grab_option);
+    const std::int32_t ret0 =
+        sp_vio_get_frame(vio0, frame0, frame_width, frame_height, grab_option);
+    const std::int32_t ret1 =
+        sp_vio_get_frame(vio1, frame1, frame_width, frame_height, grab_option);
     std::printf("sp_vio_get_frame cam0 ret=%d\n", static_cast<int>(ret0));
     std::printf("sp_vio_get_frame cam1 ret=%d\n", static_cast<int>(ret1));
 

@@ -26,8 +26,8 @@ std::int32_t sp_open_camera_v2(vio_handle vio, std::int32_t option0, std::int32_
                                std::int32_t *height);
 
 // Fills frame with one whole NV12 frame of width x height when it returns 0.
-std::int32_t sp_vio_get_frame(vio_handle vio, char *frame, std::int32_t width,
-                              std::int32_t height, std::int32_t grab_option);
+std::int32_t sp_vio_get_frame(vio_handle vio, char *frame, std::int32_t width, std::int32_t height,
+                              std::int32_t grab_option);
 
 std::int32_t sp_vio_close(vio_handle vio);
 

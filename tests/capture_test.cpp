@@ -63,17 +63,17 @@ using env_list = std::vector<std::pair<std::string, std::string>>;
 
 struct capture_case {
     const char *name;
-    env_list env;
-    int failing_frame_calloc;
-    std::vector<std::string> args;
-    before cam0_before;
-    before cam1_before;
-    int shell_status;
+    env_list env = {};
+    int failing_frame_calloc = 0;
+    std::vector<std::string> args = {};
+    before cam0_before = before::none;
+    before cam1_before = before::none;
+    int shell_status = 0;
     std::string out; // a regular expression when out_is_pattern
-    bool out_is_pattern;
+    bool out_is_pattern = false;
     std::vector<std::string> calls;
-    after cam0_after;
-    after cam1_after;
+    after cam0_after = after::absent;
+    after cam1_after = after::absent;
 };
 
 // Pieces shared by many rows, spelled out once.
@@ -106,17 +106,19 @@ std::vector<std::string> joined(std::vector<std::vector<std::string>> parts)
 }
 
 const std::vector<std::string> inits = {"sp_init_vio_module -> h1", "sp_init_vio_module -> h2"};
-const std::vector<std::string> stage_teardown = {
-    "sp_vio_close h1 -> 0", "sp_vio_close h2 -> 0", "sp_release_vio_module h1 -> 0",
-    "sp_release_vio_module h2 -> 0"};
+const std::vector<std::string> stage_teardown = {"sp_vio_close h1 -> 0", "sp_vio_close h2 -> 0",
+                                                 "sp_release_vio_module h1 -> 0",
+                                                 "sp_release_vio_module h2 -> 0"};
 const std::vector<std::string> camera_teardown = {
     "sp_vio_close h1 -> 0", "sp_release_vio_module h1 -> 0", "sp_vio_close h2 -> 0",
     "sp_release_vio_module h2 -> 0"};
 
 std::vector<std::string> completed_calls(int grab0, int grab1)
 {
-    return joined({inits, {open_call(1, 0, 0), open_call(2, 1, 0)},
-                   {grab_call(1, grab0), grab_call(2, grab1)}, stage_teardown});
+    return joined({inits,
+                   {open_call(1, 0, 0), open_call(2, 1, 0)},
+                   {grab_call(1, grab0), grab_call(2, grab1)},
+                   stage_teardown});
 }
 
 std::vector<std::string> open_failed_calls(int open0, int open1)
@@ -129,99 +131,140 @@ std::vector<std::string> no_buffer_calls()
     return joined({inits, {open_call(1, 0, 0), open_call(2, 1, 0)}, stage_teardown});
 }
 
+const std::string completed = opens_ok + grabs_ok + saved_both + "done\n";
+
 const std::vector<capture_case> capture_cases = {
-    {"completes", {}, 0, {}, before::none, before::none, 0,
-     opens_ok + grabs_ok + saved_both + "done\n", false, completed_calls(0, 0), after::frame,
-     after::frame},
-    {"ignores_arguments", {}, 0, {"--help", "-x", "cam1_1920x1080_nv12.yuv", ""}, before::none,
-     before::none, 0, opens_ok + grabs_ok + saved_both + "done\n", false, completed_calls(0, 0),
-     after::frame, after::frame},
-    {"replaces_longer_and_shorter_files", {}, 0, {}, before::long_file, before::short_file, 0,
-     opens_ok + grabs_ok + saved_both + "done\n", false, completed_calls(0, 0), after::frame,
-     after::frame},
+    {.name = "completes",
+     .out = completed,
+     .calls = completed_calls(0, 0),
+     .cam0_after = after::frame,
+     .cam1_after = after::frame},
+    {.name = "ignores_arguments",
+     .args = {"--help", "-x", "cam1_1920x1080_nv12.yuv", ""},
+     .out = completed,
+     .calls = completed_calls(0, 0),
+     .cam0_after = after::frame,
+     .cam1_after = after::frame},
+    {.name = "replaces_longer_and_shorter_files",
+     .cam0_before = before::long_file,
+     .cam1_before = before::short_file,
+     .out = completed,
+     .calls = completed_calls(0, 0),
+     .cam0_after = after::frame,
+     .cam1_after = after::frame},
 
-    {"first_init_null", {{"SPCDEV_SIM_INIT_FAIL", "1"}}, 0, {}, before::none, before::none, 255,
-     R"(\[Error\] sp_init_vio_module failed! vio0=\(nil\) vio1=0x[0-9a-f]+
-)",
-     true, {"sp_init_vio_module -> null", "sp_init_vio_module -> h1"}, after::absent,
-     after::absent},
-    {"second_init_null", {{"SPCDEV_SIM_INIT_FAIL", "2"}}, 0, {}, before::short_file,
-     before::short_file, 255,
-     R"(\[Error\] sp_init_vio_module failed! vio0=0x[0-9a-f]+ vio1=\(nil\)
-)",
-     true, {"sp_init_vio_module -> h1", "sp_init_vio_module -> null"}, after::unchanged,
-     after::unchanged},
+    {.name = "first_init_null",
+     .env = {{"SPCDEV_SIM_INIT_FAIL", "1"}},
+     .shell_status = 255,
+     .out = R"(\[Error\] sp_init_vio_module failed! vio0=\(nil\) vio1=0x[0-9a-f]+\n)",
+     .out_is_pattern = true,
+     .calls = {"sp_init_vio_module -> null", "sp_init_vio_module -> h1"}},
+    {.name = "second_init_null",
+     .env = {{"SPCDEV_SIM_INIT_FAIL", "2"}},
+     .cam0_before = before::short_file,
+     .cam1_before = before::short_file,
+     .shell_status = 255,
+     .out = R"(\[Error\] sp_init_vio_module failed! vio0=0x[0-9a-f]+ vio1=\(nil\)\n)",
+     .out_is_pattern = true,
+     .calls = {"sp_init_vio_module -> h1", "sp_init_vio_module -> null"},
+     .cam0_after = after::unchanged,
+     .cam1_after = after::unchanged},
 
-    {"cam0_open_negative", {{"SPCDEV_SIM_OPEN_RESULT_HOST0", "-5"}}, 0, {}, before::none,
-     before::none, 254,
-     "sp_open_camera_v2 cam0(host0) ret=-5\n"
-     "sp_open_camera_v2 cam1(host1) ret=0\n"
-     "[Error] open failed: ret0=-5 ret1=0\n",
-     false, open_failed_calls(-5, 0), after::absent, after::absent},
-    {"cam1_open_positive", {{"SPCDEV_SIM_OPEN_RESULT_HOST1", "3"}}, 0, {}, before::none,
-     before::none, 254,
-     "sp_open_camera_v2 cam0(host0) ret=0\n"
-     "sp_open_camera_v2 cam1(host1) ret=3\n"
-     "[Error] open failed: ret0=0 ret1=3\n",
-     false, open_failed_calls(0, 3), after::absent, after::absent},
-    {"both_opens_fail",
-     {{"SPCDEV_SIM_OPEN_RESULT_HOST0", "-2147483648"}, {"SPCDEV_SIM_OPEN_RESULT_HOST1", "1"}}, 0,
-     {}, before::short_file, before::none, 254,
-     "sp_open_camera_v2 cam0(host0) ret=-2147483648\n"
-     "sp_open_camera_v2 cam1(host1) ret=1\n"
-     "[Error] open failed: ret0=-2147483648 ret1=1\n",
-     false, open_failed_calls(-2147483647 - 1, 1), after::unchanged, after::absent},
+    {.name = "cam0_open_negative",
+     .env = {{"SPCDEV_SIM_OPEN_RESULT_HOST0", "-5"}},
+     .shell_status = 254,
+     .out = "sp_open_camera_v2 cam0(host0) ret=-5\n"
+            "sp_open_camera_v2 cam1(host1) ret=0\n"
+            "[Error] open failed: ret0=-5 ret1=0\n",
+     .calls = open_failed_calls(-5, 0)},
+    {.name = "cam1_open_positive",
+     .env = {{"SPCDEV_SIM_OPEN_RESULT_HOST1", "3"}},
+     .shell_status = 254,
+     .out = "sp_open_camera_v2 cam0(host0) ret=0\n"
+            "sp_open_camera_v2 cam1(host1) ret=3\n"
+            "[Error] open failed: ret0=0 ret1=3\n",
+     .calls = open_failed_calls(0, 3)},
+    {.name = "both_opens_fail",
+     .env = {{"SPCDEV_SIM_OPEN_RESULT_HOST0", "-2147483648"},
+             {"SPCDEV_SIM_OPEN_RESULT_HOST1", "1"}},
+     .cam0_before = before::short_file,
+     .shell_status = 254,
+     .out = "sp_open_camera_v2 cam0(host0) ret=-2147483648\n"
+            "sp_open_camera_v2 cam1(host1) ret=1\n"
+            "[Error] open failed: ret0=-2147483648 ret1=1\n",
+     .calls = open_failed_calls(-2147483647 - 1, 1),
+     .cam0_after = after::unchanged},
 
-    {"first_buffer_missing", {}, 1, {}, before::short_file, before::none, 253,
-     opens_ok + "[Error] malloc failed!\n", false, no_buffer_calls(), after::unchanged,
-     after::absent},
-    {"second_buffer_missing", {}, 2, {}, before::none, before::short_file, 253,
-     opens_ok + "[Error] malloc failed!\n", false, no_buffer_calls(), after::absent,
-     after::unchanged},
+    {.name = "first_buffer_missing",
+     .failing_frame_calloc = 1,
+     .cam0_before = before::short_file,
+     .shell_status = 253,
+     .out = opens_ok + "[Error] malloc failed!\n",
+     .calls = no_buffer_calls(),
+     .cam0_after = after::unchanged},
+    {.name = "second_buffer_missing",
+     .failing_frame_calloc = 2,
+     .cam1_before = before::short_file,
+     .shell_status = 253,
+     .out = opens_ok + "[Error] malloc failed!\n",
+     .calls = no_buffer_calls(),
+     .cam1_after = after::unchanged},
 
-    {"cam0_grab_fails_keeps_its_file", {{"SPCDEV_SIM_GRAB_RESULT_HOST0", "-110"}}, 0, {},
-     before::short_file, before::none, 0,
-     opens_ok +
-         "sp_vio_get_frame cam0 ret=-110\n"
-         "sp_vio_get_frame cam1 ret=0\n"
-         "saved cam1_1920x1080_nv12.yuv\n"
-         "done\n",
-     false, completed_calls(-110, 0), after::unchanged, after::frame},
-    {"cam1_grab_fails", {{"SPCDEV_SIM_GRAB_RESULT_HOST1", "2"}}, 0, {}, before::none,
-     before::none, 0,
-     opens_ok +
-         "sp_vio_get_frame cam0 ret=0\n"
-         "sp_vio_get_frame cam1 ret=2\n"
-         "saved cam0_1920x1080_nv12.yuv\n"
-         "done\n",
-     false, completed_calls(0, 2), after::frame, after::absent},
-    {"both_grabs_fail",
-     {{"SPCDEV_SIM_GRAB_RESULT_HOST0", "-1"}, {"SPCDEV_SIM_GRAB_RESULT_HOST1", "-1"}}, 0, {},
-     before::none, before::long_file, 0,
-     opens_ok +
-         "sp_vio_get_frame cam0 ret=-1\n"
-         "sp_vio_get_frame cam1 ret=-1\n"
-         "done\n",
-     false, completed_calls(-1, -1), after::absent, after::unchanged},
+    {.name = "cam0_grab_fails_keeps_its_file",
+     .env = {{"SPCDEV_SIM_GRAB_RESULT_HOST0", "-110"}},
+     .cam0_before = before::short_file,
+     .out = opens_ok + "sp_vio_get_frame cam0 ret=-110\n"
+                       "sp_vio_get_frame cam1 ret=0\n"
+                       "saved cam1_1920x1080_nv12.yuv\n"
+                       "done\n",
+     .calls = completed_calls(-110, 0),
+     .cam0_after = after::unchanged,
+     .cam1_after = after::frame},
+    {.name = "cam1_grab_fails",
+     .env = {{"SPCDEV_SIM_GRAB_RESULT_HOST1", "2"}},
+     .out = opens_ok + "sp_vio_get_frame cam0 ret=0\n"
+                       "sp_vio_get_frame cam1 ret=2\n"
+                       "saved cam0_1920x1080_nv12.yuv\n"
+                       "done\n",
+     .calls = completed_calls(0, 2),
+     .cam0_after = after::frame},
+    {.name = "both_grabs_fail",
+     .env = {{"SPCDEV_SIM_GRAB_RESULT_HOST0", "-1"}, {"SPCDEV_SIM_GRAB_RESULT_HOST1", "-1"}},
+     .cam1_before = before::long_file,
+     .out = opens_ok + "sp_vio_get_frame cam0 ret=-1\n"
+                       "sp_vio_get_frame cam1 ret=-1\n"
+                       "done\n",
+     .calls = completed_calls(-1, -1),
+     .cam1_after = after::unchanged},
 
-    {"cam0_file_cannot_be_opened", {}, 0, {}, before::directory, before::none, 0,
-     opens_ok + grabs_ok + "saved cam1_1920x1080_nv12.yuv\ndone\n", false, completed_calls(0, 0),
-     after::directory, after::frame},
-    {"cam1_file_cannot_be_opened", {}, 0, {}, before::none, before::directory, 0,
-     opens_ok + grabs_ok + "saved cam0_1920x1080_nv12.yuv\ndone\n", false, completed_calls(0, 0),
-     after::frame, after::directory},
-    {"cam0_write_fails", {}, 0, {}, before::link_to_dev_full, before::none, 0,
-     opens_ok + grabs_ok +
-         "[Error] write failed: cam0_1920x1080_nv12.yuv\n"
-         "saved cam1_1920x1080_nv12.yuv\n"
-         "done\n",
-     false, completed_calls(0, 0), after::absent, after::frame},
-    {"cam1_write_fails", {}, 0, {}, before::none, before::link_to_dev_full, 0,
-     opens_ok + grabs_ok +
-         "saved cam0_1920x1080_nv12.yuv\n"
-         "[Error] write failed: cam1_1920x1080_nv12.yuv\n"
-         "done\n",
-     false, completed_calls(0, 0), after::frame, after::absent},
+    {.name = "cam0_file_cannot_be_opened",
+     .cam0_before = before::directory,
+     .out = opens_ok + grabs_ok + "saved cam1_1920x1080_nv12.yuv\ndone\n",
+     .calls = completed_calls(0, 0),
+     .cam0_after = after::directory,
+     .cam1_after = after::frame},
+    {.name = "cam1_file_cannot_be_opened",
+     .cam1_before = before::directory,
+     .out = opens_ok + grabs_ok + "saved cam0_1920x1080_nv12.yuv\ndone\n",
+     .calls = completed_calls(0, 0),
+     .cam0_after = after::frame,
+     .cam1_after = after::directory},
+    {.name = "cam0_write_fails",
+     .cam0_before = before::link_to_dev_full,
+     .out = opens_ok + grabs_ok +
+            "[Error] write failed: cam0_1920x1080_nv12.yuv\n"
+            "saved cam1_1920x1080_nv12.yuv\n"
+            "done\n",
+     .calls = completed_calls(0, 0),
+     .cam1_after = after::frame},
+    {.name = "cam1_write_fails",
+     .cam1_before = before::link_to_dev_full,
+     .out = opens_ok + grabs_ok +
+            "saved cam0_1920x1080_nv12.yuv\n"
+            "[Error] write failed: cam1_1920x1080_nv12.yuv\n"
+            "done\n",
+     .calls = completed_calls(0, 0),
+     .cam0_after = after::frame},
 };
 
 // The calls in a trace, each without its time stamp.
@@ -286,7 +329,10 @@ void expect_file(const std::string &path, after expected, before earlier, int ho
 }
 
 // Names the row in failure messages instead of dumping its bytes.
-void PrintTo(const capture_case &row, std::ostream *out) { *out << row.name; }
+void PrintTo(const capture_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
 
 class capture : public testing::TestWithParam<capture_case> {};
 

@@ -47,7 +47,7 @@ std::string with_asan_options(const std::string &options)
 {
     const char *inherited = std::getenv("ASAN_OPTIONS");
     return inherited != nullptr && *inherited != '\0' ? std::string(inherited) + ":" + options
-                                                       : options;
+                                                      : options;
 }
 
 // The test's own environment without the stand-in's knobs, plus the run's.
@@ -139,8 +139,8 @@ program_result run_program(const program_run &run)
 scratch_dir::scratch_dir()
 {
     const char *tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                          "/dual_mipi_min_test.XXXXXX";
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/dual_mipi_min_test.XXXXXX";
     if (mkdtemp(pattern.data()) != nullptr) {
         path = pattern;
     }

@@ -124,7 +124,8 @@ TEST(test_pattern, shows_bars_and_the_hosts_digit)
     EXPECT_EQ(static_cast<unsigned char>(frame1[0]), 16);
     // The middle of the frame holds the digit: glyph white on black.
     const std::size_t centre_row = std::size_t{height} / 2 * width;
-    const std::string middle0(frame0.begin() + centre_row + 860, frame0.begin() + centre_row + 1060);
+    const std::string middle0(frame0.begin() + centre_row + 860,
+                              frame0.begin() + centre_row + 1060);
     EXPECT_NE(middle0.find(static_cast<char>(235)), std::string::npos);
     EXPECT_NE(middle0.find(static_cast<char>(16)), std::string::npos);
 }

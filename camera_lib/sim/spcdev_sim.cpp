@@ -37,8 +37,8 @@ constexpr std::int32_t not_open = -1;
 
 struct vio_module {
     bool in_use;
-    int id;             // names the handle in the trace: h1, h2, ...
-    std::int32_t host;  // the host opened on this handle, or not_open
+    int id;            // names the handle in the trace: h1, h2, ...
+    std::int32_t host; // the host opened on this handle, or not_open
 };
 
 // A fixed table instead of heap handles: a caller that never releases leaks nothing.
@@ -238,8 +238,9 @@ SPCDEV_EXPORT std::int32_t sp_open_camera_v2(vio_handle vio, std::int32_t option
     if (params == nullptr) {
         std::snprintf(params_text.data(), params_text.size(), "null");
     } else {
-        std::snprintf(params_text.data(), params_text.size(), "{%" PRId32 ",%" PRId32 ",%" PRId32 "}",
-                      params->height, params->width, params->option);
+        std::snprintf(params_text.data(), params_text.size(),
+                      "{%" PRId32 ",%" PRId32 ",%" PRId32 "}", params->height, params->width,
+                      params->option);
     }
     std::array<char, 16> width_text{};
     std::array<char, 16> height_text{};
@@ -258,8 +259,8 @@ SPCDEV_EXPORT std::int32_t sp_vio_get_frame(vio_handle vio, char *frame, std::in
 {
     const std::int32_t result = grab_frame(vio, frame, width, height);
     trace("sp_vio_get_frame %s %s %" PRId32 " %" PRId32 " %" PRId32 " -> %" PRId32,
-          name_of(vio).text.data(), frame == nullptr ? "null" : "frame", width, height,
-          grab_option, result);
+          name_of(vio).text.data(), frame == nullptr ? "null" : "frame", width, height, grab_option,
+          result);
     return result;
 }
 

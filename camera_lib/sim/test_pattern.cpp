@@ -38,7 +38,8 @@ constexpr std::array<std::array<unsigned char, glyph_rows>, 2> digit_glyphs = {{
 // Host 0 shows the bars in order, any other host in reverse order.
 ycbcr bar_at(std::int32_t x, std::int32_t width, std::int32_t host_index)
 {
-    const std::size_t bar = static_cast<std::size_t>(x) * bars.size() / static_cast<std::size_t>(width);
+    const std::size_t bar =
+        static_cast<std::size_t>(x) * bars.size() / static_cast<std::size_t>(width);
     return bars.at(host_index == 0 ? bar : bars.size() - 1 - bar);
 }
 
@@ -111,7 +112,8 @@ void fill_test_pattern(unsigned char *frame, std::int32_t width, std::int32_t he
         }
     }
     for (std::int32_t y = box.top / 2; y < (box.top + box.box_height) / 2; ++y) {
-        std::memset(chroma + row_bytes * static_cast<std::size_t>(y) + static_cast<std::size_t>(box.left),
+        std::memset(chroma + row_bytes * static_cast<std::size_t>(y) +
+                        static_cast<std::size_t>(box.left),
                     neutral_chroma, static_cast<std::size_t>(box.box_width));
     }
 }
