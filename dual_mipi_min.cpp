@@ -1,10 +1,10 @@
 // dual_mipi_min: brings up both MIPI cameras, saves one 1920x1080 NV12 frame
 // from each into the current directory, tears both down, and tells by its exit
 // status where the run stopped.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-
-#include <unistd.h>
+#include <ctime>
 
 #include "camera_lib/spcdev.h"
 #include "frame_dump.h"
@@ -20,7 +20,15 @@ constexpr std::int32_t open_option1 = 1;
 constexpr std::int32_t params_option = -1;
 constexpr std::int32_t cam0_host = 0;
 constexpr std::int32_t cam1_host = 1;
-constexpr useconds_t settle_delay_us = 500000;
+constexpr long settle_delay_us = 500000;
+
+// Sleeps the whole delay, also when a signal interrupts the sleep.
+void settle()
+{
+    timespec remaining = {settle_delay_us / 1000000, settle_delay_us % 1000000 * 1000};
+    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
+    }
+}
 
 } // namespace
 
@@ -55,7 +63,7 @@ int main()
         return status_open_failed;
     }
 
-    usleep(settle_delay_us);
+    settle();
 
     const grab_outcome outcome = grab_and_save_frames(vio0, vio1);
 

@@ -26,7 +26,8 @@ void save_frame(const char *file_name, const char *frame)
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
         std::printf("[Error] write failed: %s\n", file_name);
-        std::remove(file_name);
+        // The failure is reported already; a file that cannot be removed stays.
+        static_cast<void>(std::remove(file_name));
         return;
     }
     std::printf("saved %s\n", file_name);

@@ -19,7 +19,7 @@ long frame_requests = 0;
 
 } // namespace
 
-extern "C" void *calloc(std::size_t count, std::size_t size)
+extern "C" void *calloc(std::size_t nmemb, std::size_t size)
 {
     if (next_calloc == nullptr) {
         // dlsym may itself allocate; such a request fails instead of recursing.
@@ -27,13 +27,15 @@ extern "C" void *calloc(std::size_t count, std::size_t size)
             return nullptr;
         }
         resolving = true;
+        // dlsym hands functions back as void *.
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
         next_calloc = reinterpret_cast<calloc_function>(dlsym(RTLD_NEXT, "calloc"));
         resolving = false;
         if (next_calloc == nullptr) {
             return nullptr;
         }
     }
-    if (size != 0 && frame_bytes % size == 0 && count == frame_bytes / size) {
+    if (size != 0 && frame_bytes % size == 0 && nmemb == frame_bytes / size) {
         ++frame_requests;
         const char *failing = std::getenv("FRAME_CALLOC_FAIL");
         if (failing != nullptr && std::strtol(failing, nullptr, 10) == frame_requests) {
@@ -41,5 +43,5 @@ extern "C" void *calloc(std::size_t count, std::size_t size)
             return nullptr;
         }
     }
-    return next_calloc(count, size);
+    return next_calloc(nmemb, size);
 }

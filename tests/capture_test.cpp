@@ -27,7 +27,7 @@ const std::string cam1_file = "cam1_1920x1080_nv12.yuv";
 std::string stand_in_frame(int host)
 {
     std::string frame(frame_bytes, '\0');
-    fill_test_pattern(reinterpret_cast<unsigned char *>(frame.data()), width, height, host);
+    fill_test_pattern(frame.data(), width, height, host);
     return frame;
 }
 
@@ -96,7 +96,7 @@ std::string grab_call(int handle, int result)
            std::to_string(result);
 }
 
-std::vector<std::string> joined(std::vector<std::vector<std::string>> parts)
+std::vector<std::string> joined(const std::vector<std::vector<std::string>> &parts)
 {
     std::vector<std::string> all;
     for (const auto &part : parts) {

@@ -61,14 +61,14 @@ std::vector<std::string> child_environment(const program_run &run)
             env.push_back(text);
         }
     }
-    set_variable(&env, "LD_LIBRARY_PATH", STANDIN_LIBRARY_DIR);
+    set_variable(&env, "LD_LIBRARY_PATH", standin_library_dir);
     if (run.failing_frame_calloc != 0) {
         set_variable(&env, "FRAME_CALLOC_FAIL", std::to_string(run.failing_frame_calloc));
         // Under an emulator the preload is for the emulated program, not the emulator.
-        if (split_list(TEST_EMULATOR).empty()) {
-            set_variable(&env, "LD_PRELOAD", CALLOC_SHIM_PATH);
+        if (split_list(test_emulator).empty()) {
+            set_variable(&env, "LD_PRELOAD", calloc_shim_path);
         } else {
-            set_variable(&env, "QEMU_SET_ENV", std::string("LD_PRELOAD=") + CALLOC_SHIM_PATH);
+            set_variable(&env, "QEMU_SET_ENV", std::string("LD_PRELOAD=") + calloc_shim_path);
         }
         // The sanitizer runtime otherwise insists on coming first.
         set_variable(&env, "ASAN_OPTIONS", with_asan_options("verify_asan_link_order=0"));
@@ -88,21 +88,24 @@ std::vector<std::string> child_environment(const program_run &run)
 program_result run_program(const program_run &run)
 {
     std::vector<std::string> command = run.wrapper;
-    for (const std::string &part : split_list(TEST_EMULATOR)) {
+    for (const std::string &part : split_list(test_emulator)) {
         command.push_back(part);
     }
-    command.emplace_back(PROGRAM_PATH);
+    command.emplace_back(program_path);
     command.insert(command.end(), run.args.begin(), run.args.end());
     const std::vector<std::string> env = child_environment(run);
 
+    // exec takes char *const[] for strings it does not change.
     std::vector<char *> argv;
+    argv.reserve(command.size() + 1);
     for (const std::string &part : command) {
-        argv.push_back(const_cast<char *>(part.c_str()));
+        argv.push_back(const_cast<char *>(part.c_str())); // NOLINT(*-pro-type-const-cast)
     }
     argv.push_back(nullptr);
     std::vector<char *> envp;
+    envp.reserve(env.size() + 1);
     for (const std::string &entry : env) {
-        envp.push_back(const_cast<char *>(entry.c_str()));
+        envp.push_back(const_cast<char *>(entry.c_str())); // NOLINT(*-pro-type-const-cast)
     }
     envp.push_back(nullptr);
 

@@ -33,6 +33,8 @@ struct scratch_dir {
     ~scratch_dir();
     scratch_dir(const scratch_dir &) = delete;
     scratch_dir &operator=(const scratch_dir &) = delete;
+    scratch_dir(scratch_dir &&) = delete;
+    scratch_dir &operator=(scratch_dir &&) = delete;
     std::string path;
 };
 

@@ -18,7 +18,7 @@ constexpr std::size_t frame_bytes = std::size_t{width} * height * 3 / 2;
 std::vector<char> pattern(std::int32_t host)
 {
     std::vector<char> frame(frame_bytes);
-    fill_test_pattern(reinterpret_cast<unsigned char *>(frame.data()), width, height, host);
+    fill_test_pattern(frame.data(), width, height, host);
     return frame;
 }
 

@@ -9,11 +9,11 @@
 // An injected nonzero result leaves the camera and the frame buffer untouched.
 #include <array>
 #include <cerrno>
-#include <cinttypes>
-#include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "../spcdev.h"
 #include "test_pattern.h"
@@ -46,7 +46,7 @@ std::array<vio_module, 8> modules{};
 int init_calls = 0;
 int created_modules = 0;
 
-vio_module *find_module(vio_handle vio)
+vio_module *find_module(const void *vio)
 {
     for (vio_module &module : modules) {
         if (&module == vio && module.in_use) {
@@ -68,9 +68,9 @@ bool host_in_use(std::int32_t host)
 
 // Reads a whole decimal integer from the environment; unset, empty or
 // malformed gives false (a malformed one is also reported on stderr).
-bool env_int(const char *name, long *value)
+bool env_int(const std::string &name, long *value)
 {
-    const char *text = std::getenv(name);
+    const char *text = std::getenv(name.c_str());
     if (text == nullptr || *text == '\0') {
         return false;
     }
@@ -79,53 +79,48 @@ bool env_int(const char *name, long *value)
     const long parsed = std::strtol(text, &end, 10);
     if (errno != 0 || *end != '\0' || parsed < INT32_MIN || parsed > INT32_MAX) {
         // "spcdev stand-in" also tells the install step that a file is ours.
-        std::fprintf(stderr, "spcdev stand-in: ignoring %s=%s\n", name, text);
+        static_cast<void>(
+            std::fprintf(stderr, "spcdev stand-in: ignoring %s=%s\n", name.c_str(), text));
         return false;
     }
     *value = parsed;
     return true;
 }
 
-// The injected result for a call on a host, or 0 when none is set.
-std::int32_t injected_result(const char *call, std::int32_t host)
+// The injected result for a call ("OPEN", "GRAB") on a host, or 0 when none is set.
+std::int32_t injected_result(const std::string &call, std::int32_t host)
 {
-    std::array<char, 64> name{};
-    std::snprintf(name.data(), name.size(), "SPCDEV_SIM_%s_RESULT_HOST%d", call,
-                  static_cast<int>(host));
     long value = 0;
-    return env_int(name.data(), &value) ? static_cast<std::int32_t>(value) : 0;
+    const std::string name = "SPCDEV_SIM_" + call + "_RESULT_HOST" + std::to_string(host);
+    return env_int(name, &value) ? static_cast<std::int32_t>(value) : 0;
 }
 
 long long microseconds_since_first_call()
 {
-    static timespec loaded{};
+    static timespec first{};
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    if (loaded.tv_sec == 0 && loaded.tv_nsec == 0) {
-        loaded = now;
+    if (first.tv_sec == 0 && first.tv_nsec == 0) {
+        first = now;
     }
-    return (static_cast<long long>(now.tv_sec) - loaded.tv_sec) * 1000000LL +
-           (now.tv_nsec - loaded.tv_nsec) / 1000;
+    return (static_cast<long long>(now.tv_sec) - first.tv_sec) * 1000000LL +
+           (now.tv_nsec - first.tv_nsec) / 1000;
 }
 
-// "h1" for a live handle, the pointer value for anything else.
-struct handle_name {
-    std::array<char, 32> text;
-};
-
-handle_name name_of(vio_handle vio)
+// "h1" for a live handle, "unknown" for anything else.
+std::string name_of(const void *vio)
 {
-    handle_name name{};
     const vio_module *module = find_module(vio);
-    if (module != nullptr) {
-        std::snprintf(name.text.data(), name.text.size(), "h%d", module->id);
-    } else {
-        std::snprintf(name.text.data(), name.text.size(), "unknown:%p", vio);
-    }
-    return name;
+    return module != nullptr ? "h" + std::to_string(module->id) : "unknown";
 }
 
-__attribute__((format(printf, 1, 2))) void trace(const char *format, ...)
+std::string value_at(const std::int32_t *value)
+{
+    return value != nullptr ? std::to_string(*value) : "null";
+}
+
+// Tracing is best effort: a trace that cannot be written changes no result.
+void trace(const std::string &call)
 {
     const long long at = microseconds_since_first_call();
     const char *path = std::getenv("SPCDEV_SIM_TRACE");
@@ -136,21 +131,9 @@ __attribute__((format(printf, 1, 2))) void trace(const char *format, ...)
     if (file == nullptr) {
         return;
     }
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(file, format, args);
-    va_end(args);
-    std::fprintf(file, " @%lldus\n", at);
-    std::fclose(file);
-}
-
-void print_int_at(std::array<char, 16> *text, const std::int32_t *value)
-{
-    if (value == nullptr) {
-        std::snprintf(text->data(), text->size(), "null");
-    } else {
-        std::snprintf(text->data(), text->size(), "%" PRId32, *value);
-    }
+    const std::string line = call + " @" + std::to_string(at) + "us\n";
+    static_cast<void>(std::fputs(line.c_str(), file));
+    static_cast<void>(std::fclose(file));
 }
 
 std::int32_t open_camera(vio_handle vio, std::int32_t host, const cam_params *params,
@@ -197,8 +180,7 @@ std::int32_t grab_frame(vio_handle vio, char *frame, std::int32_t width, std::in
     if (width != sim_width || height != sim_height) {
         return result_bad_geometry;
     }
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the frame is raw bytes
-    fill_test_pattern(reinterpret_cast<unsigned char *>(frame), width, height, module->host);
+    fill_test_pattern(frame, width, height, module->host);
     return 0;
 }
 
@@ -220,11 +202,7 @@ SPCDEV_EXPORT vio_handle sp_init_vio_module()
             }
         }
     }
-    if (created == nullptr) {
-        trace("sp_init_vio_module -> null");
-    } else {
-        trace("sp_init_vio_module -> h%d", created->id);
-    }
+    trace(std::string("sp_init_vio_module -> ") + (created != nullptr ? name_of(created) : "null"));
     return created;
 }
 
@@ -233,24 +211,16 @@ SPCDEV_EXPORT std::int32_t sp_open_camera_v2(vio_handle vio, std::int32_t option
                                              cam_params *params, std::int32_t *width,
                                              std::int32_t *height)
 {
-    const handle_name name = name_of(vio);
-    std::array<char, 48> params_text{};
-    if (params == nullptr) {
-        std::snprintf(params_text.data(), params_text.size(), "null");
-    } else {
-        std::snprintf(params_text.data(), params_text.size(),
-                      "{%" PRId32 ",%" PRId32 ",%" PRId32 "}", params->height, params->width,
-                      params->option);
-    }
-    std::array<char, 16> width_text{};
-    std::array<char, 16> height_text{};
-    print_int_at(&width_text, width);
-    print_int_at(&height_text, height);
-
+    // Arguments as they came in, before the call changes anything.
+    const std::string params_text = params != nullptr ? "{" + std::to_string(params->height) + "," +
+                                                            std::to_string(params->width) + "," +
+                                                            std::to_string(params->option) + "}"
+                                                      : "null";
+    const std::string arguments = name_of(vio) + " " + std::to_string(option0) + " " +
+                                  std::to_string(host_index) + " " + std::to_string(option1) + " " +
+                                  params_text + " " + value_at(width) + " " + value_at(height);
     const std::int32_t result = open_camera(vio, host_index, params, width, height);
-    trace("sp_open_camera_v2 %s %" PRId32 " %" PRId32 " %" PRId32 " %s %s %s -> %" PRId32,
-          name.text.data(), option0, host_index, option1, params_text.data(), width_text.data(),
-          height_text.data(), result);
+    trace("sp_open_camera_v2 " + arguments + " -> " + std::to_string(result));
     return result;
 }
 
@@ -258,35 +228,35 @@ SPCDEV_EXPORT std::int32_t sp_vio_get_frame(vio_handle vio, char *frame, std::in
                                             std::int32_t height, std::int32_t grab_option)
 {
     const std::int32_t result = grab_frame(vio, frame, width, height);
-    trace("sp_vio_get_frame %s %s %" PRId32 " %" PRId32 " %" PRId32 " -> %" PRId32,
-          name_of(vio).text.data(), frame == nullptr ? "null" : "frame", width, height, grab_option,
-          result);
+    trace("sp_vio_get_frame " + name_of(vio) + (frame != nullptr ? " frame " : " null ") +
+          std::to_string(width) + " " + std::to_string(height) + " " + std::to_string(grab_option) +
+          " -> " + std::to_string(result));
     return result;
 }
 
 SPCDEV_EXPORT std::int32_t sp_vio_close(vio_handle vio)
 {
-    const handle_name name = name_of(vio);
+    const std::string name = name_of(vio);
     vio_module *module = find_module(vio);
     std::int32_t result = result_unknown_handle;
     if (module != nullptr) {
         module->host = not_open;
         result = 0;
     }
-    trace("sp_vio_close %s -> %" PRId32, name.text.data(), result);
+    trace("sp_vio_close " + name + " -> " + std::to_string(result));
     return result;
 }
 
 SPCDEV_EXPORT std::int32_t sp_release_vio_module(vio_handle vio)
 {
-    const handle_name name = name_of(vio);
+    const std::string name = name_of(vio);
     vio_module *module = find_module(vio);
     std::int32_t result = result_unknown_handle;
     if (module != nullptr) {
         *module = vio_module{false, 0, not_open};
         result = 0;
     }
-    trace("sp_release_vio_module %s -> %" PRId32, name.text.data(), result);
+    trace("sp_release_vio_module " + name + " -> " + std::to_string(result));
     return result;
 }
 

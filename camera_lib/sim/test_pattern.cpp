@@ -81,25 +81,25 @@ bool glyph_pixel(const digit_box &box, std::int32_t x, std::int32_t y, std::int3
 
 } // namespace
 
-void fill_test_pattern(unsigned char *frame, std::int32_t width, std::int32_t height,
+void fill_test_pattern(char *frame, std::int32_t width, std::int32_t height,
                        std::int32_t host_index)
 {
     const std::size_t row_bytes = static_cast<std::size_t>(width);
     const digit_box box = digit_box_for(width, height);
-    unsigned char *luma = frame;
-    unsigned char *chroma = frame + row_bytes * static_cast<std::size_t>(height);
+    char *luma = frame;
+    char *chroma = frame + row_bytes * static_cast<std::size_t>(height);
 
     // Every row looks the same outside the box, so build one and copy it.
     for (std::int32_t x = 0; x < width; ++x) {
-        luma[x] = bar_at(x, width, host_index).y;
+        luma[x] = static_cast<char>(bar_at(x, width, host_index).y);
     }
     for (std::int32_t y = 1; y < height; ++y) {
         std::memcpy(luma + row_bytes * static_cast<std::size_t>(y), luma, row_bytes);
     }
     for (std::int32_t x = 0; x < width; x += 2) {
         const ycbcr bar = bar_at(x, width, host_index);
-        chroma[x] = bar.cb;
-        chroma[x + 1] = bar.cr;
+        chroma[x] = static_cast<char>(bar.cb);
+        chroma[x + 1] = static_cast<char>(bar.cr);
     }
     for (std::int32_t y = 1; y < height / 2; ++y) {
         std::memcpy(chroma + row_bytes * static_cast<std::size_t>(y), chroma, row_bytes);
@@ -108,7 +108,7 @@ void fill_test_pattern(unsigned char *frame, std::int32_t width, std::int32_t he
     for (std::int32_t y = box.top; y < box.top + box.box_height; ++y) {
         for (std::int32_t x = box.left; x < box.left + box.box_width; ++x) {
             luma[row_bytes * static_cast<std::size_t>(y) + static_cast<std::size_t>(x)] =
-                glyph_pixel(box, x, y, host_index) ? glyph_luma : box_luma;
+                static_cast<char>(glyph_pixel(box, x, y, host_index) ? glyph_luma : box_luma);
         }
     }
     for (std::int32_t y = box.top / 2; y < (box.top + box.box_height) / 2; ++y) {

@@ -8,7 +8,7 @@
 
 // Fills one packed NV12 frame of width x height (both even):
 // width * height * 3 / 2 bytes. host_index 0 and 1 give different pictures.
-void fill_test_pattern(unsigned char *frame, std::int32_t width, std::int32_t height,
+void fill_test_pattern(char *frame, std::int32_t width, std::int32_t height,
                        std::int32_t host_index);
 
 #endif

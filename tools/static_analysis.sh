@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Formatting, clang-tidy and cppcheck over the project's own sources; fails on
+# any finding. Takes a configured build directory with compile_commands.json.
+# Usage: tools/static_analysis.sh [build-dir]   (default build/default)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${1:-build/default}
+mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+mapfile -t units < <(git ls-files '*.cpp')
+
+echo "== clang-format"
+clang-format --dry-run --Werror "${sources[@]}"
+
+echo "== clang-tidy"
+tidy_log=$build_dir/clang-tidy.log
+# Every check is an error (.clang-tidy), so any finding fails the run.
+if ! printf '%s\n' "${units[@]}" |
+  xargs -P "$(nproc)" -n 1 clang-tidy -p "$build_dir" --quiet >"$tidy_log" 2>&1; then
+  cat "$tidy_log"
+  echo "clang-tidy found the above"
+  exit 1
+fi
+
+echo "== cppcheck"
+# useStlAlgorithm: the loops over the two-camera tables read plainer than
+# the algorithms it suggests.
+cppcheck --std=c++17 --enable=warning,style,performance,portability \
+  --library=googletest --library=posix --library=gnu \
+  --suppress=useStlAlgorithm --inline-suppr --error-exitcode=1 --quiet \
+  -I . -I camera_lib/sim -I "$build_dir/tests" "${units[@]}"
+echo "static analysis: no findings"
