@@ -88,6 +88,12 @@ std::vector<std::string> child_environment(const program_run &run)
 program_result run_program(const program_run &run)
 {
     std::vector<std::string> command = run.wrapper;
+    // A checker for every run of the program, valgrind for one.
+    const char *checker = std::getenv("CAPTURE_TEST_WRAPPER");
+    std::istringstream checker_words(checker != nullptr ? checker : "");
+    for (std::string word; checker_words >> word;) {
+        command.push_back(word);
+    }
     for (const std::string &part : split_list(test_emulator)) {
         command.push_back(part);
     }
