@@ -1,0 +1,205 @@
+// Measures what one capture costs, set beside a floor program that only
+// obtains the two frame buffers and writes each with one write(2): write
+// calls per file (under strace), peak resident memory, CPU time, and wall
+// time beyond the program's half-second settle delay. Prints the figures and
+// whether the targets are met, and exits 1 when one is not.
+//
+// Usage: capture_cost PROGRAM FLOOR STANDIN_LIBRARY_DIR [RUNS]
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr double settle_delay_ms = 500.0;
+constexpr long frame_size = 1920L * 1080 * 3 / 2;
+constexpr double memory_allowance_kib = 4096.0;
+constexpr double cpu_allowance = 1.2;
+constexpr std::array<const char *, 2> file_names = {"cam0_1920x1080_nv12.yuv",
+                                                    "cam1_1920x1080_nv12.yuv"};
+
+struct run_cost {
+    double cpu_ms = 0;
+    double peak_kib = 0;
+    double wall_ms = 0;
+    bool succeeded = false;
+};
+
+double now_ms()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Runs a command in dir with its output discarded. The peak resident memory
+// that the kernel reports includes this small runner's own pages from before
+// the exec, alike for every command measured.
+run_cost run(const std::vector<std::string> &command, const std::string &dir)
+{
+    // exec takes char *const[] for strings it does not change.
+    std::vector<char *> argv;
+    argv.reserve(command.size() + 1);
+    for (const std::string &part : command) {
+        argv.push_back(const_cast<char *>(part.c_str())); // NOLINT(*-pro-type-const-cast)
+    }
+    argv.push_back(nullptr);
+    run_cost cost;
+    const double started = now_ms();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0 || std::freopen("/dev/null", "w", stdout) == nullptr) {
+            _exit(127);
+        }
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) {
+        return cost;
+    }
+    cost.wall_ms = now_ms() - started;
+    cost.cpu_ms = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+    cost.peak_kib = static_cast<double>(usage.ru_maxrss); // NOLINT(*-union-access): glibc's layout
+    cost.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return cost;
+}
+
+// The write(2) calls that reached each output file, and whether each wrote
+// a whole frame, from one run under strace.
+struct write_counts {
+    std::vector<int> calls;
+    bool whole = true;
+};
+
+write_counts count_writes(const std::string &binary, const std::string &dir)
+{
+    const std::string log = dir + "/writes.strace";
+    run({"strace", "-f", "-qq", "-y", "-e", "trace=write", "-o", log, binary}, dir);
+    write_counts counts;
+    counts.calls.assign(file_names.size(), 0);
+    std::ifstream trace(log);
+    if (!trace) {
+        counts.whole = false;
+        return counts;
+    }
+    const std::string whole_frame = ") = " + std::to_string(frame_size);
+    for (std::string line; std::getline(trace, line);) {
+        for (std::size_t i = 0; i < file_names.size(); ++i) {
+            if (line.find(std::string("/") + file_names.at(i) + ">") != std::string::npos) {
+                ++counts.calls.at(i);
+                counts.whole = counts.whole && line.find(whole_frame) != std::string::npos;
+            }
+        }
+    }
+    return counts;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+struct summary {
+    double cpu_ms;
+    double peak_kib;
+    double wall_ms;
+};
+
+summary summarise(const std::vector<run_cost> &runs)
+{
+    std::vector<double> cpu;
+    std::vector<double> peak;
+    std::vector<double> wall;
+    cpu.reserve(runs.size());
+    peak.reserve(runs.size());
+    wall.reserve(runs.size());
+    for (const run_cost &cost : runs) {
+        cpu.push_back(cost.cpu_ms);
+        peak.push_back(cost.peak_kib);
+        wall.push_back(cost.wall_ms);
+    }
+    return {median(cpu), median(peak), median(wall)};
+}
+
+const char *verdict(bool met)
+{
+    return met ? "met" : "MISSED";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 4) {
+        static_cast<void>(
+            std::fputs("usage: capture_cost PROGRAM FLOOR STANDIN_LIBRARY_DIR [RUNS]\n", stderr));
+        return 2;
+    }
+    const std::string program = argv[1];
+    const std::string floor = argv[2];
+    const long runs = argc > 4 ? std::max(1L, std::strtol(argv[4], nullptr, 10)) : 31;
+    setenv("LD_LIBRARY_PATH", argv[3], 1);
+
+    std::string dir = (std::filesystem::temp_directory_path() / "capture_cost.XXXXXX").string();
+    if (mkdtemp(dir.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 2;
+    }
+
+    // Alternate the two so that drift in the machine's load touches both alike.
+    std::vector<run_cost> program_runs;
+    std::vector<run_cost> floor_runs;
+    bool all_succeeded = true;
+    for (long i = 0; i < runs; ++i) {
+        program_runs.push_back(run({program}, dir));
+        floor_runs.push_back(run({floor}, dir));
+        all_succeeded =
+            all_succeeded && program_runs.back().succeeded && floor_runs.back().succeeded;
+    }
+    const write_counts program_writes = count_writes(program, dir);
+    const write_counts floor_writes = count_writes(floor, dir);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+
+    const summary program_cost = summarise(program_runs);
+    const summary floor_cost = summarise(floor_runs);
+    std::printf("capture cost, medians of %ld runs each\n", runs);
+    std::printf("%-34s %12s %12s\n", "", "program", "floor");
+    std::printf("%-34s %8d / %d %8d / %d\n", "write(2) calls per file (cam0/cam1)",
+                program_writes.calls[0], program_writes.calls[1], floor_writes.calls[0],
+                floor_writes.calls[1]);
+    std::printf("%-34s %12.0f %12.0f\n", "peak resident memory (KiB)", program_cost.peak_kib,
+                floor_cost.peak_kib);
+    std::printf("%-34s %12.2f %12.2f\n", "CPU time, user + system (ms)", program_cost.cpu_ms,
+                floor_cost.cpu_ms);
+    std::printf("%-34s %12.2f %12.2f\n", "wall time beyond settle delay (ms)",
+                program_cost.wall_ms - settle_delay_ms, floor_cost.wall_ms);
+
+    const bool one_write =
+        program_writes.whole && program_writes.calls[0] == 1 && program_writes.calls[1] == 1;
+    const bool memory = program_cost.peak_kib <= floor_cost.peak_kib + memory_allowance_kib;
+    const bool cpu = program_cost.cpu_ms <= floor_cost.cpu_ms * cpu_allowance;
+    std::printf("targets:\n");
+    std::printf("  every run completed:                 %s\n", verdict(all_succeeded));
+    std::printf("  one whole-frame write(2) per file:   %s\n", verdict(one_write));
+    std::printf("  peak memory <= floor + 4 MiB:        %s (%+.0f KiB)\n", verdict(memory),
+                program_cost.peak_kib - floor_cost.peak_kib);
+    std::printf("  CPU time <= 1.2 x floor:             %s (%.2f x)\n", verdict(cpu),
+                program_cost.cpu_ms / floor_cost.cpu_ms);
+    return all_succeeded && one_write && memory && cpu ? 0 : 1;
+}
