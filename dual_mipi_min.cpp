@@ -1,7 +1,6 @@
 // dual_mipi_min: brings up both MIPI cameras, saves one 1920x1080 NV12 frame
 // from each into the current directory, tears both down, and tells by its exit
 // status where the run stopped.
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -22,12 +21,11 @@ constexpr std::int32_t cam0_host = 0;
 constexpr std::int32_t cam1_host = 1;
 constexpr long settle_delay_us = 500000;
 
-// Sleeps the whole delay, also when a signal interrupts the sleep.
+// The program installs no signal handlers, so no signal cuts the sleep short.
 void settle()
 {
-    timespec remaining = {settle_delay_us / 1000000, settle_delay_us % 1000000 * 1000};
-    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
-    }
+    const timespec delay = {settle_delay_us / 1000000, settle_delay_us % 1000000 * 1000};
+    nanosleep(&delay, nullptr);
 }
 
 } // namespace
