@@ -150,10 +150,11 @@ int main(int argc, char **argv)
             std::fputs("usage: capture_cost PROGRAM FLOOR STANDIN_LIBRARY_DIR [RUNS]\n", stderr));
         return 2;
     }
-    const std::string program = argv[1];
-    const std::string floor = argv[2];
-    const long runs = argc > 4 ? std::max(1L, std::strtol(argv[4], nullptr, 10)) : 31;
-    setenv("LD_LIBRARY_PATH", argv[3], 1);
+    // The runs happen in a scratch directory, so relative paths are resolved first.
+    const std::string program = std::filesystem::absolute(argv[1]).string();
+    const std::string floor = std::filesystem::absolute(argv[2]).string();
+    const long runs = argc > 4 ? std::max(1L, std::strtol(argv[4], nullptr, 10)) : 41;
+    setenv("LD_LIBRARY_PATH", std::filesystem::absolute(argv[3]).c_str(), 1);
 
     std::string dir = (std::filesystem::temp_directory_path() / "capture_cost.XXXXXX").string();
     if (mkdtemp(dir.data()) == nullptr) {

@@ -9,11 +9,13 @@
 // An injected nonzero result leaves the camera and the frame buffer untouched.
 #include <array>
 #include <cerrno>
+#include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <string>
+#include <system_error>
 
 #include "../spcdev.h"
 #include "test_pattern.h"
@@ -68,9 +70,9 @@ bool host_in_use(std::int32_t host)
 
 // Reads a whole decimal integer from the environment; unset, empty or
 // malformed gives false (a malformed one is also reported on stderr).
-bool env_int(const std::string &name, long *value)
+bool env_int(const char *name, long *value)
 {
-    const char *text = std::getenv(name.c_str());
+    const char *text = std::getenv(name);
     if (text == nullptr || *text == '\0') {
         return false;
     }
@@ -79,20 +81,21 @@ bool env_int(const std::string &name, long *value)
     const long parsed = std::strtol(text, &end, 10);
     if (errno != 0 || *end != '\0' || parsed < INT32_MIN || parsed > INT32_MAX) {
         // "spcdev stand-in" also tells the install step that a file is ours.
-        static_cast<void>(
-            std::fprintf(stderr, "spcdev stand-in: ignoring %s=%s\n", name.c_str(), text));
+        static_cast<void>(std::fprintf(stderr, "spcdev stand-in: ignoring %s=%s\n", name, text));
         return false;
     }
     *value = parsed;
     return true;
 }
 
-// The injected result for a call ("OPEN", "GRAB") on a host, or 0 when none is set.
-std::int32_t injected_result(const std::string &call, std::int32_t host)
+// The result injected through the variable for host 0 or host 1, or 0 when none is set.
+std::int32_t injected_result(std::int32_t host, const char *host0_variable,
+                             const char *host1_variable)
 {
     long value = 0;
-    const std::string name = "SPCDEV_SIM_" + call + "_RESULT_HOST" + std::to_string(host);
-    return env_int(name, &value) ? static_cast<std::int32_t>(value) : 0;
+    return env_int(host == 0 ? host0_variable : host1_variable, &value)
+               ? static_cast<std::int32_t>(value)
+               : 0;
 }
 
 long long microseconds_since_first_call()
@@ -107,22 +110,58 @@ long long microseconds_since_first_call()
            (now.tv_nsec - first.tv_nsec) / 1000;
 }
 
-// "h1" for a live handle, "unknown" for anything else.
-std::string name_of(const void *vio)
+// One line of the trace, built in place; a line too long for it is cut short.
+// Plain characters and std::to_chars keep the stand-in free of the C++ runtime
+// library, so that loading it costs a capture next to nothing.
+struct trace_line {
+    std::array<char, 256> text{};
+    std::size_t length = 0;
+};
+
+trace_line &operator<<(trace_line &line, const char *text)
 {
-    const vio_module *module = find_module(vio);
-    return module != nullptr ? "h" + std::to_string(module->id) : "unknown";
+    for (; *text != '\0' && line.length + 1 < line.text.size(); ++text) {
+        line.text[line.length++] = *text;
+    }
+    return line;
 }
 
-std::string value_at(const std::int32_t *value)
+trace_line &operator<<(trace_line &line, long long value)
 {
-    return value != nullptr ? std::to_string(*value) : "null";
+    char *const begin = line.text.data() + line.length;
+    char *const last = line.text.data() + line.text.size() - 1;
+    const std::to_chars_result converted = std::to_chars(begin, last, value);
+    if (converted.ec == std::errc()) {
+        line.length = static_cast<std::size_t>(converted.ptr - line.text.data());
+    }
+    return line;
+}
+
+// "h1" for a live handle, "unknown" for anything else.
+struct handle_name {
+    const void *vio;
+};
+
+trace_line &operator<<(trace_line &line, handle_name name)
+{
+    const vio_module *module = find_module(name.vio);
+    return module != nullptr ? line << "h" << module->id : line << "unknown";
+}
+
+// An integer that the caller passes by address.
+struct value_at {
+    const std::int32_t *value;
+};
+
+trace_line &operator<<(trace_line &line, value_at at)
+{
+    return at.value != nullptr ? line << *at.value : line << "null";
 }
 
 // Tracing is best effort: a trace that cannot be written changes no result.
-void trace(const std::string &call)
+void trace(trace_line &line)
 {
-    const long long at = microseconds_since_first_call();
+    line << " @" << microseconds_since_first_call() << "us\n";
     const char *path = std::getenv("SPCDEV_SIM_TRACE");
     if (path == nullptr || *path == '\0') {
         return;
@@ -131,8 +170,7 @@ void trace(const std::string &call)
     if (file == nullptr) {
         return;
     }
-    const std::string line = call + " @" + std::to_string(at) + "us\n";
-    static_cast<void>(std::fputs(line.c_str(), file));
+    static_cast<void>(std::fwrite(line.text.data(), 1, line.length, file));
     static_cast<void>(std::fclose(file));
 }
 
@@ -146,7 +184,8 @@ std::int32_t open_camera(vio_handle vio, std::int32_t host, const cam_params *pa
     if (host < 0 || host >= host_count) {
         return result_bad_host;
     }
-    const std::int32_t injected = injected_result("OPEN", host);
+    const std::int32_t injected =
+        injected_result(host, "SPCDEV_SIM_OPEN_RESULT_HOST0", "SPCDEV_SIM_OPEN_RESULT_HOST1");
     if (injected != 0) {
         return injected;
     }
@@ -170,7 +209,8 @@ std::int32_t grab_frame(vio_handle vio, char *frame, std::int32_t width, std::in
     if (module->host == not_open) {
         return result_not_open;
     }
-    const std::int32_t injected = injected_result("GRAB", module->host);
+    const std::int32_t injected = injected_result(module->host, "SPCDEV_SIM_GRAB_RESULT_HOST0",
+                                                  "SPCDEV_SIM_GRAB_RESULT_HOST1");
     if (injected != 0) {
         return injected;
     }
@@ -202,7 +242,14 @@ SPCDEV_EXPORT vio_handle sp_init_vio_module()
             }
         }
     }
-    trace(std::string("sp_init_vio_module -> ") + (created != nullptr ? name_of(created) : "null"));
+    trace_line line;
+    line << "sp_init_vio_module -> ";
+    if (created != nullptr) {
+        line << handle_name{created};
+    } else {
+        line << "null";
+    }
+    trace(line);
     return created;
 }
 
@@ -211,52 +258,61 @@ SPCDEV_EXPORT std::int32_t sp_open_camera_v2(vio_handle vio, std::int32_t option
                                              cam_params *params, std::int32_t *width,
                                              std::int32_t *height)
 {
-    // Arguments as they came in, before the call changes anything.
-    const std::string params_text = params != nullptr ? "{" + std::to_string(params->height) + "," +
-                                                            std::to_string(params->width) + "," +
-                                                            std::to_string(params->option) + "}"
-                                                      : "null";
-    const std::string arguments = name_of(vio) + " " + std::to_string(option0) + " " +
-                                  std::to_string(host_index) + " " + std::to_string(option1) + " " +
-                                  params_text + " " + value_at(width) + " " + value_at(height);
+    // The arguments as they came in, before the call changes anything.
+    trace_line line;
+    line << "sp_open_camera_v2 " << handle_name{vio} << " " << option0 << " " << host_index << " "
+         << option1 << " ";
+    if (params != nullptr) {
+        line << "{" << params->height << "," << params->width << "," << params->option << "}";
+    } else {
+        line << "null";
+    }
+    line << " " << value_at{width} << " " << value_at{height};
     const std::int32_t result = open_camera(vio, host_index, params, width, height);
-    trace("sp_open_camera_v2 " + arguments + " -> " + std::to_string(result));
+    line << " -> " << result;
+    trace(line);
     return result;
 }
 
 SPCDEV_EXPORT std::int32_t sp_vio_get_frame(vio_handle vio, char *frame, std::int32_t width,
                                             std::int32_t height, std::int32_t grab_option)
 {
+    trace_line line;
+    line << "sp_vio_get_frame " << handle_name{vio} << (frame != nullptr ? " frame " : " null ")
+         << width << " " << height << " " << grab_option;
     const std::int32_t result = grab_frame(vio, frame, width, height);
-    trace("sp_vio_get_frame " + name_of(vio) + (frame != nullptr ? " frame " : " null ") +
-          std::to_string(width) + " " + std::to_string(height) + " " + std::to_string(grab_option) +
-          " -> " + std::to_string(result));
+    line << " -> " << result;
+    trace(line);
     return result;
 }
 
 SPCDEV_EXPORT std::int32_t sp_vio_close(vio_handle vio)
 {
-    const std::string name = name_of(vio);
+    trace_line line;
+    line << "sp_vio_close " << handle_name{vio};
     vio_module *module = find_module(vio);
     std::int32_t result = result_unknown_handle;
     if (module != nullptr) {
         module->host = not_open;
         result = 0;
     }
-    trace("sp_vio_close " + name + " -> " + std::to_string(result));
+    line << " -> " << result;
+    trace(line);
     return result;
 }
 
 SPCDEV_EXPORT std::int32_t sp_release_vio_module(vio_handle vio)
 {
-    const std::string name = name_of(vio);
+    trace_line line;
+    line << "sp_release_vio_module " << handle_name{vio};
     vio_module *module = find_module(vio);
     std::int32_t result = result_unknown_handle;
     if (module != nullptr) {
         *module = vio_module{false, 0, not_open};
         result = 0;
     }
-    trace("sp_release_vio_module " + name + " -> " + std::to_string(result));
+    line << " -> " << result;
+    trace(line);
     return result;
 }
 

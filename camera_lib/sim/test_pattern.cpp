@@ -40,7 +40,7 @@ ycbcr bar_at(std::int32_t x, std::int32_t width, std::int32_t host_index)
 {
     const std::size_t bar =
         static_cast<std::size_t>(x) * bars.size() / static_cast<std::size_t>(width);
-    return bars.at(host_index == 0 ? bar : bars.size() - 1 - bar);
+    return bars[host_index == 0 ? bar : bars.size() - 1 - bar];
 }
 
 // A black box in the middle of the frame with the host's digit in white.
@@ -67,16 +67,26 @@ digit_box digit_box_for(std::int32_t width, std::int32_t height)
     return box;
 }
 
-bool glyph_pixel(const digit_box &box, std::int32_t x, std::int32_t y, std::int32_t host_index)
+// Draws the box and the digit row by row, one glyph pixel at a time.
+void draw_digit(char *luma, std::size_t row_bytes, const digit_box &box, std::int32_t host_index)
 {
-    const std::int32_t column = (x - box.left) / box.scale - 1;
-    const std::int32_t row = (y - box.top) / box.scale - 1;
-    if (column < 0 || column >= glyph_columns || row < 0 || row >= glyph_rows) {
-        return false;
+    const auto &glyph = digit_glyphs[host_index == 0 ? 0 : 1];
+    const auto scale = static_cast<std::size_t>(box.scale);
+    for (std::int32_t y = box.top; y < box.top + box.box_height; ++y) {
+        char *row =
+            luma + row_bytes * static_cast<std::size_t>(y) + static_cast<std::size_t>(box.left);
+        std::memset(row, box_luma, static_cast<std::size_t>(box.box_width));
+        const std::int32_t glyph_row = (y - box.top) / box.scale - 1;
+        if (glyph_row < 0 || glyph_row >= glyph_rows) {
+            continue;
+        }
+        const unsigned bits = glyph[static_cast<std::size_t>(glyph_row)];
+        for (int column = 0; column < glyph_columns; ++column) {
+            if (((bits >> static_cast<unsigned>(glyph_columns - 1 - column)) & 1U) != 0) {
+                std::memset(row + static_cast<std::size_t>(column + 1) * scale, glyph_luma, scale);
+            }
+        }
     }
-    const auto &glyph = digit_glyphs.at(host_index == 0 ? 0 : 1);
-    const unsigned bits = glyph.at(static_cast<std::size_t>(row));
-    return ((bits >> static_cast<unsigned>(glyph_columns - 1 - column)) & 1U) != 0;
 }
 
 } // namespace
@@ -105,12 +115,7 @@ void fill_test_pattern(char *frame, std::int32_t width, std::int32_t height,
         std::memcpy(chroma + row_bytes * static_cast<std::size_t>(y), chroma, row_bytes);
     }
 
-    for (std::int32_t y = box.top; y < box.top + box.box_height; ++y) {
-        for (std::int32_t x = box.left; x < box.left + box.box_width; ++x) {
-            luma[row_bytes * static_cast<std::size_t>(y) + static_cast<std::size_t>(x)] =
-                static_cast<char>(glyph_pixel(box, x, y, host_index) ? glyph_luma : box_luma);
-        }
-    }
+    draw_digit(luma, row_bytes, box, host_index);
     for (std::int32_t y = box.top / 2; y < (box.top + box.box_height) / 2; ++y) {
         std::memset(chroma + row_bytes * static_cast<std::size_t>(y) +
                         static_cast<std::size_t>(box.left),
