@@ -1,8 +1,11 @@
 cmake_minimum_required(VERSION 3.25)
 # Builds the project against a libspcdev.so from outside, as against the
 # board's own, and checks that the stand-in is then neither built nor
-# installed and that the program runs with that library.
+# installed and that the program runs with that library. Also checks that
+# LD_LIBRARY_PATH makes the program from the outer build (BUILT_PROGRAM) load
+# that library in place of the one from its build tree.
 # Usage: cmake -DSOURCE_DIR=<src> -DWORK_DIR=<scratch> -DLIBRARY=<libspcdev.so>
+#        -DBUILT_PROGRAM=<dual_mipi_min of the outer build>
 #        [-DTOOLCHAIN=<file>] [-DEMULATOR=<cmd;args>] [-DMACHINE=<readelf machine>]
 #        [-DFLAGS=<-Dvar=value;...>]  (the outer build's flags, sanitizers included)
 #        -P check_board_library_build.cmake
@@ -47,6 +50,17 @@ foreach(file cam0_1920x1080_nv12.yuv cam1_1920x1080_nv12.yuv)
     message(FATAL_ERROR "${file} holds ${size} bytes")
   endif()
 endforeach()
+
+file(MAKE_DIRECTORY ${WORK_DIR}/override)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${board_dir} LD_DEBUG=libs
+                        ${EMULATOR} ${BUILT_PROGRAM}
+                WORKING_DIRECTORY ${WORK_DIR}/override RESULT_VARIABLE status
+                OUTPUT_QUIET ERROR_VARIABLE loader_log)
+string(FIND "${loader_log}" "init: ${board_dir}/libspcdev.so" loaded_from_board)
+if(NOT status EQUAL 0 OR loaded_from_board EQUAL -1)
+  message(FATAL_ERROR "LD_LIBRARY_PATH did not put ${board_dir}/libspcdev.so in place of "
+                      "the build tree's (status ${status}):\n${loader_log}")
+endif()
 
 run_step(install ${CMAKE_COMMAND} --install ${build_dir} --prefix ${WORK_DIR}/prefix)
 run_step("stand-in install" ${CMAKE_COMMAND} --install ${build_dir} --prefix ${WORK_DIR}/prefix
