@@ -113,9 +113,11 @@ long long microseconds_since_first_call()
 // One line of the trace, built in place; a line too long for it is cut short.
 // Plain characters and std::to_chars keep the stand-in free of the C++ runtime
 // library, so that loading it costs a capture next to nothing.
+// The line is begun as the call comes in, which is the time it is stamped with.
 struct trace_line {
     std::array<char, 256> text{};
     std::size_t length = 0;
+    long long called_at = microseconds_since_first_call();
 };
 
 trace_line &operator<<(trace_line &line, const char *text)
@@ -161,7 +163,7 @@ trace_line &operator<<(trace_line &line, value_at at)
 // Tracing is best effort: a trace that cannot be written changes no result.
 void trace(trace_line &line)
 {
-    line << " @" << microseconds_since_first_call() << "us\n";
+    line << " @" << line.called_at << "us\n";
     const char *path = std::getenv("SPCDEV_SIM_TRACE");
     if (path == nullptr || *path == '\0') {
         return;
@@ -230,6 +232,7 @@ extern "C" {
 
 SPCDEV_EXPORT vio_handle sp_init_vio_module()
 {
+    trace_line line;
     ++init_calls;
     long failing_call = 0;
     vio_module *created = nullptr;
@@ -242,7 +245,6 @@ SPCDEV_EXPORT vio_handle sp_init_vio_module()
             }
         }
     }
-    trace_line line;
     line << "sp_init_vio_module -> ";
     if (created != nullptr) {
         line << handle_name{created};
