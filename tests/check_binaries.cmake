@@ -1,8 +1,12 @@
-cmake_minimum_required(VERSION 3.25)
+cmake_minimum_required(VERSION 3.16)
 # Checks the ELF files that ship: the program must take the camera library
 # from the loader (NEEDED libspcdev.so, RUNPATH not RPATH, none of its calls
-# defined inside), and the stand-in must export exactly the five calls.
-# Usage: cmake -DPROGRAM=<exe> [-DLIBRARY=<libspcdev.so>] [-DMACHINE=<readelf machine>] -P check_binaries.cmake
+# defined inside), and the stand-in must export exactly the five calls. No
+# run path of any program checked may hold an empty or relative entry, which
+# the loader would resolve against the current directory; NO_RUN_PATH asks
+# that the program have none at all.
+# Usage: cmake -DPROGRAM=<exe> [-DLIBRARY=<libspcdev.so>] [-DMACHINE=<readelf machine>]
+#        [-DNO_RUN_PATH=ON] [-DOTHER_PROGRAMS=<exe;...>] -P check_binaries.cmake
 set(calls sp_init_vio_module sp_open_camera_v2 sp_vio_get_frame sp_vio_close sp_release_vio_module)
 
 function(readelf out)
@@ -40,6 +44,31 @@ endif()
 if(dynamic MATCHES "\\(RPATH\\)")
   message(FATAL_ERROR "${PROGRAM} has an RPATH, which LD_LIBRARY_PATH cannot override")
 endif()
+if(NO_RUN_PATH AND dynamic MATCHES "\\((RUNPATH|RPATH)\\)[^\n]*")
+  message(FATAL_ERROR "${PROGRAM} has a run path, where it should have none: ${CMAKE_MATCH_0}")
+endif()
+
+# Entries of a run path are absolute, or relative to the file itself through $ORIGIN.
+foreach(file IN LISTS PROGRAM OTHER_PROGRAMS)
+  readelf(file_dynamic -d ${file})
+  string(REGEX MATCHALL "\\((RUNPATH|RPATH)\\) +Library r[a-z]*path: \\[[^]\n]*\\]" run_paths
+         "${file_dynamic}")
+  foreach(run_path IN LISTS run_paths)
+    string(REGEX REPLACE "^.*\\[(.*)\\]$" "\\1" entries "${run_path}")
+    # An empty entry anywhere, even the whole path, is the current directory.
+    set(padded ":${entries}:")
+    if(padded MATCHES "::")
+      message(FATAL_ERROR "${file} has an empty run path entry: [${entries}]")
+    endif()
+    string(REPLACE ":" ";" entry_list "${entries}")
+    foreach(entry IN LISTS entry_list)
+      if(NOT entry MATCHES "^(/|\\$ORIGIN(/|$)|\\$\\{ORIGIN\\}(/|$))")
+        message(FATAL_ERROR "${file} has a relative run path entry: ${entry} in [${entries}]")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
 defined_symbols(${PROGRAM} --syms program_symbols)
 foreach(call IN LISTS calls)
   if(call IN_LIST program_symbols)

@@ -1,11 +1,13 @@
-cmake_minimum_required(VERSION 3.25)
+cmake_minimum_required(VERSION 3.16)
 # Builds the project against a libspcdev.so from outside, as against the
 # board's own, and checks that the stand-in is then neither built nor
 # installed and that the program runs with that library. Also checks that
 # LD_LIBRARY_PATH makes the program from the outer build (BUILT_PROGRAM) load
-# that library in place of the one from its build tree.
+# that library in place of the one from its build tree, and that neither
+# program loads a libspcdev.so planted in the directory it runs in.
 # Usage: cmake -DSOURCE_DIR=<src> -DWORK_DIR=<scratch> -DLIBRARY=<libspcdev.so>
 #        -DBUILT_PROGRAM=<dual_mipi_min of the outer build>
+#        -DPLANTED_LIBRARY=<a libspcdev.so that leaves a mark file when loaded>
 #        [-DTOOLCHAIN=<file>] [-DEMULATOR=<cmd;args>] [-DMACHINE=<readelf machine>]
 #        [-DFLAGS=<-Dvar=value;...>]  (the outer build's flags, sanitizers included)
 #        -P check_board_library_build.cmake
@@ -14,7 +16,7 @@ set(board_dir ${WORK_DIR}/board)
 set(build_dir ${WORK_DIR}/build)
 set(run_dir ${WORK_DIR}/run)
 file(MAKE_DIRECTORY ${board_dir} ${run_dir})
-file(COPY_FILE ${LIBRARY} ${board_dir}/libspcdev.so)
+file(COPY ${LIBRARY} DESTINATION ${board_dir})
 
 function(run_step what)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE output)
@@ -36,7 +38,7 @@ if(built_libraries)
   message(FATAL_ERROR "the stand-in was built beside the board's library: ${built_libraries}")
 endif()
 run_step("binary check" ${CMAKE_COMMAND} -DPROGRAM=${build_dir}/dual_mipi_min -DMACHINE=${MACHINE}
-         -P ${CMAKE_CURRENT_LIST_DIR}/check_binaries.cmake)
+         -DNO_RUN_PATH=ON -P ${CMAKE_CURRENT_LIST_DIR}/check_binaries.cmake)
 
 execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${board_dir}
                         ${EMULATOR} ${build_dir}/dual_mipi_min
@@ -60,6 +62,34 @@ string(FIND "${loader_log}" "init: ${board_dir}/libspcdev.so" loaded_from_board)
 if(NOT status EQUAL 0 OR loaded_from_board EQUAL -1)
   message(FATAL_ERROR "LD_LIBRARY_PATH did not put ${board_dir}/libspcdev.so in place of "
                       "the build tree's (status ${status}):\n${loader_log}")
+endif()
+
+# The board has no copy of the library where the build found it: a program
+# whose run path led there, or to the current directory, would take the
+# planted one. The plain build-tree program must still take the stand-in.
+set(planted_dir ${WORK_DIR}/planted)
+set(mark ${planted_dir}/planted_library_ran)
+file(RENAME ${board_dir} ${WORK_DIR}/board_moved_away)
+file(COPY ${PLANTED_LIBRARY} DESTINATION ${planted_dir})
+foreach(program ${build_dir}/dual_mipi_min ${BUILT_PROGRAM})
+  file(REMOVE ${mark})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${EMULATOR} ${program}
+                  WORKING_DIRECTORY ${planted_dir} RESULT_VARIABLE status
+                  OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(EXISTS ${mark})
+    message(FATAL_ERROR "${program} loaded the libspcdev.so planted in its working directory "
+                        "(status ${status}):\n${output}")
+  endif()
+endforeach()
+if(NOT output MATCHES "\ndone\n$")
+  message(FATAL_ERROR "${BUILT_PROGRAM} did not complete with the stand-in beside it:\n${output}")
+endif()
+# The plant does leave its mark when a program is pointed at it.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${planted_dir}
+                        ${EMULATOR} ${build_dir}/dual_mipi_min
+                WORKING_DIRECTORY ${planted_dir} OUTPUT_QUIET ERROR_QUIET)
+if(NOT EXISTS ${mark})
+  message(FATAL_ERROR "the planted library leaves no mark even when loaded on purpose")
 endif()
 
 run_step(install ${CMAKE_COMMAND} --install ${build_dir} --prefix ${WORK_DIR}/prefix)
