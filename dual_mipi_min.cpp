@@ -1,6 +1,8 @@
 // dual_mipi_min: brings up both MIPI cameras, saves one 1920x1080 NV12 frame
 // from each into the current directory, tears both down, and tells by its exit
 // status where the run stopped.
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -20,18 +22,33 @@ constexpr std::int32_t params_option = -1;
 constexpr std::int32_t cam0_host = 0;
 constexpr std::int32_t cam1_host = 1;
 constexpr long settle_delay_us = 500000;
+constexpr long nanoseconds_per_second = 1000000000;
 
-// The program installs no signal handlers, so no signal cuts the sleep short.
+// The camera library may install signal handlers and run timers of its own,
+// and a signal that reaches a handler ends a sleep early whatever SA_RESTART
+// says. Sleeping until a fixed deadline makes each retry take only what is left.
 void settle()
 {
-    const timespec delay = {settle_delay_us / 1000000, settle_delay_us % 1000000 * 1000};
-    nanosleep(&delay, nullptr);
+    timespec deadline{};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += settle_delay_us / 1000000;
+    deadline.tv_nsec += settle_delay_us % 1000000 * 1000;
+    if (deadline.tv_nsec >= nanoseconds_per_second) {
+        deadline.tv_sec += 1;
+        deadline.tv_nsec -= nanoseconds_per_second;
+    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    }
 }
 
 } // namespace
 
 int main()
 {
+    // A file-size limit then fails the frame's write, which is reported and
+    // its file removed, instead of killing the run with a partial file left.
+    static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
+
     // The library may keep these addresses, so they live until the run ends.
     cam_params params0 = {frame_height, frame_width, params_option};
     cam_params params1 = {frame_height, frame_width, params_option};

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr std::int32_t grab_option = 2000;
@@ -11,7 +13,9 @@ constexpr const char *cam1_file_name = "cam1_1920x1080_nv12.yuv";
 
 // A file that cannot be opened is passed over in silence. A frame that did not
 // reach the file whole is reported and its file removed, so that no truncated
-// file is left under a valid frame's name.
+// file is left under a valid frame's name. The file is emptied through its own
+// descriptor first: when the name is a link, removing it leaves the target,
+// which must not keep the partial frame either.
 void save_frame(const char *file_name, const char *frame)
 {
     std::FILE *file = std::fopen(file_name, "wb");
@@ -23,6 +27,10 @@ void save_frame(const char *file_name, const char *frame)
     // Should that fail, the frame still arrives whole, only in more writes.
     static_cast<void>(std::setvbuf(file, nullptr, _IONBF, 0));
     const bool written = std::fwrite(frame, 1, frame_size, file) == frame_size;
+    if (!written) {
+        // A device such as /dev/full cannot be truncated and holds nothing anyway.
+        static_cast<void>(ftruncate(fileno(file), 0));
+    }
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
         std::printf("[Error] write failed: %s\n", file_name);

@@ -32,7 +32,14 @@ std::string stand_in_frame(int host)
 }
 
 // A file as it stands before the run.
-enum class before { none, short_file, long_file, directory, link_to_dev_full };
+enum class before {
+    none,
+    short_file,
+    long_file,
+    directory,
+    link_to_dev_full,
+    link_to_outside_file
+};
 // What must stand under the file's name after the run.
 enum class after { absent, frame, unchanged, directory };
 
@@ -41,7 +48,8 @@ std::string earlier_content(before state)
     return state == before::long_file ? std::string(frame_bytes + 4096, 'L') : "earlier run\n";
 }
 
-void prepare(const std::string &path, before state)
+// outside: a regular file outside the run's directory, for a link to point at.
+void prepare(const std::string &path, before state, const std::string &outside)
 {
     switch (state) {
     case before::none:
@@ -56,6 +64,10 @@ void prepare(const std::string &path, before state)
     case before::link_to_dev_full:
         fs::create_symlink("/dev/full", path);
         break;
+    case before::link_to_outside_file:
+        write_file(outside, earlier_content(before::long_file));
+        fs::create_symlink(outside, path);
+        break;
     }
 }
 
@@ -65,6 +77,7 @@ struct capture_case {
     const char *name;
     env_list env = {};
     int failing_frame_calloc = 0;
+    long file_size_limit = 0;
     std::vector<std::string> args = {};
     before cam0_before = before::none;
     before cam1_before = before::none;
@@ -265,6 +278,16 @@ const std::vector<capture_case> capture_cases = {
             "done\n",
      .calls = completed_calls(0, 0),
      .cam0_after = after::frame},
+    // Stopped by the limit part way, each write fails like on a full disk; the
+    // link's target outside is emptied, the link removed.
+    {.name = "file_size_limit_fails_both_writes",
+     .file_size_limit = 1 << 20,
+     .cam0_before = before::link_to_outside_file,
+     .out = opens_ok + grabs_ok +
+            "[Error] write failed: cam0_1920x1080_nv12.yuv\n"
+            "[Error] write failed: cam1_1920x1080_nv12.yuv\n"
+            "done\n",
+     .calls = completed_calls(0, 0)},
 };
 
 // The calls in a trace, each without its time stamp.
@@ -340,13 +363,16 @@ TEST_P(capture, reports_tears_down_and_leaves_files)
 {
     const capture_case &row = GetParam();
     run_in_scratch scratch;
-    prepare(scratch.run_dir + "/" + cam0_file, row.cam0_before);
-    prepare(scratch.run_dir + "/" + cam1_file, row.cam1_before);
+    const std::string cam0_outside = scratch.scratch.path + "/cam0_link_target";
+    const std::string cam1_outside = scratch.scratch.path + "/cam1_link_target";
+    prepare(scratch.run_dir + "/" + cam0_file, row.cam0_before, cam0_outside);
+    prepare(scratch.run_dir + "/" + cam1_file, row.cam1_before, cam1_outside);
 
     program_run request;
     request.args = row.args;
     request.env = row.env;
     request.failing_frame_calloc = row.failing_frame_calloc;
+    request.file_size_limit = row.file_size_limit;
     scratch.run(request);
     const program_result &result = scratch.result;
 
@@ -362,6 +388,14 @@ TEST_P(capture, reports_tears_down_and_leaves_files)
 
     expect_file(scratch.run_dir + "/" + cam0_file, row.cam0_after, row.cam0_before, 0);
     expect_file(scratch.run_dir + "/" + cam1_file, row.cam1_after, row.cam1_before, 1);
+    // A link's target holds the whole frame or nothing, never part of one.
+    for (const auto &[earlier, target] :
+         {std::pair{row.cam0_before, cam0_outside}, std::pair{row.cam1_before, cam1_outside}}) {
+        if (earlier == before::link_to_outside_file) {
+            const std::size_t size = fs::file_size(target);
+            EXPECT_TRUE(size == 0 || size == frame_bytes) << target << " holds " << size;
+        }
+    }
     std::set<std::string> left;
     for (const auto &entry : fs::directory_iterator(scratch.run_dir)) {
         left.insert(entry.path().filename().string());
@@ -381,10 +415,26 @@ INSTANTIATE_TEST_SUITE_P(stand_in, capture, testing::ValuesIn(capture_cases),
                              return std::string(info.param.name);
                          });
 
-TEST(capture_timing, settles_half_a_second_between_opens_and_grabs)
+// The library's own signals, if any, reach a handler during the settle.
+struct timing_case {
+    const char *name;
+    // cppcheck-suppress unusedStructMember ; read through GetParam()
+    env_list env;
+};
+
+void PrintTo(const timing_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class capture_timing : public testing::TestWithParam<timing_case> {};
+
+TEST_P(capture_timing, settles_half_a_second_between_opens_and_grabs)
 {
     run_in_scratch scratch;
-    scratch.run({});
+    program_run request;
+    request.env = GetParam().env;
+    scratch.run(request);
     ASSERT_EQ(scratch.result.shell_status, 0) << scratch.result.out;
 
     std::vector<std::string> lines;
@@ -398,6 +448,13 @@ TEST(capture_timing, settles_half_a_second_between_opens_and_grabs)
     ASSERT_GE(last_open, 0);
     EXPECT_GE(first_grab - last_open, 500000);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    stand_in, capture_timing,
+    testing::Values(timing_case{"no_signals", {}},
+                    timing_case{"alarm_every_5ms", {{"SPCDEV_SIM_ALARM_EVERY_MS", "5"}}},
+                    timing_case{"one_alarm_at_120ms", {{"SPCDEV_SIM_ALARM_AFTER_MS", "120"}}}),
+    [](const testing::TestParamInfo<timing_case> &info) { return std::string(info.param.name); });
 
 // Each file gets its frame in exactly one write(2) of the whole frame.
 TEST(capture_cost, writes_each_frame_in_one_system_call)

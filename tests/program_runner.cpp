@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,6 +131,13 @@ program_result run_program(const program_run &run)
         if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0 ||
             chdir(run.working_dir.c_str()) != 0) {
             _exit(127);
+        }
+        if (run.file_size_limit != 0) {
+            const rlimit limit = {static_cast<rlim_t>(run.file_size_limit),
+                                  static_cast<rlim_t>(run.file_size_limit)};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+                _exit(127);
+            }
         }
         execvpe(argv[0], argv.data(), envp.data());
         _exit(127);

@@ -6,6 +6,9 @@
 //   SPCDEV_SIM_OPEN_RESULT_HOST0=R     sp_open_camera_v2 on host 0 returns R (host 1 alike)
 //   SPCDEV_SIM_GRAB_RESULT_HOST0=R     sp_vio_get_frame on host 0's camera returns R
 //   SPCDEV_SIM_TRACE=PATH              append one line per call to PATH
+//   SPCDEV_SIM_ALARM_EVERY_MS=N        from the first sp_init_vio_module on, SIGALRM
+//                                      every N ms, caught by a handler that does nothing
+//   SPCDEV_SIM_ALARM_AFTER_MS=N        the same with one SIGALRM only, N ms after
 // An injected nonzero result leaves the camera and the frame buffer untouched.
 #include <array>
 #include <cerrno>
@@ -16,6 +19,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <system_error>
+
+#include <signal.h>
+#include <sys/time.h>
 
 #include "../spcdev.h"
 #include "test_pattern.h"
@@ -176,6 +182,33 @@ void trace(trace_line &line)
     static_cast<void>(std::fclose(file));
 }
 
+void ignore_alarm(int /*signal*/) {}
+
+// Like a library that runs a timer of its own: its signals reach a handler,
+// so they cut short any sleep of the caller's that is under way.
+void start_alarms()
+{
+    long every_ms = 0;
+    long after_ms = 0;
+    const bool repeating = env_int("SPCDEV_SIM_ALARM_EVERY_MS", &every_ms) && every_ms > 0;
+    const bool once = env_int("SPCDEV_SIM_ALARM_AFTER_MS", &after_ms) && after_ms > 0;
+    if (!repeating && !once) {
+        return;
+    }
+    struct sigaction action {};
+    action.sa_handler = ignore_alarm;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    static_cast<void>(sigaction(SIGALRM, &action, nullptr));
+    const long first_ms = repeating ? every_ms : after_ms;
+    itimerval timer{};
+    timer.it_value = {first_ms / 1000, first_ms % 1000 * 1000};
+    if (repeating) {
+        timer.it_interval = timer.it_value;
+    }
+    static_cast<void>(setitimer(ITIMER_REAL, &timer, nullptr));
+}
+
 std::int32_t open_camera(vio_handle vio, std::int32_t host, const cam_params *params,
                          const std::int32_t *width, const std::int32_t *height)
 {
@@ -233,7 +266,9 @@ extern "C" {
 SPCDEV_EXPORT vio_handle sp_init_vio_module()
 {
     trace_line line;
-    ++init_calls;
+    if (++init_calls == 1) {
+        start_alarms();
+    }
     long failing_call = 0;
     vio_module *created = nullptr;
     if (!env_int("SPCDEV_SIM_INIT_FAIL", &failing_call) || failing_call != init_calls) {
