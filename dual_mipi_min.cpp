@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <ctime>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "camera_lib/spcdev.h"
 #include "frame_dump.h"
 
@@ -41,10 +44,29 @@ void settle()
     }
 }
 
+// Started with a standard descriptor closed, the next file opened would take
+// its number: one the camera library keeps open, say its log, would then
+// receive the program's lines. Each closed one is held on /dev/null instead.
+void hold_standard_descriptors()
+{
+    for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+        if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) {
+            // The lower numbers are open, so this takes the closed one; it
+            // stays open for the whole run.
+            static_cast<void>(open("/dev/null", O_RDWR)); // NOLINT(android-cloexec-open)
+        }
+    }
+}
+
 } // namespace
 
 int main()
 {
+    hold_standard_descriptors();
+    // Each line reaches standard output as it is printed, also into a pipe or
+    // a file, so what a run printed stays when the camera library crashes or
+    // hangs and the run is killed.
+    static_cast<void>(std::setvbuf(stdout, nullptr, _IOLBF, 0));
     // A file-size limit then fails the frame's write, which is reported and
     // its file removed, instead of killing the run with a partial file left.
     static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));

@@ -2,17 +2,25 @@
 // standard output and error, the library calls in order, and the files left.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "program_runner.h"
 #include "test_pattern.h"
+
+// Found by GoogleTest next to output_to itself, to name the values in messages.
+void PrintTo(output_to where, std::ostream *out)
+{
+    *out << (where == output_to::pipe ? "pipe" : where == output_to::file ? "file" : "closed");
+}
 
 namespace {
 
@@ -415,10 +423,101 @@ INSTANTIATE_TEST_SUITE_P(stand_in, capture, testing::ValuesIn(capture_cases),
                              return std::string(info.param.name);
                          });
 
+// The camera library crashes or hangs inside a call. Whatever standard output
+// is, it holds the lines printed before the fault, and only those.
+struct fault_case {
+    const char *name;
+    env_list env;
+    int signal;
+    std::string out;
+    std::vector<std::string> calls;
+};
+
+const std::string hang_trace = " -> hang";
+
+const std::vector<fault_case> fault_cases = {
+    {"crash_in_cam1_open",
+     {{"SPCDEV_SIM_OPEN_FAULT_HOST1", "crash"}},
+     SIGSEGV,
+     "sp_open_camera_v2 cam0(host0) ret=0\n",
+     joined(
+         {inits,
+          {open_call(1, 0, 0), "sp_open_camera_v2 h2 0 1 1 {1080,1920,-1} 1920 1080 -> crash"}})},
+    {"crash_in_cam0_grab",
+     {{"SPCDEV_SIM_GRAB_FAULT_HOST0", "crash"}},
+     SIGSEGV,
+     opens_ok,
+     joined({inits,
+             {open_call(1, 0, 0), open_call(2, 1, 0),
+              "sp_vio_get_frame h1 frame 1920 1080 2000 -> crash"}})},
+    // Killed as `timeout -s KILL` would, once the trace shows the hanging call.
+    {"hang_in_cam1_grab",
+     {{"SPCDEV_SIM_GRAB_FAULT_HOST1", "hang"}},
+     SIGKILL,
+     opens_ok,
+     joined({inits,
+             {open_call(1, 0, 0), open_call(2, 1, 0), grab_call(1, 0),
+              "sp_vio_get_frame h2 frame 1920 1080 2000" + hang_trace}})},
+};
+
+void PrintTo(const fault_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class library_fault : public testing::TestWithParam<std::tuple<fault_case, output_to>> {};
+
+TEST_P(library_fault, leaves_the_lines_printed_before_it_and_no_frame)
+{
+    const auto &[row, out] = GetParam();
+    run_in_scratch scratch;
+    program_run request;
+    request.env = row.env;
+    request.out = out;
+    if (row.signal == SIGKILL) {
+        request.kill_when_path = scratch.trace_path;
+        request.kill_when_text = hang_trace;
+    }
+    scratch.run(request);
+    const program_result &result = scratch.result;
+
+    EXPECT_FALSE(result.exited);
+    EXPECT_FALSE(result.kill_deadline_passed) << "the hanging call never showed in the trace";
+    EXPECT_EQ(result.signal, row.signal);
+    EXPECT_EQ(result.out, row.out);
+    EXPECT_EQ(traced_calls(read_file(scratch.trace_path)), row.calls);
+    EXPECT_TRUE(fs::is_empty(scratch.run_dir)) << "a frame file was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(stand_in, library_fault,
+                         testing::Combine(testing::ValuesIn(fault_cases),
+                                          testing::Values(output_to::file, output_to::pipe)),
+                         [](const testing::TestParamInfo<std::tuple<fault_case, output_to>> &info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) == output_to::pipe ? "_into_a_pipe"
+                                                                                : "_into_a_file");
+                         });
+
+// With standard output and error closed, a file that the library opens at its
+// first call and keeps open must not receive the program's lines.
+TEST(closed_standard_output, leaves_the_librarys_own_file_alone)
+{
+    run_in_scratch scratch;
+    program_run request;
+    request.out = output_to::closed;
+    request.env = {{"SPCDEV_SIM_TRACE_KEEP_OPEN", "1"}};
+    scratch.run(request);
+
+    EXPECT_EQ(scratch.result.shell_status, 0);
+    EXPECT_EQ(traced_calls(read_file(scratch.trace_path)), completed_calls(0, 0))
+        << "the kept trace holds only the stand-in's lines";
+    expect_file(scratch.run_dir + "/" + cam0_file, after::frame, before::none, 0);
+    expect_file(scratch.run_dir + "/" + cam1_file, after::frame, before::none, 1);
+}
+
 // The library's own signals, if any, reach a handler during the settle.
 struct timing_case {
     const char *name;
-    // cppcheck-suppress unusedStructMember ; read through GetParam()
     env_list env;
 };
 

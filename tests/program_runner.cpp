@@ -1,5 +1,7 @@
 #include "program_runner.h"
 
+#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,7 +10,12 @@
 #include <iterator>
 #include <sstream>
 
+#include <chrono>
+#include <csignal>
+#include <thread>
+
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,6 +91,57 @@ std::vector<std::string> child_environment(const program_run &run)
     return env;
 }
 
+bool file_holds(const std::string &path, const std::string &text)
+{
+    return read_file(path).find(text) != std::string::npos;
+}
+
+// Waits for the child, reading its standard output from out_pipe (or -1) as
+// it comes, and kills it once the run's kill condition holds.
+int wait_for(pid_t pid, int out_pipe, const program_run &run, program_result *result)
+{
+    // Far beyond what any run takes to reach its fault, under valgrind or qemu too.
+    const auto kill_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    bool kill_pending = !run.kill_when_text.empty();
+    bool pipe_open = out_pipe >= 0;
+    bool child_done = false;
+    int status = 0;
+    while (!child_done || pipe_open) {
+        if (kill_pending && !child_done) {
+            const bool late = std::chrono::steady_clock::now() > kill_deadline;
+            if (late || file_holds(run.kill_when_path, run.kill_when_text)) {
+                result->kill_deadline_passed = late;
+                kill(pid, SIGKILL);
+                kill_pending = false;
+            }
+        }
+        if (pipe_open) {
+            pollfd readable = {out_pipe, POLLIN, 0};
+            if (poll(&readable, 1, 20) > 0) {
+                std::array<char, 4096> chunk{};
+                const ssize_t got = read(out_pipe, chunk.data(), chunk.size());
+                if (got > 0) {
+                    result->out.append(chunk.data(), static_cast<std::size_t>(got));
+                } else if (got == 0 || errno != EINTR) {
+                    pipe_open = false;
+                }
+            }
+        } else if (kill_pending && !child_done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (!child_done) {
+            const bool block = !pipe_open && !kill_pending;
+            const pid_t waited = waitpid(pid, &status, block ? 0 : WNOHANG);
+            if (waited == pid) {
+                child_done = true;
+            } else if (waited < 0 && errno != EINTR) {
+                return -1;
+            }
+        }
+    }
+    return status;
+}
+
 } // namespace
 
 program_result run_program(const program_run &run)
@@ -121,16 +179,36 @@ program_result run_program(const program_run &run)
     const std::string err_path = output.path + "/stderr";
 
     program_result result;
+    std::array<int, 2> out_pipe = {-1, -1};
+    if (run.out == output_to::pipe && pipe(out_pipe.data()) != 0) {
+        return result;
+    }
     const pid_t pid = fork();
     if (pid < 0) {
         return result;
     }
     if (pid == 0) {
-        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = run.out == output_to::pipe
+                            ? out_pipe[1]
+                            : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0 ||
             chdir(run.working_dir.c_str()) != 0) {
             _exit(127);
+        }
+        close(out);
+        close(err);
+        if (out_pipe[0] >= 0) {
+            close(out_pipe[0]);
+        }
+        if (run.out == output_to::closed) {
+            close(STDOUT_FILENO);
+            // valgrind claims a closed descriptor 2 for its own log and fails
+            // every open of the program's that would get it; under a checker
+            // only standard output is closed.
+            if (checker == nullptr || *checker == '\0') {
+                close(STDERR_FILENO);
+            }
         }
         if (run.file_size_limit != 0) {
             const rlimit limit = {static_cast<rlim_t>(run.file_size_limit),
@@ -142,13 +220,22 @@ program_result run_program(const program_run &run)
         execvpe(argv[0], argv.data(), envp.data());
         _exit(127);
     }
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) {
+    if (out_pipe[1] >= 0) {
+        close(out_pipe[1]);
+    }
+    const int status = wait_for(pid, out_pipe[0], run, &result);
+    if (out_pipe[0] >= 0) {
+        close(out_pipe[0]);
+    }
+    if (status < 0) {
         return result;
     }
     result.exited = WIFEXITED(status);
     result.shell_status = result.exited ? WEXITSTATUS(status) : -1;
-    result.out = read_file(out_path);
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    if (run.out == output_to::file) {
+        result.out = read_file(out_path);
+    }
     result.err = read_file(err_path);
     return result;
 }

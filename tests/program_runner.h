@@ -7,6 +7,11 @@
 #include <utility>
 #include <vector>
 
+// Where the program's standard output goes: a regular file, a pipe (both
+// read back into program_result::out), or nowhere, with descriptors 1 and 2
+// closed as a service manager may leave them (only 1 under CAPTURE_TEST_WRAPPER).
+enum class output_to { file, pipe, closed };
+
 struct program_run {
     std::string working_dir;
     std::vector<std::string> args;
@@ -19,11 +24,19 @@ struct program_run {
     // A command that runs the program, strace for one. CAPTURE_TEST_WRAPPER,
     // split at white space, comes between it and the program.
     std::vector<std::string> wrapper;
+    output_to out = output_to::file;
+    // Once the file at this path holds kill_when_text, the run is ended with
+    // SIGKILL, as a script's timeout would end a hanging run.
+    std::string kill_when_path;
+    std::string kill_when_text;
 };
 
 struct program_result {
     bool exited = false; // false: it died by a signal or could not be started
     int shell_status = -1;
+    int signal = 0; // the signal that ended it, if one did
+    // The run had to be killed before kill_when_text appeared.
+    bool kill_deadline_passed = false;
     std::string out;
     std::string err;
 };

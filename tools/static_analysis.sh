@@ -23,9 +23,10 @@ fi
 
 echo "== cppcheck"
 # useStlAlgorithm: the loops over the two-camera tables read plainer than
-# the algorithms it suggests.
+# the algorithms it suggests. unusedStructMember in the black-box tests: the
+# rows of parameterized tables are read through GetParam(), which it misses.
 cppcheck --std=c++17 --enable=warning,style,performance,portability \
   --library=googletest --library=posix --library=gnu \
-  --suppress=useStlAlgorithm --inline-suppr --error-exitcode=1 --quiet \
+  --suppress=useStlAlgorithm --suppress=unusedStructMember:tests/capture_test.cpp --inline-suppr --error-exitcode=1 --quiet \
   -I . -I camera_lib/sim -I "$build_dir/tests" "${units[@]}"
 echo "static analysis: no findings"

@@ -5,7 +5,12 @@
 //   SPCDEV_SIM_INIT_FAIL=N             the Nth sp_init_vio_module call returns null
 //   SPCDEV_SIM_OPEN_RESULT_HOST0=R     sp_open_camera_v2 on host 0 returns R (host 1 alike)
 //   SPCDEV_SIM_GRAB_RESULT_HOST0=R     sp_vio_get_frame on host 0's camera returns R
+//   SPCDEV_SIM_OPEN_FAULT_HOST0=F      sp_open_camera_v2 on host 0 faults (host 1 alike):
+//                                      F is crash (SIGSEGV) or hang (never returns)
+//   SPCDEV_SIM_GRAB_FAULT_HOST0=F      sp_vio_get_frame on host 0's camera faults alike
 //   SPCDEV_SIM_TRACE=PATH              append one line per call to PATH
+//   SPCDEV_SIM_TRACE_KEEP_OPEN=1       open PATH at the first call and keep it open,
+//                                      as a library does with its log
 //   SPCDEV_SIM_ALARM_EVERY_MS=N        from the first sp_init_vio_module on, SIGALRM
 //                                      every N ms, caught by a handler that does nothing
 //   SPCDEV_SIM_ALARM_AFTER_MS=N        the same with one SIGALRM only, N ms after
@@ -13,15 +18,18 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <system_error>
 
 #include <signal.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include "../spcdev.h"
 #include "test_pattern.h"
@@ -167,11 +175,24 @@ trace_line &operator<<(trace_line &line, value_at at)
 }
 
 // Tracing is best effort: a trace that cannot be written changes no result.
+// A trace kept open stays so until the process ends, each line flushed as written.
 void trace(trace_line &line)
 {
     line << " @" << line.called_at << "us\n";
     const char *path = std::getenv("SPCDEV_SIM_TRACE");
     if (path == nullptr || *path == '\0') {
+        return;
+    }
+    long keep_open = 0;
+    if (env_int("SPCDEV_SIM_TRACE_KEEP_OPEN", &keep_open) && keep_open != 0) {
+        static std::FILE *kept = nullptr;
+        if (kept == nullptr) {
+            kept = std::fopen(path, "a");
+        }
+        if (kept != nullptr) {
+            static_cast<void>(std::fwrite(line.text.data(), 1, line.length, kept));
+            static_cast<void>(std::fflush(kept));
+        }
         return;
     }
     std::FILE *file = std::fopen(path, "a");
@@ -180,6 +201,41 @@ void trace(trace_line &line)
     }
     static_cast<void>(std::fwrite(line.text.data(), 1, line.length, file));
     static_cast<void>(std::fclose(file));
+}
+
+enum class fault { none, crash, hang };
+
+// The fault asked for through the variable for host 0 or host 1.
+fault injected_fault(std::int32_t host, const char *host0_variable, const char *host1_variable)
+{
+    const char *text = std::getenv(host == 0 ? host0_variable : host1_variable);
+    if (text == nullptr) {
+        return fault::none;
+    }
+    if (std::strcmp(text, "crash") == 0) {
+        return fault::crash;
+    }
+    if (std::strcmp(text, "hang") == 0) {
+        return fault::hang;
+    }
+    return fault::none;
+}
+
+// Ends the call the way a faulty library does: the call's trace line, with
+// the fault in place of a result, is the last thing it writes.
+[[noreturn]] void fail_inside_call(trace_line &line, fault what)
+{
+    line << " -> " << (what == fault::crash ? "crash" : "hang");
+    trace(line);
+    if (what == fault::crash) {
+        // With its default action, so that no sanitizer's handler turns the
+        // crash into an exit.
+        static_cast<void>(std::signal(SIGSEGV, SIG_DFL));
+        static_cast<void>(std::raise(SIGSEGV));
+    }
+    for (;;) {
+        sleep(3600);
+    }
 }
 
 void ignore_alarm(int /*signal*/) {}
@@ -305,6 +361,13 @@ SPCDEV_EXPORT std::int32_t sp_open_camera_v2(vio_handle vio, std::int32_t option
         line << "null";
     }
     line << " " << value_at{width} << " " << value_at{height};
+    if (find_module(vio) != nullptr && (host_index == 0 || host_index == 1)) {
+        const fault what = injected_fault(host_index, "SPCDEV_SIM_OPEN_FAULT_HOST0",
+                                          "SPCDEV_SIM_OPEN_FAULT_HOST1");
+        if (what != fault::none) {
+            fail_inside_call(line, what);
+        }
+    }
     const std::int32_t result = open_camera(vio, host_index, params, width, height);
     line << " -> " << result;
     trace(line);
@@ -317,6 +380,14 @@ SPCDEV_EXPORT std::int32_t sp_vio_get_frame(vio_handle vio, char *frame, std::in
     trace_line line;
     line << "sp_vio_get_frame " << handle_name{vio} << (frame != nullptr ? " frame " : " null ")
          << width << " " << height << " " << grab_option;
+    const vio_module *module = find_module(vio);
+    if (module != nullptr && module->host != not_open) {
+        const fault what = injected_fault(module->host, "SPCDEV_SIM_GRAB_FAULT_HOST0",
+                                          "SPCDEV_SIM_GRAB_FAULT_HOST1");
+        if (what != fault::none) {
+            fail_inside_call(line, what);
+        }
+    }
     const std::int32_t result = grab_frame(vio, frame, width, height);
     line << " -> " << result;
     trace(line);
