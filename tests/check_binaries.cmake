@@ -6,7 +6,8 @@ cmake_minimum_required(VERSION 3.16)
 # the loader would resolve against the current directory; NO_RUN_PATH asks
 # that the program have none at all.
 # Usage: cmake -DPROGRAM=<exe> [-DLIBRARY=<libspcdev.so>] [-DMACHINE=<readelf machine>]
-#        [-DNO_RUN_PATH=ON] [-DOTHER_PROGRAMS=<exe;...>] -P check_binaries.cmake
+#        [-DNO_RUN_PATH=ON] [-DOTHER_PROGRAMS=<exe;...>] [-DGLIBC_VERSION_LIMIT=<x.y>]
+#        -P check_binaries.cmake
 set(calls sp_init_vio_module sp_open_camera_v2 sp_vio_get_frame sp_vio_close sp_release_vio_module)
 
 function(readelf out)
@@ -68,6 +69,30 @@ foreach(file IN LISTS PROGRAM OTHER_PROGRAMS)
     endforeach()
   endforeach()
 endforeach()
+
+# A cross-built program needs nothing beyond the target's C library and the
+# camera library, and no symbol version newer than the target's glibc.
+if(GLIBC_VERSION_LIMIT)
+  string(REGEX MATCHALL "\\(NEEDED\\) +Shared library: \\[[^]]*\\]" needed_rows "${dynamic}")
+  string(REGEX REPLACE "[^;]*\\[([^]]*)\\]" "\\1" needed "${needed_rows}")
+  list(SORT needed)
+  if(NOT needed STREQUAL "libc.so.6;libspcdev.so")
+    message(FATAL_ERROR "${PROGRAM} needs [${needed}], not only libspcdev.so and libc.so.6")
+  endif()
+  readelf(versions -V ${PROGRAM})
+  string(REGEX MATCHALL "Name: GLIBC_[0-9]+\\.[0-9]+(\\.[0-9]+)?" glibc_names "${versions}")
+  set(newest 0)
+  foreach(name IN LISTS glibc_names)
+    string(REPLACE "Name: GLIBC_" "" version "${name}")
+    if(version VERSION_GREATER newest)
+      set(newest ${version})
+    endif()
+  endforeach()
+  if(newest VERSION_GREATER GLIBC_VERSION_LIMIT)
+    message(FATAL_ERROR "${PROGRAM} needs GLIBC_${newest}, newer than the target's GLIBC_${GLIBC_VERSION_LIMIT}")
+  endif()
+  message(STATUS "${PROGRAM} needs GLIBC_${newest} at most; the target has ${GLIBC_VERSION_LIMIT}")
+endif()
 
 defined_symbols(${PROGRAM} --syms program_symbols)
 foreach(call IN LISTS calls)

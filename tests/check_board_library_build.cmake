@@ -8,7 +8,8 @@ cmake_minimum_required(VERSION 3.16)
 # Usage: cmake -DSOURCE_DIR=<src> -DWORK_DIR=<scratch> -DLIBRARY=<libspcdev.so>
 #        -DBUILT_PROGRAM=<dual_mipi_min of the outer build>
 #        -DPLANTED_LIBRARY=<a libspcdev.so that leaves a mark file when loaded>
-#        [-DTOOLCHAIN=<file>] [-DEMULATOR=<cmd;args>] [-DMACHINE=<readelf machine>]
+#        [-DTOOLCHAIN=<file> [-DSYSROOT=<root>] -DGLIBC_VERSION_LIMIT=<x.y>]
+#        [-DEMULATOR=<cmd;args>] [-DMACHINE=<readelf machine>]
 #        [-DFLAGS=<-Dvar=value;...>]  (the outer build's flags, sanitizers included)
 #        -P check_board_library_build.cmake
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -28,6 +29,10 @@ endfunction()
 set(toolchain_option)
 if(TOOLCHAIN)
   set(toolchain_option -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN})
+  if(SYSROOT)
+    list(APPEND toolchain_option -DCMAKE_SYSROOT=${SYSROOT})
+  endif()
+  list(APPEND toolchain_option -DGLIBC_VERSION_LIMIT=${GLIBC_VERSION_LIMIT})
 endif()
 run_step(configure ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build_dir} -DBUILD_TESTING=OFF
          -DSPCDEV_LIBRARY=${board_dir}/libspcdev.so ${toolchain_option} ${FLAGS})
@@ -37,8 +42,12 @@ file(GLOB_RECURSE built_libraries ${build_dir}/libspcdev.so*)
 if(built_libraries)
   message(FATAL_ERROR "the stand-in was built beside the board's library: ${built_libraries}")
 endif()
+set(glibc_option)
+if(TOOLCHAIN)
+  set(glibc_option -DGLIBC_VERSION_LIMIT=${GLIBC_VERSION_LIMIT})
+endif()
 run_step("binary check" ${CMAKE_COMMAND} -DPROGRAM=${build_dir}/dual_mipi_min -DMACHINE=${MACHINE}
-         -DNO_RUN_PATH=ON -P ${CMAKE_CURRENT_LIST_DIR}/check_binaries.cmake)
+         -DNO_RUN_PATH=ON ${glibc_option} -P ${CMAKE_CURRENT_LIST_DIR}/check_binaries.cmake)
 
 execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${board_dir}
                         ${EMULATOR} ${build_dir}/dual_mipi_min

@@ -1,4 +1,4 @@
-cmake_minimum_required(VERSION 3.25)
+cmake_minimum_required(VERSION 3.16)
 # Installs a build that has the stand-in into scratch prefixes and checks that
 # the program goes to bin/ without RUNPATH, that the stand-in comes only when
 # asked for, and that it never replaces a board's libspcdev.so.
