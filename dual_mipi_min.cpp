@@ -53,7 +53,7 @@ void hold_standard_descriptors()
         if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) {
             // The lower numbers are open, so this takes the closed one; it
             // stays open for the whole run.
-            static_cast<void>(open("/dev/null", O_RDWR)); // NOLINT(android-cloexec-open)
+            static_cast<void>(open("/dev/null", O_RDWR));
         }
     }
 }
