@@ -80,6 +80,8 @@ set(planted_dir ${WORK_DIR}/planted)
 set(mark ${planted_dir}/planted_library_ran)
 file(RENAME ${board_dir} ${WORK_DIR}/board_moved_away)
 file(COPY ${PLANTED_LIBRARY} DESTINATION ${planted_dir})
+# An empty run path entry would find this before the system's C library.
+file(WRITE ${planted_dir}/libc.so.6 "not a library\n")
 foreach(program ${build_dir}/dual_mipi_min ${BUILT_PROGRAM})
   file(REMOVE ${mark})
   execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${EMULATOR} ${program}
@@ -93,7 +95,9 @@ endforeach()
 if(NOT output MATCHES "\ndone\n$")
   message(FATAL_ERROR "${BUILT_PROGRAM} did not complete with the stand-in beside it:\n${output}")
 endif()
-# The plant does leave its mark when a program is pointed at it.
+# The plant does leave its mark when a program is pointed at it (without the
+# false C library, which would stop the loader first).
+file(REMOVE ${planted_dir}/libc.so.6)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${planted_dir}
                         ${EMULATOR} ${build_dir}/dual_mipi_min
                 WORKING_DIRECTORY ${planted_dir} OUTPUT_QUIET ERROR_QUIET)
