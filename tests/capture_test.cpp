@@ -105,16 +105,26 @@ const std::string grabs_ok = "sp_vio_get_frame cam0 ret=0\n"
 const std::string saved_both = "saved cam0_1920x1080_nv12.yuv\n"
                                "saved cam1_1920x1080_nv12.yuv\n";
 
-std::string open_call(int handle, int host, int result)
+// outcome: the result, or the stand-in's "crash" or "hang" for a faulting call.
+std::string open_call(int handle, int host, const std::string &outcome)
 {
     return "sp_open_camera_v2 h" + std::to_string(handle) + " 0 " + std::to_string(host) +
-           " 1 {1080,1920,-1} 1920 1080 -> " + std::to_string(result);
+           " 1 {1080,1920,-1} 1920 1080 -> " + outcome;
+}
+
+std::string open_call(int handle, int host, int result)
+{
+    return open_call(handle, host, std::to_string(result));
+}
+
+std::string grab_call(int handle, const std::string &outcome)
+{
+    return "sp_vio_get_frame h" + std::to_string(handle) + " frame 1920 1080 2000 -> " + outcome;
 }
 
 std::string grab_call(int handle, int result)
 {
-    return "sp_vio_get_frame h" + std::to_string(handle) + " frame 1920 1080 2000 -> " +
-           std::to_string(result);
+    return grab_call(handle, std::to_string(result));
 }
 
 std::vector<std::string> joined(const std::vector<std::vector<std::string>> &parts)
@@ -359,6 +369,9 @@ void expect_file(const std::string &path, after expected, before earlier, int ho
     }
 }
 
+// Names a parameterized test after its row.
+const auto row_name = [](const auto &info) { return std::string(info.param.name); };
+
 // Names the row in failure messages instead of dumping its bytes.
 void PrintTo(const capture_case &row, std::ostream *out)
 {
@@ -418,10 +431,7 @@ TEST_P(capture, reports_tears_down_and_leaves_files)
     EXPECT_EQ(left, expected_left) << "nothing else is written";
 }
 
-INSTANTIATE_TEST_SUITE_P(stand_in, capture, testing::ValuesIn(capture_cases),
-                         [](const testing::TestParamInfo<capture_case> &info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(stand_in, capture, testing::ValuesIn(capture_cases), row_name);
 
 // The camera library crashes or hangs inside a call. Whatever standard output
 // is, it holds the lines printed before the fault, and only those.
@@ -433,6 +443,7 @@ struct fault_case {
     std::vector<std::string> calls;
 };
 
+// A hanging call's trace line ends so; the run is killed once it is there.
 const std::string hang_trace = " -> hang";
 
 const std::vector<fault_case> fault_cases = {
@@ -440,24 +451,19 @@ const std::vector<fault_case> fault_cases = {
      {{"SPCDEV_SIM_OPEN_FAULT_HOST1", "crash"}},
      SIGSEGV,
      "sp_open_camera_v2 cam0(host0) ret=0\n",
-     joined(
-         {inits,
-          {open_call(1, 0, 0), "sp_open_camera_v2 h2 0 1 1 {1080,1920,-1} 1920 1080 -> crash"}})},
+     joined({inits, {open_call(1, 0, 0), open_call(2, 1, "crash")}})},
     {"crash_in_cam0_grab",
      {{"SPCDEV_SIM_GRAB_FAULT_HOST0", "crash"}},
      SIGSEGV,
      opens_ok,
-     joined({inits,
-             {open_call(1, 0, 0), open_call(2, 1, 0),
-              "sp_vio_get_frame h1 frame 1920 1080 2000 -> crash"}})},
+     joined({inits, {open_call(1, 0, 0), open_call(2, 1, 0), grab_call(1, "crash")}})},
     // Killed as `timeout -s KILL` would, once the trace shows the hanging call.
     {"hang_in_cam1_grab",
      {{"SPCDEV_SIM_GRAB_FAULT_HOST1", "hang"}},
      SIGKILL,
      opens_ok,
-     joined({inits,
-             {open_call(1, 0, 0), open_call(2, 1, 0), grab_call(1, 0),
-              "sp_vio_get_frame h2 frame 1920 1080 2000" + hang_trace}})},
+     joined(
+         {inits, {open_call(1, 0, 0), open_call(2, 1, 0), grab_call(1, 0), grab_call(2, "hang")}})},
 };
 
 void PrintTo(const fault_case &row, std::ostream *out)
@@ -553,7 +559,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(timing_case{"no_signals", {}},
                     timing_case{"alarm_every_5ms", {{"SPCDEV_SIM_ALARM_EVERY_MS", "5"}}},
                     timing_case{"one_alarm_at_120ms", {{"SPCDEV_SIM_ALARM_AFTER_MS", "120"}}}),
-    [](const testing::TestParamInfo<timing_case> &info) { return std::string(info.param.name); });
+    row_name);
 
 // Each file gets its frame in exactly one write(2) of the whole frame.
 TEST(capture_cost, writes_each_frame_in_one_system_call)

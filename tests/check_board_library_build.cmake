@@ -91,10 +91,10 @@ foreach(program ${build_dir}/dual_mipi_min ${BUILT_PROGRAM})
     message(FATAL_ERROR "${program} loaded the libspcdev.so planted in its working directory "
                         "(status ${status}):\n${output}")
   endif()
+  if(program STREQUAL BUILT_PROGRAM AND NOT output MATCHES "\ndone\n$")
+    message(FATAL_ERROR "${program} did not complete with the stand-in beside it:\n${output}")
+  endif()
 endforeach()
-if(NOT output MATCHES "\ndone\n$")
-  message(FATAL_ERROR "${BUILT_PROGRAM} did not complete with the stand-in beside it:\n${output}")
-endif()
 # The plant does leave its mark when a program is pointed at it (without the
 # false C library, which would stop the loader first).
 file(REMOVE ${planted_dir}/libc.so.6)

@@ -361,7 +361,7 @@ SPCDEV_EXPORT std::int32_t sp_open_camera_v2(vio_handle vio, std::int32_t option
         line << "null";
     }
     line << " " << value_at{width} << " " << value_at{height};
-    if (find_module(vio) != nullptr && (host_index == 0 || host_index == 1)) {
+    if (find_module(vio) != nullptr && host_index >= 0 && host_index < host_count) {
         const fault what = injected_fault(host_index, "SPCDEV_SIM_OPEN_FAULT_HOST0",
                                           "SPCDEV_SIM_OPEN_FAULT_HOST1");
         if (what != fault::none) {
