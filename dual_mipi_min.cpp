@@ -70,6 +70,11 @@ int main()
     // A file-size limit then fails the frame's write, which is reported and
     // its file removed, instead of killing the run with a partial file left.
     static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
+    // A reader of standard output that goes away (`| head -n 1`) then costs
+    // only the lines still to come, instead of ending the run between the
+    // cameras' open and their close. SIGINT, SIGTERM and SIGHUP keep their
+    // default actions: whoever sends them means to stop the run.
+    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
 
     // The library may keep these addresses, so they live until the run ends.
     cam_params params0 = {frame_height, frame_width, params_option};

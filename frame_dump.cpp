@@ -10,13 +10,15 @@ namespace {
 constexpr std::int32_t grab_option = 2000;
 constexpr const char *cam0_file_name = "cam0_1920x1080_nv12.yuv";
 constexpr const char *cam1_file_name = "cam1_1920x1080_nv12.yuv";
+constexpr const char *cam0_saved_line = "saved cam0_1920x1080_nv12.yuv";
+constexpr const char *cam1_saved_line = "saved cam1_1920x1080_nv12.yuv";
 
 // A file that cannot be opened is passed over in silence. A frame that did not
 // reach the file whole is reported and its file removed, so that no truncated
 // file is left under a valid frame's name. The file is emptied through its own
 // descriptor first: when the name is a link, removing it leaves the target,
 // which must not keep the partial frame either.
-void save_frame(const char *file_name, const char *frame)
+void save_frame(const char *file_name, const char *saved_line, const char *frame)
 {
     std::FILE *file = std::fopen(file_name, "wb");
     if (file == nullptr) {
@@ -38,7 +40,7 @@ void save_frame(const char *file_name, const char *frame)
         static_cast<void>(std::remove(file_name));
         return;
     }
-    std::printf("saved %s\n", file_name);
+    std::puts(saved_line);
 }
 
 } // namespace
@@ -62,10 +64,10 @@ grab_outcome grab_and_save_frames(vio_handle vio0, vio_handle vio1)
     std::printf("sp_vio_get_frame cam1 ret=%d\n", static_cast<int>(ret1));
 
     if (ret0 == 0) {
-        save_frame(cam0_file_name, frame0);
+        save_frame(cam0_file_name, cam0_saved_line, frame0);
     }
     if (ret1 == 0) {
-        save_frame(cam1_file_name, frame1);
+        save_frame(cam1_file_name, cam1_saved_line, frame1);
     }
 
     std::free(frame0);

@@ -2,6 +2,8 @@
 // standard output and error, the library calls in order, and the files left.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -9,9 +11,15 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "program_runner.h"
 #include "test_pattern.h"
@@ -19,7 +27,26 @@
 // Found by GoogleTest next to output_to itself, to name the values in messages.
 void PrintTo(output_to where, std::ostream *out)
 {
-    *out << (where == output_to::pipe ? "pipe" : where == output_to::file ? "file" : "closed");
+    switch (where) {
+    case output_to::file:
+        *out << "file";
+        break;
+    case output_to::pipe:
+        *out << "pipe";
+        break;
+    case output_to::pipe_read_one_line:
+        *out << "pipe read for one line";
+        break;
+    case output_to::pipe_without_reader:
+        *out << "pipe without reader";
+        break;
+    case output_to::closed:
+        *out << "stdout and stderr closed";
+        break;
+    case output_to::closed_input_and_output:
+        *out << "stdin and stdout closed";
+        break;
+    }
 }
 
 namespace {
@@ -46,7 +73,8 @@ enum class before {
     long_file,
     directory,
     link_to_dev_full,
-    link_to_outside_file
+    link_to_outside_file,
+    fifo_whose_reader_leaves
 };
 // What must stand under the file's name after the run.
 enum class after { absent, frame, unchanged, directory };
@@ -76,7 +104,31 @@ void prepare(const std::string &path, before state, const std::string &outside)
         write_file(outside, earlier_content(before::long_file));
         fs::create_symlink(outside, path);
         break;
+    case before::fifo_whose_reader_leaves:
+        mkfifo(path.c_str(), 0600);
+        break;
     }
+}
+
+// The reader of a FIFO under a frame's name: it takes the first bytes that
+// arrive, then closes its end while the frame's write is still under way.
+// Opened without blocking, it never waits for a writer that does not come;
+// closed on exec, so that the program itself never holds a read end.
+void read_a_little_and_leave(const std::string &path)
+{
+    const int fifo = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fifo < 0) {
+        return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd readable = {fifo, POLLIN, 0};
+        std::array<char, 4096> chunk{};
+        if (poll(&readable, 1, 20) > 0 && read(fifo, chunk.data(), chunk.size()) > 0) {
+            break;
+        }
+    }
+    close(fifo);
 }
 
 using env_list = std::vector<std::pair<std::string, std::string>>;
@@ -87,6 +139,7 @@ struct capture_case {
     int failing_frame_calloc = 0;
     long file_size_limit = 0;
     std::vector<std::string> args = {};
+    output_to output = output_to::file;
     before cam0_before = before::none;
     before cam1_before = before::none;
     int shell_status = 0;
@@ -173,6 +226,37 @@ const std::vector<capture_case> capture_cases = {
     {.name = "ignores_arguments",
      .args = {"--help", "-x", "cam1_1920x1080_nv12.yuv", ""},
      .out = completed,
+     .calls = completed_calls(0, 0),
+     .cam0_after = after::frame,
+     .cam1_after = after::frame},
+    // The reader goes away, as `| head -n 1` does, or is gone before the run
+    // starts: the lines it misses are lost, and nothing else changes.
+    {.name = "reader_leaves_after_the_first_line",
+     .output = output_to::pipe_read_one_line,
+     .out = "sp_open_camera_v2 cam0(host0) ret=0\n",
+     .calls = completed_calls(0, 0),
+     .cam0_after = after::frame,
+     .cam1_after = after::frame},
+    {.name = "reader_gone_before_the_run",
+     .output = output_to::pipe_without_reader,
+     .out = "",
+     .calls = completed_calls(0, 0),
+     .cam0_after = after::frame,
+     .cam1_after = after::frame},
+    // Started with standard descriptors closed, beside a library that opens
+    // its trace at the first call and keeps it: the trace must hold the
+    // stand-in's lines alone.
+    {.name = "stdout_and_stderr_closed",
+     .env = {{"SPCDEV_SIM_TRACE_KEEP_OPEN", "1"}},
+     .output = output_to::closed,
+     .out = "",
+     .calls = completed_calls(0, 0),
+     .cam0_after = after::frame,
+     .cam1_after = after::frame},
+    {.name = "stdin_and_stdout_closed",
+     .env = {{"SPCDEV_SIM_TRACE_KEEP_OPEN", "1"}},
+     .output = output_to::closed_input_and_output,
+     .out = "",
      .calls = completed_calls(0, 0),
      .cam0_after = after::frame,
      .cam1_after = after::frame},
@@ -296,6 +380,15 @@ const std::vector<capture_case> capture_cases = {
             "done\n",
      .calls = completed_calls(0, 0),
      .cam0_after = after::frame},
+    // The frame's write fails when the reader goes, and the run goes on.
+    {.name = "cam0_fifo_reader_leaves",
+     .cam0_before = before::fifo_whose_reader_leaves,
+     .out = opens_ok + grabs_ok +
+            "[Error] write failed: cam0_1920x1080_nv12.yuv\n"
+            "saved cam1_1920x1080_nv12.yuv\n"
+            "done\n",
+     .calls = completed_calls(0, 0),
+     .cam1_after = after::frame},
     // Stopped by the limit part way, each write fails like on a full disk; the
     // link's target outside is emptied, the link removed.
     {.name = "file_size_limit_fails_both_writes",
@@ -321,14 +414,18 @@ std::vector<std::string> traced_calls(const std::string &trace)
     return calls;
 }
 
-long long traced_time(const std::string &line)
+// When each call in a trace came in, in microseconds; -1 for a line without a stamp.
+std::vector<long long> traced_times(const std::string &trace)
 {
     static const std::regex time_stamp(" @([0-9]+)us$");
-    std::smatch match;
-    if (!std::regex_search(line, match, time_stamp)) {
-        return -1;
+    std::vector<long long> times;
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        times.push_back(std::regex_search(line, match, time_stamp) ? std::stoll(match[1].str())
+                                                                   : -1);
     }
-    return std::stoll(match[1].str());
+    return times;
 }
 
 struct run_in_scratch {
@@ -394,10 +491,18 @@ TEST_P(capture, reports_tears_down_and_leaves_files)
     request.env = row.env;
     request.failing_frame_calloc = row.failing_frame_calloc;
     request.file_size_limit = row.file_size_limit;
+    request.out = row.output;
+    std::thread fifo_reader;
+    if (row.cam0_before == before::fifo_whose_reader_leaves) {
+        fifo_reader = std::thread(read_a_little_and_leave, scratch.run_dir + "/" + cam0_file);
+    }
     scratch.run(request);
+    if (fifo_reader.joinable()) {
+        fifo_reader.join();
+    }
     const program_result &result = scratch.result;
 
-    ASSERT_TRUE(result.exited) << result.err;
+    ASSERT_TRUE(result.exited) << "ended by signal " << result.signal << "\n" << result.err;
     EXPECT_EQ(result.shell_status, row.shell_status);
     if (row.out_is_pattern) {
         EXPECT_TRUE(std::regex_match(result.out, std::regex(row.out))) << result.out;
@@ -405,7 +510,16 @@ TEST_P(capture, reports_tears_down_and_leaves_files)
         EXPECT_EQ(result.out, row.out);
     }
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(traced_calls(read_file(scratch.trace_path)), row.calls);
+    const std::string trace = read_file(scratch.trace_path);
+    EXPECT_EQ(traced_calls(trace), row.calls);
+    // Once both cameras are open, the whole settle passes before the next
+    // call: the first grab, or the first close when no buffers came.
+    if (row.calls.size() > 4 && row.calls[2] == open_call(1, 0, 0) &&
+        row.calls[3] == open_call(2, 1, 0)) {
+        const std::vector<long long> times = traced_times(trace);
+        ASSERT_GT(times.size(), 4U);
+        EXPECT_GE(times[4] - times[3], 500000) << row.calls[4] << " came before the settle ended";
+    }
 
     expect_file(scratch.run_dir + "/" + cam0_file, row.cam0_after, row.cam0_before, 0);
     expect_file(scratch.run_dir + "/" + cam1_file, row.cam1_after, row.cam1_before, 1);
@@ -504,22 +618,34 @@ INSTANTIATE_TEST_SUITE_P(stand_in, library_fault,
                                                                                 : "_into_a_file");
                          });
 
-// With standard output and error closed, a file that the library opens at its
-// first call and keeps open must not receive the program's lines.
-TEST(closed_standard_output, leaves_the_librarys_own_file_alone)
+// A person or a service manager that stops the run means it: the signal ends
+// it at once, without the teardown, as a shell reports 128 + its number.
+class interrupted : public testing::TestWithParam<int> {};
+
+TEST_P(interrupted, ends_at_once_by_the_signal)
 {
     run_in_scratch scratch;
     program_run request;
-    request.out = output_to::closed;
-    request.env = {{"SPCDEV_SIM_TRACE_KEEP_OPEN", "1"}};
+    request.kill_when_path = scratch.trace_path;
+    request.kill_when_text = open_call(2, 1, 0);
+    request.kill_signal = GetParam();
     scratch.run(request);
 
-    EXPECT_EQ(scratch.result.shell_status, 0);
-    EXPECT_EQ(traced_calls(read_file(scratch.trace_path)), completed_calls(0, 0))
-        << "the kept trace holds only the stand-in's lines";
-    expect_file(scratch.run_dir + "/" + cam0_file, after::frame, before::none, 0);
-    expect_file(scratch.run_dir + "/" + cam1_file, after::frame, before::none, 1);
+    EXPECT_FALSE(scratch.result.kill_deadline_passed);
+    EXPECT_FALSE(scratch.result.exited);
+    EXPECT_EQ(scratch.result.signal, GetParam());
+    EXPECT_EQ(scratch.result.out, opens_ok);
+    EXPECT_EQ(traced_calls(read_file(scratch.trace_path)),
+              joined({inits, {open_call(1, 0, 0), open_call(2, 1, 0)}}));
+    EXPECT_TRUE(fs::is_empty(scratch.run_dir));
 }
+
+INSTANTIATE_TEST_SUITE_P(during_the_settle, interrupted, testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const testing::TestParamInfo<int> &info) {
+                             return std::string(info.param == SIGINT    ? "SIGINT"
+                                                : info.param == SIGTERM ? "SIGTERM"
+                                                                        : "SIGHUP");
+                         });
 
 // The library's own signals, if any, reach a handler during the settle.
 struct timing_case {
@@ -542,16 +668,15 @@ TEST_P(capture_timing, settles_half_a_second_between_opens_and_grabs)
     scratch.run(request);
     ASSERT_EQ(scratch.result.shell_status, 0) << scratch.result.out;
 
-    std::vector<std::string> lines;
-    std::istringstream trace(read_file(scratch.trace_path));
-    for (std::string line; std::getline(trace, line);) {
-        lines.push_back(line);
-    }
-    ASSERT_EQ(lines.size(), 10U);
-    const long long last_open = traced_time(lines[3]);
-    const long long first_grab = traced_time(lines[4]);
+    const std::vector<long long> times = traced_times(read_file(scratch.trace_path));
+    ASSERT_EQ(times.size(), 10U);
+    const long long last_open = times[3];
+    const long long first_grab = times[4];
     ASSERT_GE(last_open, 0);
     EXPECT_GE(first_grab - last_open, 500000);
+    // Loose, so that a loaded machine stays well inside it; a settle that
+    // restarts its whole delay at each signal, or is far too long, does not.
+    EXPECT_LT(first_grab - last_open, 1500000);
 }
 
 INSTANTIATE_TEST_SUITE_P(

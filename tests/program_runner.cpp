@@ -96,14 +96,15 @@ bool file_holds(const std::string &path, const std::string &text)
     return read_file(path).find(text) != std::string::npos;
 }
 
-// Waits for the child, reading its standard output from out_pipe (or -1) as
-// it comes, and kills it once the run's kill condition holds.
-int wait_for(pid_t pid, int out_pipe, const program_run &run, program_result *result)
+// Waits for the child, reading its standard output from *out_pipe (or -1) as
+// it comes, and kills it once the run's kill condition holds. A reader that
+// stops after one line closes *out_pipe and sets it to -1.
+int wait_for(pid_t pid, int *out_pipe, const program_run &run, program_result *result)
 {
     // Far beyond what any run takes to reach its fault, under valgrind or qemu too.
     const auto kill_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     bool kill_pending = !run.kill_when_text.empty();
-    bool pipe_open = out_pipe >= 0;
+    bool pipe_open = *out_pipe >= 0;
     bool child_done = false;
     int status = 0;
     while (!child_done || pipe_open) {
@@ -111,18 +112,25 @@ int wait_for(pid_t pid, int out_pipe, const program_run &run, program_result *re
             const bool late = std::chrono::steady_clock::now() > kill_deadline;
             if (late || file_holds(run.kill_when_path, run.kill_when_text)) {
                 result->kill_deadline_passed = late;
-                kill(pid, SIGKILL);
+                kill(pid, run.kill_signal);
                 kill_pending = false;
             }
         }
         if (pipe_open) {
-            pollfd readable = {out_pipe, POLLIN, 0};
+            pollfd readable = {*out_pipe, POLLIN, 0};
             if (poll(&readable, 1, 20) > 0) {
                 std::array<char, 4096> chunk{};
-                const ssize_t got = read(out_pipe, chunk.data(), chunk.size());
+                const ssize_t got = read(*out_pipe, chunk.data(), chunk.size());
                 if (got > 0) {
                     result->out.append(chunk.data(), static_cast<std::size_t>(got));
                 } else if (got == 0 || errno != EINTR) {
+                    pipe_open = false;
+                }
+                const std::size_t line_end = result->out.find('\n');
+                if (run.out == output_to::pipe_read_one_line && line_end != std::string::npos) {
+                    result->out.resize(line_end + 1);
+                    close(*out_pipe);
+                    *out_pipe = -1;
                     pipe_open = false;
                 }
             }
@@ -180,17 +188,22 @@ program_result run_program(const program_run &run)
 
     program_result result;
     std::array<int, 2> out_pipe = {-1, -1};
-    if (run.out == output_to::pipe && pipe(out_pipe.data()) != 0) {
+    const bool into_pipe = run.out == output_to::pipe || run.out == output_to::pipe_read_one_line ||
+                           run.out == output_to::pipe_without_reader;
+    if (into_pipe && pipe(out_pipe.data()) != 0) {
         return result;
+    }
+    if (run.out == output_to::pipe_without_reader) {
+        close(out_pipe[0]);
+        out_pipe[0] = -1;
     }
     const pid_t pid = fork();
     if (pid < 0) {
         return result;
     }
     if (pid == 0) {
-        const int out = run.out == output_to::pipe
-                            ? out_pipe[1]
-                            : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out =
+            into_pipe ? out_pipe[1] : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0 ||
             chdir(run.working_dir.c_str()) != 0) {
@@ -210,6 +223,15 @@ program_result run_program(const program_run &run)
                 close(STDERR_FILENO);
             }
         }
+        if (run.out == output_to::closed_input_and_output) {
+            close(STDIN_FILENO);
+            close(STDOUT_FILENO);
+        }
+        // With the default actions, whatever the test process was started
+        // with (a shell starts a background job with SIGINT ignored).
+        for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) {
+            static_cast<void>(std::signal(signal, SIG_DFL));
+        }
         if (run.file_size_limit != 0) {
             const rlimit limit = {static_cast<rlim_t>(run.file_size_limit),
                                   static_cast<rlim_t>(run.file_size_limit)};
@@ -223,7 +245,7 @@ program_result run_program(const program_run &run)
     if (out_pipe[1] >= 0) {
         close(out_pipe[1]);
     }
-    const int status = wait_for(pid, out_pipe[0], run, &result);
+    const int status = wait_for(pid, &out_pipe[0], run, &result);
     if (out_pipe[0] >= 0) {
         close(out_pipe[0]);
     }

@@ -3,14 +3,24 @@
 #ifndef TESTS_PROGRAM_RUNNER_H
 #define TESTS_PROGRAM_RUNNER_H
 
+#include <csignal>
 #include <string>
 #include <utility>
 #include <vector>
 
-// Where the program's standard output goes: a regular file, a pipe (both
-// read back into program_result::out), or nowhere, with descriptors 1 and 2
-// closed as a service manager may leave them (only 1 under CAPTURE_TEST_WRAPPER).
-enum class output_to { file, pipe, closed };
+// Where the program's standard output goes: a regular file or a pipe (both
+// read back into program_result::out); a pipe whose reader keeps the first
+// line and closes its end, as `| head -n 1` does; a pipe whose reader is gone
+// before the program starts; or nowhere, with descriptors closed as a service
+// manager may leave them: 1 and 2 (only 1 under CAPTURE_TEST_WRAPPER), or 0 and 1.
+enum class output_to {
+    file,
+    pipe,
+    pipe_read_one_line,
+    pipe_without_reader,
+    closed,
+    closed_input_and_output
+};
 
 struct program_run {
     std::string working_dir;
@@ -25,10 +35,12 @@ struct program_run {
     // split at white space, comes between it and the program.
     std::vector<std::string> wrapper;
     output_to out = output_to::file;
-    // Once the file at this path holds kill_when_text, the run is ended with
-    // SIGKILL, as a script's timeout would end a hanging run.
+    // Once the file at this path holds kill_when_text, the run is sent
+    // kill_signal: SIGKILL as a script's timeout would end a hanging run, or
+    // what a person or a service manager sends to stop one.
     std::string kill_when_path;
     std::string kill_when_text;
+    int kill_signal = SIGKILL;
 };
 
 struct program_result {
