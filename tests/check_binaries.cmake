@@ -5,9 +5,12 @@ cmake_minimum_required(VERSION 3.16)
 # run path of any program checked may hold an empty or relative entry, which
 # the loader would resolve against the current directory; NO_RUN_PATH asks
 # that the program have none at all.
-# Usage: cmake -DPROGRAM=<exe> [-DLIBRARY=<libspcdev.so>] [-DMACHINE=<readelf machine>]
-#        [-DNO_RUN_PATH=ON] [-DOTHER_PROGRAMS=<exe;...>] [-DGLIBC_VERSION_LIMIT=<x.y>]
-#        -P check_binaries.cmake
+# The program needs the camera library by its SONAME, or as libspcdev.so when
+# it has none: LINKED_LIBRARY names the library it was linked against when
+# that is not the stand-in LIBRARY.
+# Usage: cmake -DPROGRAM=<exe> [-DLIBRARY=<libspcdev.so>] [-DLINKED_LIBRARY=<libspcdev.so>]
+#        [-DMACHINE=<readelf machine>] [-DNO_RUN_PATH=ON] [-DOTHER_PROGRAMS=<exe;...>]
+#        [-DGLIBC_VERSION_LIMIT=<x.y>] -P check_binaries.cmake
 set(calls sp_init_vio_module sp_open_camera_v2 sp_vio_get_frame sp_vio_close sp_release_vio_module)
 
 function(readelf out)
@@ -38,9 +41,29 @@ if(MACHINE AND NOT header MATCHES "Machine: +${MACHINE}\n")
   message(FATAL_ERROR "${PROGRAM} is not built for ${MACHINE}:\n${header}")
 endif()
 
+# The names in a file's dynamic section rows of one kind (NEEDED, SONAME), sorted.
+function(dynamic_names file kind out)
+  readelf(text -d ${file})
+  string(REGEX MATCHALL "\\(${kind}\\) +[A-Za-z ]+: \\[[^]\n]*\\]" rows "${text}")
+  string(REGEX REPLACE "[^;]*\\[([^];]*)\\]" "\\1" names "${rows}")
+  list(SORT names)
+  set(${out} "${names}" PARENT_SCOPE)
+endfunction()
+
+set(camera_library_name libspcdev.so)
+if(NOT LINKED_LIBRARY)
+  set(LINKED_LIBRARY ${LIBRARY})
+endif()
+if(LINKED_LIBRARY)
+  dynamic_names(${LINKED_LIBRARY} SONAME soname)
+  if(soname)
+    set(camera_library_name ${soname})
+  endif()
+endif()
 readelf(dynamic -d ${PROGRAM})
-if(NOT dynamic MATCHES "\\(NEEDED\\) +Shared library: \\[libspcdev\\.so\\]")
-  message(FATAL_ERROR "${PROGRAM} does not list libspcdev.so as NEEDED:\n${dynamic}")
+dynamic_names(${PROGRAM} NEEDED program_needed)
+if(NOT camera_library_name IN_LIST program_needed)
+  message(FATAL_ERROR "${PROGRAM} does not list ${camera_library_name} as NEEDED:\n${dynamic}")
 endif()
 if(dynamic MATCHES "\\(RPATH\\)")
   message(FATAL_ERROR "${PROGRAM} has an RPATH, which LD_LIBRARY_PATH cannot override")
@@ -73,11 +96,17 @@ endforeach()
 # A cross-built program needs nothing beyond the target's C library and the
 # camera library, and no symbol version newer than the target's glibc.
 if(GLIBC_VERSION_LIMIT)
-  string(REGEX MATCHALL "\\(NEEDED\\) +Shared library: \\[[^]]*\\]" needed_rows "${dynamic}")
-  string(REGEX REPLACE "[^;]*\\[([^]]*)\\]" "\\1" needed "${needed_rows}")
-  list(SORT needed)
-  if(NOT needed STREQUAL "libc.so.6;libspcdev.so")
-    message(FATAL_ERROR "${PROGRAM} needs [${needed}], not only libspcdev.so and libc.so.6")
+  set(expected_needed libc.so.6 ${camera_library_name})
+  list(SORT expected_needed)
+  if(NOT program_needed STREQUAL expected_needed)
+    message(FATAL_ERROR "${PROGRAM} needs [${program_needed}], not only ${camera_library_name} and libc.so.6")
+  endif()
+  # The stand-in, too, needs the C library alone, whichever driver linked it.
+  if(LIBRARY)
+    dynamic_names(${LIBRARY} NEEDED library_needed)
+    if(NOT library_needed STREQUAL "libc.so.6")
+      message(FATAL_ERROR "${LIBRARY} needs [${library_needed}], not only libc.so.6")
+    endif()
   endif()
   readelf(versions -V ${PROGRAM})
   string(REGEX MATCHALL "Name: GLIBC_[0-9]+\\.[0-9]+(\\.[0-9]+)?" glibc_names "${versions}")

@@ -8,6 +8,7 @@ cmake_minimum_required(VERSION 3.16)
 # Usage: cmake -DSOURCE_DIR=<src> -DWORK_DIR=<scratch> -DLIBRARY=<libspcdev.so>
 #        -DBUILT_PROGRAM=<dual_mipi_min of the outer build>
 #        -DPLANTED_LIBRARY=<a libspcdev.so that leaves a mark file when loaded>
+#        -DVERSIONED_LIBRARY_DIR=<dir of a libspcdev.so whose SONAME is libspcdev.so.1>
 #        [-DTOOLCHAIN=<file> [-DSYSROOT=<root>] -DGLIBC_VERSION_LIMIT=<x.y>]
 #        [-DEMULATOR=<cmd;args>] [-DMACHINE=<readelf machine>]
 #        [-DFLAGS=<-Dvar=value;...>]  (the outer build's flags, sanitizers included)
@@ -34,6 +35,18 @@ if(TOOLCHAIN)
   endif()
   list(APPEND toolchain_option -DGLIBC_VERSION_LIMIT=${GLIBC_VERSION_LIMIT})
 endif()
+# A mistyped path fails the configure and is not kept for the next one.
+set(typo_build ${WORK_DIR}/typo-build)
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${typo_build} -DBUILD_TESTING=OFF
+                        -DSPCDEV_LIBRARY=${board_dir}/libspcdve.so ${toolchain_option} ${FLAGS}
+                RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT failed OR NOT output MATCHES "SPCDEV_LIBRARY: no such file")
+  message(FATAL_ERROR "a mistyped SPCDEV_LIBRARY did not fail the configure:\n${output}")
+endif()
+run_step("configure after a mistyped SPCDEV_LIBRARY" ${CMAKE_COMMAND} -S ${SOURCE_DIR}
+         -B ${typo_build} ${toolchain_option})
+file(REMOVE_RECURSE ${typo_build})
+
 run_step(configure ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build_dir} -DBUILD_TESTING=OFF
          -DSPCDEV_LIBRARY=${board_dir}/libspcdev.so ${toolchain_option} ${FLAGS})
 run_step(build ${CMAKE_COMMAND} --build ${build_dir})
@@ -105,11 +118,36 @@ if(NOT EXISTS ${mark})
   message(FATAL_ERROR "the planted library leaves no mark even when loaded on purpose")
 endif()
 
+# A board library with a versioned SONAME: the program needs it by that name,
+# and the board build's own ctest says so.
+set(versioned_dir ${WORK_DIR}/versioned-board)
+set(versioned_build ${WORK_DIR}/versioned-build)
+file(COPY ${VERSIONED_LIBRARY_DIR}/ DESTINATION ${versioned_dir})
+run_step("configure against libspcdev.so.1" ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${versioned_build}
+         -DSPCDEV_LIBRARY=${versioned_dir}/libspcdev.so ${toolchain_option} ${FLAGS})
+run_step("build against libspcdev.so.1" ${CMAKE_COMMAND} --build ${versioned_build})
+execute_process(COMMAND readelf -d ${versioned_build}/dual_mipi_min OUTPUT_VARIABLE dynamic)
+if(NOT dynamic MATCHES "\\(NEEDED\\) +Shared library: \\[libspcdev\\.so\\.1\\]")
+  message(FATAL_ERROR "built against libspcdev.so.1, the program does not need it:\n${dynamic}")
+endif()
+execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --output-on-failure WORKING_DIRECTORY ${versioned_build}
+                RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(failed)
+  message(FATAL_ERROR "the board build's ctest fails against libspcdev.so.1:\n${output}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${versioned_dir}
+                        ${EMULATOR} ${versioned_build}/dual_mipi_min
+                WORKING_DIRECTORY ${run_dir} RESULT_VARIABLE status OUTPUT_VARIABLE output)
+if(NOT status EQUAL 0 OR NOT output MATCHES "\ndone\n$")
+  message(FATAL_ERROR "the program did not complete with libspcdev.so.1 (status ${status}):\n${output}")
+endif()
+
 run_step(install ${CMAKE_COMMAND} --install ${build_dir} --prefix ${WORK_DIR}/prefix)
 run_step("stand-in install" ${CMAKE_COMMAND} --install ${build_dir} --prefix ${WORK_DIR}/prefix
          --component standin)
 file(GLOB_RECURSE installed RELATIVE ${WORK_DIR}/prefix ${WORK_DIR}/prefix/*)
-if(NOT installed STREQUAL "bin/dual_mipi_min")
+list(SORT installed)
+if(NOT installed STREQUAL "bin/dual_mipi_min;share/man/man1/dual_mipi_min.1")
   message(FATAL_ERROR "installed against the board's library: ${installed}")
 endif()
 message(STATUS "board library build checks out")

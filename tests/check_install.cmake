@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.16)
 # Installs a build that has the stand-in into scratch prefixes and checks that
-# the program goes to bin/ without RUNPATH, that the stand-in comes only when
-# asked for, and that it never replaces a board's libspcdev.so.
+# the program goes to bin/ without RUNPATH, its manual page to share/man/man1,
+# that the stand-in comes only when asked for, and that it never replaces a
+# board's libspcdev.so.
 # Usage: cmake -DBUILD_DIR=<build> -DWORK_DIR=<scratch> -P check_install.cmake
 file(REMOVE_RECURSE ${WORK_DIR})
 
@@ -17,8 +18,10 @@ if(install_failed)
   message(FATAL_ERROR "install failed:\n${install_output}")
 endif()
 file(GLOB_RECURSE installed RELATIVE ${WORK_DIR}/plain ${WORK_DIR}/plain/*)
-if(NOT installed STREQUAL "bin/dual_mipi_min")
-  message(FATAL_ERROR "a plain install must hold bin/dual_mipi_min alone, not: ${installed}")
+list(SORT installed)
+if(NOT installed STREQUAL "bin/dual_mipi_min;share/man/man1/dual_mipi_min.1")
+  message(FATAL_ERROR "a plain install must hold bin/dual_mipi_min and its manual page alone, "
+                      "not: ${installed}")
 endif()
 execute_process(COMMAND readelf -d ${WORK_DIR}/plain/bin/dual_mipi_min OUTPUT_VARIABLE dynamic)
 if(dynamic MATCHES "\\((RUNPATH|RPATH)\\)")
