@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "program_runner.h"
+#include "stand_in_trace.h"
 #include "test_pattern.h"
 
 // Found by GoogleTest next to output_to itself, to name the values in messages.
@@ -400,33 +401,6 @@ const std::vector<capture_case> capture_cases = {
             "done\n",
      .calls = completed_calls(0, 0)},
 };
-
-// The calls in a trace, each without its time stamp.
-std::vector<std::string> traced_calls(const std::string &trace)
-{
-    static const std::regex time_stamp(" @[0-9]+us$");
-    std::vector<std::string> calls;
-    std::istringstream lines(trace);
-    std::string line;
-    while (std::getline(lines, line)) {
-        calls.push_back(std::regex_replace(line, time_stamp, ""));
-    }
-    return calls;
-}
-
-// When each call in a trace came in, in microseconds; -1 for a line without a stamp.
-std::vector<long long> traced_times(const std::string &trace)
-{
-    static const std::regex time_stamp(" @([0-9]+)us$");
-    std::vector<long long> times;
-    std::istringstream lines(trace);
-    for (std::string line; std::getline(lines, line);) {
-        std::smatch match;
-        times.push_back(std::regex_search(line, match, time_stamp) ? std::stoll(match[1].str())
-                                                                   : -1);
-    }
-    return times;
-}
 
 struct run_in_scratch {
     scratch_dir scratch;

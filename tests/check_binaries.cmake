@@ -1,25 +1,19 @@
 cmake_minimum_required(VERSION 3.16)
 # Checks the ELF files that ship: the program must take the camera library
 # from the loader (NEEDED libspcdev.so, RUNPATH not RPATH, none of its calls
-# defined inside), and the stand-in must export exactly the five calls. No
-# run path of any program checked may hold an empty or relative entry, which
-# the loader would resolve against the current directory; NO_RUN_PATH asks
-# that the program have none at all.
+# defined inside), and the stand-in and the tracer must export exactly the
+# five calls, the tracer with no run path. No run path of any program checked
+# may hold an empty or relative entry, which the loader would resolve against
+# the current directory; NO_RUN_PATH asks that the program have none at all.
 # The program needs the camera library by its SONAME, or as libspcdev.so when
 # it has none: LINKED_LIBRARY names the library it was linked against when
 # that is not the stand-in LIBRARY.
 # Usage: cmake -DPROGRAM=<exe> [-DLIBRARY=<libspcdev.so>] [-DLINKED_LIBRARY=<libspcdev.so>]
 #        [-DMACHINE=<readelf machine>] [-DNO_RUN_PATH=ON] [-DOTHER_PROGRAMS=<exe;...>]
-#        [-DGLIBC_VERSION_LIMIT=<x.y>] -P check_binaries.cmake
+#        [-DTRACER=<libspcdev_trace.so>] [-DGLIBC_VERSION_LIMIT=<x.y>] -P check_binaries.cmake
 set(calls sp_init_vio_module sp_open_camera_v2 sp_vio_get_frame sp_vio_close sp_release_vio_module)
 
-function(readelf out)
-  execute_process(COMMAND readelf -W ${ARGN} RESULT_VARIABLE failed OUTPUT_VARIABLE text)
-  if(failed)
-    message(FATAL_ERROR "readelf ${ARGN} failed")
-  endif()
-  set(${out} "${text}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/elf_reading.cmake)
 
 # The names of the global symbols a file defines (section index not UND), from
 # its dynamic symbol table (--dyn-syms) or all its tables (--syms).
@@ -40,15 +34,6 @@ readelf(header -h ${PROGRAM})
 if(MACHINE AND NOT header MATCHES "Machine: +${MACHINE}\n")
   message(FATAL_ERROR "${PROGRAM} is not built for ${MACHINE}:\n${header}")
 endif()
-
-# The names in a file's dynamic section rows of one kind (NEEDED, SONAME), sorted.
-function(dynamic_names file kind out)
-  readelf(text -d ${file})
-  string(REGEX MATCHALL "\\(${kind}\\) +[A-Za-z ]+: \\[[^]\n]*\\]" rows "${text}")
-  string(REGEX REPLACE "[^;]*\\[([^];]*)\\]" "\\1" names "${rows}")
-  list(SORT names)
-  set(${out} "${names}" PARENT_SCOPE)
-endfunction()
 
 set(camera_library_name libspcdev.so)
 if(NOT LINKED_LIBRARY)
@@ -108,19 +93,21 @@ if(GLIBC_VERSION_LIMIT)
       message(FATAL_ERROR "${LIBRARY} needs [${library_needed}], not only libc.so.6")
     endif()
   endif()
-  readelf(versions -V ${PROGRAM})
-  string(REGEX MATCHALL "Name: GLIBC_[0-9]+\\.[0-9]+(\\.[0-9]+)?" glibc_names "${versions}")
-  set(newest 0)
-  foreach(name IN LISTS glibc_names)
-    string(REPLACE "Name: GLIBC_" "" version "${name}")
-    if(version VERSION_GREATER newest)
-      set(newest ${version})
+  foreach(file IN LISTS PROGRAM TRACER)
+    newest_glibc_version(${file} newest)
+    if(newest VERSION_GREATER GLIBC_VERSION_LIMIT)
+      message(FATAL_ERROR "${file} needs GLIBC_${newest}, newer than the target's GLIBC_${GLIBC_VERSION_LIMIT}")
     endif()
+    message(STATUS "${file} needs GLIBC_${newest} at most; the target has ${GLIBC_VERSION_LIMIT}")
   endforeach()
-  if(newest VERSION_GREATER GLIBC_VERSION_LIMIT)
-    message(FATAL_ERROR "${PROGRAM} needs GLIBC_${newest}, newer than the target's GLIBC_${GLIBC_VERSION_LIMIT}")
+  # The tracer needs the C library, and before glibc 2.34 libdl for dlsym.
+  if(TRACER)
+    dynamic_names(${TRACER} NEEDED tracer_needed)
+    list(REMOVE_ITEM tracer_needed libc.so.6 libdl.so.2)
+    if(tracer_needed)
+      message(FATAL_ERROR "${TRACER} needs [${tracer_needed}] beyond libc.so.6 and libdl.so.2")
+    endif()
   endif()
-  message(STATUS "${PROGRAM} needs GLIBC_${newest} at most; the target has ${GLIBC_VERSION_LIMIT}")
 endif()
 
 defined_symbols(${PROGRAM} --syms program_symbols)
@@ -130,12 +117,19 @@ foreach(call IN LISTS calls)
   endif()
 endforeach()
 
-if(DEFINED LIBRARY)
-  defined_symbols(${LIBRARY} --dyn-syms library_symbols)
-  set(expected ${calls})
-  list(SORT expected)
+set(expected ${calls})
+list(SORT expected)
+foreach(library IN LISTS LIBRARY TRACER)
+  defined_symbols(${library} --dyn-syms library_symbols)
   if(NOT library_symbols STREQUAL expected)
-    message(FATAL_ERROR "${LIBRARY} exports [${library_symbols}], not exactly [${expected}]")
+    message(FATAL_ERROR "${library} exports [${library_symbols}], not exactly [${expected}]")
+  endif()
+endforeach()
+# Preloaded into the program, the tracer must not bring a run path either.
+if(TRACER)
+  readelf(tracer_dynamic -d ${TRACER})
+  if(tracer_dynamic MATCHES "\\((RUNPATH|RPATH)\\)[^\n]*")
+    message(FATAL_ERROR "${TRACER} has a run path, where it should have none: ${CMAKE_MATCH_0}")
   endif()
 endif()
 message(STATUS "binaries check out")

@@ -1,8 +1,8 @@
 cmake_minimum_required(VERSION 3.16)
 # Installs a build that has the stand-in into scratch prefixes and checks that
 # the program goes to bin/ without RUNPATH, its manual page to share/man/man1,
-# that the stand-in comes only when asked for, and that it never replaces a
-# board's libspcdev.so.
+# that the stand-in and the tracer come only when asked for, and that the
+# stand-in never replaces a board's libspcdev.so.
 # Usage: cmake -DBUILD_DIR=<build> -DWORK_DIR=<scratch> -P check_install.cmake
 file(REMOVE_RECURSE ${WORK_DIR})
 
@@ -35,6 +35,13 @@ endif()
 install_into(${WORK_DIR}/standin --component standin)
 if(install_failed)
   message(FATAL_ERROR "the stand-in does not install over itself:\n${install_output}")
+endif()
+
+install_into(${WORK_DIR}/trace --component trace)
+file(GLOB_RECURSE installed RELATIVE ${WORK_DIR}/trace ${WORK_DIR}/trace/*)
+if(install_failed OR NOT installed STREQUAL "lib/dual_mipi_min/libspcdev_trace.so")
+  message(FATAL_ERROR "the trace component must install lib/dual_mipi_min/libspcdev_trace.so "
+                      "alone, not: ${installed}\n${install_output}")
 endif()
 
 set(board_library "board's own library\n")

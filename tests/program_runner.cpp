@@ -58,25 +58,29 @@ std::string with_asan_options(const std::string &options)
                                                       : options;
 }
 
-// The test's own environment without the stand-in's knobs, plus the run's.
+// The test's own environment without the stand-in's and the tracer's knobs, plus the run's.
 std::vector<std::string> child_environment(const program_run &run)
 {
     std::vector<std::string> env;
     for (char **entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
-        if (text.rfind("SPCDEV_SIM_", 0) != 0 && text.rfind("LD_PRELOAD=", 0) != 0 &&
-            text.rfind("QEMU_SET_ENV=", 0) != 0) {
+        if (text.rfind("SPCDEV_SIM_", 0) != 0 && text.rfind("SPCDEV_TRACE_FILE=", 0) != 0 &&
+            text.rfind("LD_PRELOAD=", 0) != 0 && text.rfind("QEMU_SET_ENV=", 0) != 0) {
             env.push_back(text);
         }
     }
     set_variable(&env, "LD_LIBRARY_PATH", standin_library_dir);
+    std::string preload = run.preload;
     if (run.failing_frame_calloc != 0) {
         set_variable(&env, "FRAME_CALLOC_FAIL", std::to_string(run.failing_frame_calloc));
+        preload += preload.empty() ? calloc_shim_path : std::string(":") + calloc_shim_path;
+    }
+    if (!preload.empty()) {
         // Under an emulator the preload is for the emulated program, not the emulator.
         if (split_list(test_emulator).empty()) {
-            set_variable(&env, "LD_PRELOAD", calloc_shim_path);
+            set_variable(&env, "LD_PRELOAD", preload);
         } else {
-            set_variable(&env, "QEMU_SET_ENV", std::string("LD_PRELOAD=") + calloc_shim_path);
+            set_variable(&env, "QEMU_SET_ENV", "LD_PRELOAD=" + preload);
         }
         // The sanitizer runtime otherwise insists on coming first.
         set_variable(&env, "ASAN_OPTIONS", with_asan_options("verify_asan_link_order=0"));

@@ -29,6 +29,8 @@ struct program_run {
     std::vector<std::pair<std::string, std::string>> env;
     // A frame-sized calloc to fail, counted from 1; 0 fails none.
     int failing_frame_calloc = 0;
+    // Libraries to preload into the program, :-separated; empty preloads none.
+    std::string preload;
     // RLIMIT_FSIZE for the program in bytes, as a service manager may set it; 0 sets none.
     long file_size_limit = 0;
     // A command that runs the program, strace for one. CAPTURE_TEST_WRAPPER,

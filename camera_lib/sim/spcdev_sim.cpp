@@ -8,6 +8,8 @@
 //   SPCDEV_SIM_OPEN_FAULT_HOST0=F      sp_open_camera_v2 on host 0 faults (host 1 alike):
 //                                      F is crash (SIGSEGV) or hang (never returns)
 //   SPCDEV_SIM_GRAB_FAULT_HOST0=F      sp_vio_get_frame on host 0's camera faults alike
+//   SPCDEV_SIM_GRAB_BLANK_HOST0=1      sp_vio_get_frame on host 0's camera returns 0 and
+//                                      leaves the buffer untouched (host 1 alike)
 //   SPCDEV_SIM_TRACE=PATH              append one line per call to PATH
 //   SPCDEV_SIM_TRACE_KEEP_OPEN=1       open PATH at the first call and keep it open,
 //                                      as a library does with its log
@@ -310,6 +312,11 @@ std::int32_t grab_frame(vio_handle vio, char *frame, std::int32_t width, std::in
     }
     if (width != sim_width || height != sim_height) {
         return result_bad_geometry;
+    }
+    // A camera that reports a frame and delivers none.
+    if (injected_result(module->host, "SPCDEV_SIM_GRAB_BLANK_HOST0",
+                        "SPCDEV_SIM_GRAB_BLANK_HOST1") != 0) {
+        return 0;
     }
     fill_test_pattern(frame, width, height, module->host);
     return 0;
