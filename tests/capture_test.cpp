@@ -661,8 +661,14 @@ INSTANTIATE_TEST_SUITE_P(
     row_name);
 
 // Each file gets its frame in exactly one write(2) of the whole frame.
+// Where strace cannot trace, under qemu-user or wherever ptrace is refused,
+// the count cannot be taken: the test says so and is skipped.
 TEST(capture_cost, writes_each_frame_in_one_system_call)
 {
+    if (std::system("strace -qq -o /dev/null true >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "strace cannot trace here (tried on true): ptrace is refused or "
+                        "not implemented, as under qemu-user";
+    }
     run_in_scratch scratch;
     const std::string syscalls = scratch.scratch.path + "/syscalls.strace";
     program_run request;

@@ -19,7 +19,7 @@ if(install_failed)
 endif()
 file(GLOB_RECURSE installed RELATIVE ${WORK_DIR}/plain ${WORK_DIR}/plain/*)
 list(SORT installed)
-if(NOT installed STREQUAL "bin/dual_mipi_min;share/man/man1/dual_mipi_min.1")
+if(NOT installed STREQUAL "bin/dual_mipi_min;share/man/man1/dual_mipi_min.1.gz")
   message(FATAL_ERROR "a plain install must hold bin/dual_mipi_min and its manual page alone, "
                       "not: ${installed}")
 endif()

@@ -25,12 +25,7 @@ command -v apt-get >/dev/null || fail "needs apt-get (a Debian or Ubuntu machine
 command -v dpkg-deb >/dev/null || fail "needs dpkg-deb"
 [[ -r $keyring ]] || fail "needs Debian's archive keys in $keyring (package debian-archive-keyring)"
 
-# The mirror of the Debian archive proper (not its security archive) among this machine's sources.
-mirror=$(apt-cache policy | awk '
-  $1 ~ /^[0-9]+$/ && $2 ~ /^[a-z]+:\/\// { uri = $2; next }
-  $1 == "release" && uri != "" && $2 ~ /(^|,)o=Debian(,|$)/ && $2 ~ /(^|,)l=Debian(,|$)/ { print uri; exit }
-  { uri = "" }')
-[[ -n $mirror ]] || fail "this machine's apt sources name no Debian mirror (apt-cache policy shows none with o=Debian,l=Debian)"
+mirror=$("$(dirname "$0")/debian_mirror.sh")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

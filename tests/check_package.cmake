@@ -1,0 +1,83 @@
+cmake_minimum_required(VERSION 3.16)
+# Makes the Debian package of a build and checks it with dpkg-deb: its name,
+# version and architecture; exactly the program, its manual page, the
+# copyright and the changelog; the program stripped, without a run path, and
+# needing the same GLIBC_ versions as the built one; Depends on the C library
+# that the program needs, and on nothing else.
+# Usage: cmake -DBUILD_DIR=<build> -DPROGRAM=<built dual_mipi_min> -DVERSION=<x.y>
+#        -DARCHITECTURE=<Debian architecture> -DWORK_DIR=<scratch> -P check_package.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/elf_reading.cmake)
+file(REMOVE_RECURSE ${WORK_DIR})
+set(package ${BUILD_DIR}/dual-mipi-min_${VERSION}_${ARCHITECTURE}.deb)
+file(REMOVE ${package})
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target package
+                RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(failed OR NOT EXISTS ${package})
+  message(FATAL_ERROR "the package target did not make ${package}:\n${output}")
+endif()
+
+function(dpkg_deb out)
+  execute_process(COMMAND dpkg-deb ${ARGN} RESULT_VARIABLE failed OUTPUT_VARIABLE text
+                  ERROR_VARIABLE text)
+  if(failed)
+    message(FATAL_ERROR "dpkg-deb ${ARGN} failed:\n${text}")
+  endif()
+  string(STRIP "${text}" text)
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+newest_glibc_version(${PROGRAM} program_glibc)
+foreach(field_value "Package|dual-mipi-min" "Version|${VERSION}" "Architecture|${ARCHITECTURE}"
+                    "Depends|libc6 (>= ${program_glibc})")
+  string(REGEX REPLACE "[|].*" "" field "${field_value}")
+  string(REGEX REPLACE "^[^|]*[|]" "" expected "${field_value}")
+  dpkg_deb(value --field ${package} ${field})
+  if(NOT value STREQUAL expected)
+    message(FATAL_ERROR "${package}: ${field} is \"${value}\", not \"${expected}\"")
+  endif()
+endforeach()
+foreach(field Recommends Suggests Pre-Depends Conflicts Provides)
+  dpkg_deb(value --field ${package} ${field})
+  if(NOT value STREQUAL "")
+    message(FATAL_ERROR "${package} declares ${field}: ${value}")
+  endif()
+endforeach()
+
+dpkg_deb(listing --contents ${package})
+string(REGEX MATCHALL "[^\n]* \\./[^\n]*[^/\n](\n|$)" file_rows "${listing}")
+set(files)
+foreach(row IN LISTS file_rows)
+  string(REGEX REPLACE "^.* \\./([^\n]*)\n?$" "\\1" file "${row}")
+  list(APPEND files ${file})
+endforeach()
+list(SORT files)
+set(expected_files usr/bin/dual_mipi_min usr/share/doc/dual-mipi-min/changelog.gz
+    usr/share/doc/dual-mipi-min/copyright usr/share/man/man1/dual_mipi_min.1.gz)
+if(NOT files STREQUAL expected_files)
+  message(FATAL_ERROR "${package} holds [${files}], not exactly [${expected_files}]")
+endif()
+
+dpkg_deb(unpacked -x ${package} ${WORK_DIR})
+set(packaged ${WORK_DIR}/usr/bin/dual_mipi_min)
+readelf(sections -S ${packaged})
+if(sections MATCHES "\\.symtab")
+  message(FATAL_ERROR "the packaged program is not stripped")
+endif()
+readelf(dynamic -d ${packaged})
+if(dynamic MATCHES "\\((RUNPATH|RPATH)\\)")
+  message(FATAL_ERROR "the packaged program has a run path:\n${dynamic}")
+endif()
+dynamic_names(${packaged} NEEDED packaged_needed)
+dynamic_names(${PROGRAM} NEEDED built_needed)
+newest_glibc_version(${packaged} packaged_glibc)
+if(NOT packaged_needed STREQUAL built_needed OR NOT packaged_glibc STREQUAL program_glibc)
+  message(FATAL_ERROR "the packaged program needs [${packaged_needed}] and GLIBC_${packaged_glibc}, "
+                      "the built one [${built_needed}] and GLIBC_${program_glibc}")
+endif()
+file(READ ${WORK_DIR}/usr/share/doc/dual-mipi-min/copyright copyright)
+if(NOT copyright MATCHES "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+   OR NOT copyright MATCHES "\nLicense: Expat\n Permission is hereby granted")
+  message(FATAL_ERROR "the copyright file is not in Debian's format with the MIT text:\n${copyright}")
+endif()
+message(STATUS "${package} holds the program, its manual page, copyright and changelog; "
+               "Depends: libc6 (>= ${program_glibc})")

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Installs the Debian package on the emulated board as its users would, with
+# dpkg against a status that records the board's own libc6, and checks it:
+#   - with a libc6 older than the package's Depends, dpkg -i refuses it;
+#   - with the board's libc6, dpkg -i installs it, dual_mipi_min runs from the
+#     PATH in a fresh directory against the board's /usr/lib/libspcdev.so and
+#     gives the seven lines, status 0 and both frames, byte for byte those in
+#     REFERENCE_DIR;
+#   - dpkg -r dual-mipi-min leaves none of its files behind.
+# Usage: tools/board_package_check.sh ROOT PACKAGE.deb REFERENCE_DIR
+set -euo pipefail
+if (($# != 3)); then
+  echo "usage: $0 ROOT PACKAGE.deb REFERENCE_DIR" >&2
+  exit 2
+fi
+root=$1
+package=$2
+reference=$3
+tools=$(dirname "$0")
+fail() {
+  echo "board_package_check: $*" >&2
+  exit 1
+}
+board() { "$tools/board_shell.sh" "$root" "$@"; }
+[[ -e $root/usr/lib/libspcdev.so ]] || fail "$root has no /usr/lib/libspcdev.so"
+frames=(cam0_1920x1080_nv12.yuv cam1_1920x1080_nv12.yuv)
+for frame in "${frames[@]}"; do
+  [[ -s $reference/$frame ]] || fail "no reference frame $reference/$frame"
+done
+
+# The userland was unpacked, not installed, so dpkg knows none of its
+# packages: its status gets the one that the package depends on.
+libc6_version=$(zcat "$root/usr/share/doc/libc6/changelog.Debian.gz" | sed -n '1s/^glibc (\([^)]*\)).*/\1/p')
+[[ -n $libc6_version ]] || fail "cannot tell the version of $root's libc6"
+status_with_libc6() {
+  cat >"$root/var/lib/dpkg/status" <<STATUS
+Package: libc6
+Status: install ok installed
+Priority: optional
+Section: libs
+Maintainer: GNU Libc Maintainers <debian-glibc@lists.debian.org>
+Architecture: arm64
+Multi-Arch: same
+Source: glibc
+Version: $1
+Description: GNU C Library: Shared libraries
+
+STATUS
+}
+# Its files are the userland's, not dpkg's to track.
+: >"$root/var/lib/dpkg/info/libc6:arm64.list"
+cp "$package" "$root/tmp/package.deb"
+mapfile -t package_files < <(dpkg-deb --contents "$package" | awk '$NF !~ /\/$/ { sub(/^\./, "", $NF); print $NF }')
+
+echo "board_package_check: with libc6 2.16, older than the package asks for"
+status_with_libc6 2.16-1
+if output=$(board dpkg -i /tmp/package.deb 2>&1); then
+  fail "dpkg -i took the package with libc6 2.16:
+$output"
+fi
+grep -q "dependency problems" <<<"$output" || fail "dpkg -i failed otherwise than on its dependency:
+$output"
+grep -q "libc6" <<<"$output" || fail "dpkg's dependency error does not name libc6:
+$output"
+board dpkg --purge --force-depends dual-mipi-min >/dev/null 2>&1 || true
+
+echo "board_package_check: with the board's libc6 $libc6_version"
+status_with_libc6 "$libc6_version"
+board dpkg -i /tmp/package.deb || fail "dpkg -i failed with libc6 $libc6_version"
+board dpkg -s dual-mipi-min | grep -q "^Status: install ok installed$" || fail "dpkg does not record the package as installed"
+rm -rf "$root/root/frames"
+set +e
+output=$(board /bin/bash -c 'mkdir /root/frames && cd /root/frames && command -v dual_mipi_min >&2 && dual_mipi_min')
+status=$?
+set -e
+expected="sp_open_camera_v2 cam0(host0) ret=0
+sp_open_camera_v2 cam1(host1) ret=0
+sp_vio_get_frame cam0 ret=0
+sp_vio_get_frame cam1 ret=0
+saved cam0_1920x1080_nv12.yuv
+saved cam1_1920x1080_nv12.yuv
+done"
+[[ $status == 0 && $output == "$expected" ]] || fail "the installed program gave status $status:
+$output"
+for frame in "${frames[@]}"; do
+  cmp "$root/root/frames/$frame" "$reference/$frame" || fail "$frame is not the stand-in's frame"
+done
+
+echo "board_package_check: dpkg -r dual-mipi-min"
+board dpkg -r dual-mipi-min || fail "dpkg -r failed"
+for file in "${package_files[@]}"; do
+  [[ ! -e $root$file ]] || fail "dpkg -r left $file behind"
+done
+rm -rf "$root/root/frames" "$root/tmp/package.deb"
+echo "board_package_check: installed, ran and removed ${package##*/} on the emulated board"
