@@ -18,7 +18,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "program_runner.h"
@@ -660,12 +662,31 @@ INSTANTIATE_TEST_SUITE_P(
                     timing_case{"one_alarm_at_120ms", {{"SPCDEV_SIM_ALARM_AFTER_MS", "120"}}}),
     row_name);
 
+// Whether strace can trace here, tried on true with its output out of sight.
+bool strace_can_trace()
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::array<const char *, 6> argv = {"strace", "-qq", "-o", "/dev/null", "true", nullptr};
+    pid_t pid = 0;
+    // posix_spawnp takes char *const[] for strings it does not change.
+    const int failed = posix_spawnp(&pid, "strace", &actions, nullptr,
+                                    const_cast<char *const *>(argv.data()), // NOLINT(*-const-cast)
+                                    environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    return failed == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
 // Each file gets its frame in exactly one write(2) of the whole frame.
 // Where strace cannot trace, under qemu-user or wherever ptrace is refused,
 // the count cannot be taken: the test says so and is skipped.
 TEST(capture_cost, writes_each_frame_in_one_system_call)
 {
-    if (std::system("strace -qq -o /dev/null true >/dev/null 2>&1") != 0) {
+    if (!strace_can_trace()) {
         GTEST_SKIP() << "strace cannot trace here (tried on true): ptrace is refused or "
                         "not implemented, as under qemu-user";
     }
