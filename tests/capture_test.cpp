@@ -602,8 +602,8 @@ TEST_P(interrupted, ends_at_once_by_the_signal)
 {
     run_in_scratch scratch;
     program_run request;
-    request.kill_when_path = scratch.trace_path;
-    request.kill_when_text = open_call(2, 1, 0);
+    // Once the program has printed the second open's line, it is settling.
+    request.kill_when_text = "sp_open_camera_v2 cam1(host1) ret=0\n";
     request.kill_signal = GetParam();
     scratch.run(request);
 

@@ -103,8 +103,10 @@ bool file_holds(const std::string &path, const std::string &text)
 // Waits for the child, reading its standard output from *out_pipe (or -1) as
 // it comes, and kills it once the run's kill condition holds. A reader that
 // stops after one line closes *out_pipe and sets it to -1.
-int wait_for(pid_t pid, int *out_pipe, const program_run &run, program_result *result)
+int wait_for(pid_t pid, int *out_pipe, const program_run &run, const std::string &out_path,
+             program_result *result)
 {
+    const std::string &kill_when_path = run.kill_when_path.empty() ? out_path : run.kill_when_path;
     // Far beyond what any run takes to reach its fault, under valgrind or qemu too.
     const auto kill_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     bool kill_pending = !run.kill_when_text.empty();
@@ -114,7 +116,7 @@ int wait_for(pid_t pid, int *out_pipe, const program_run &run, program_result *r
     while (!child_done || pipe_open) {
         if (kill_pending && !child_done) {
             const bool late = std::chrono::steady_clock::now() > kill_deadline;
-            if (late || file_holds(run.kill_when_path, run.kill_when_text)) {
+            if (late || file_holds(kill_when_path, run.kill_when_text)) {
                 result->kill_deadline_passed = late;
                 kill(pid, run.kill_signal);
                 kill_pending = false;
@@ -249,7 +251,7 @@ program_result run_program(const program_run &run)
     if (out_pipe[1] >= 0) {
         close(out_pipe[1]);
     }
-    const int status = wait_for(pid, &out_pipe[0], run, &result);
+    const int status = wait_for(pid, &out_pipe[0], run, out_path, &result);
     if (out_pipe[0] >= 0) {
         close(out_pipe[0]);
     }

@@ -39,7 +39,8 @@ struct program_run {
     output_to out = output_to::file;
     // Once the file at this path holds kill_when_text, the run is sent
     // kill_signal: SIGKILL as a script's timeout would end a hanging run, or
-    // what a person or a service manager sends to stop one.
+    // what a person or a service manager sends to stop one. An empty path
+    // stands for the program's standard output, when that goes to a file.
     std::string kill_when_path;
     std::string kill_when_text;
     int kill_signal = SIGKILL;
