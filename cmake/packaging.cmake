@@ -43,12 +43,8 @@ License: Expat
 ${license_text}")
 configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${CMAKE_BINARY_DIR}/debian/changelog
                @ONLY)
-add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/debian/changelog.gz
-  COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_BINARY_DIR}/debian/changelog
-          -DOUTPUT=${CMAKE_BINARY_DIR}/debian/changelog.gz -P ${PROJECT_SOURCE_DIR}/cmake/gzip_file.cmake
-  DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog ${PROJECT_SOURCE_DIR}/cmake/gzip_file.cmake
-  VERBATIM)
-add_custom_target(debian_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog.gz)
+add_gzipped_file(debian_changelog ${CMAKE_BINARY_DIR}/debian/changelog
+                 ${CMAKE_BINARY_DIR}/debian/changelog.gz)
 install(FILES ${CMAKE_BINARY_DIR}/debian/copyright ${CMAKE_BINARY_DIR}/debian/changelog.gz
         DESTINATION share/doc/dual-mipi-min COMPONENT debian EXCLUDE_FROM_ALL)
 

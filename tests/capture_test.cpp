@@ -24,8 +24,7 @@
 #include <unistd.h>
 
 #include "program_runner.h"
-#include "stand_in_trace.h"
-#include "test_pattern.h"
+#include "stand_in.h"
 
 // Found by GoogleTest next to output_to itself, to name the values in messages.
 void PrintTo(output_to where, std::ostream *out)
@@ -55,19 +54,6 @@ void PrintTo(output_to where, std::ostream *out)
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int width = 1920;
-constexpr int height = 1080;
-constexpr std::size_t frame_bytes = std::size_t{width} * height * 3 / 2;
-const std::string cam0_file = "cam0_1920x1080_nv12.yuv";
-const std::string cam1_file = "cam1_1920x1080_nv12.yuv";
-
-std::string stand_in_frame(int host)
-{
-    std::string frame(frame_bytes, '\0');
-    fill_test_pattern(frame.data(), width, height, host);
-    return frame;
-}
 
 // A file as it stands before the run.
 enum class before {

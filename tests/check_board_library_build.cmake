@@ -62,18 +62,24 @@ endif()
 run_step("binary check" ${CMAKE_COMMAND} -DPROGRAM=${build_dir}/dual_mipi_min -DMACHINE=${MACHINE}
          -DNO_RUN_PATH=ON ${glibc_option} -P ${CMAKE_CURRENT_LIST_DIR}/check_binaries.cmake)
 
-execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${board_dir}
-                        ${EMULATOR} ${build_dir}/dual_mipi_min
-                WORKING_DIRECTORY ${run_dir} RESULT_VARIABLE status OUTPUT_VARIABLE output)
-if(NOT status EQUAL 0 OR NOT output MATCHES "\ndone\n$")
-  message(FATAL_ERROR "the program did not complete with the library (status ${status}):\n${output}")
-endif()
-foreach(file cam0_1920x1080_nv12.yuv cam1_1920x1080_nv12.yuv)
-  file(SIZE ${run_dir}/${file} size)
-  if(NOT size EQUAL 3110400)
-    message(FATAL_ERROR "${file} holds ${size} bytes")
+# The program completes a capture with the library in library_dir, in run_dir.
+function(expect_capture program library_dir what)
+  file(REMOVE ${run_dir}/cam0_1920x1080_nv12.yuv ${run_dir}/cam1_1920x1080_nv12.yuv)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${library_dir}
+                          ${EMULATOR} ${program}
+                  WORKING_DIRECTORY ${run_dir} RESULT_VARIABLE status OUTPUT_VARIABLE output)
+  if(NOT status EQUAL 0 OR NOT output MATCHES "\ndone\n$")
+    message(FATAL_ERROR "the program did not complete with ${what} (status ${status}):\n${output}")
   endif()
-endforeach()
+  foreach(file cam0_1920x1080_nv12.yuv cam1_1920x1080_nv12.yuv)
+    file(SIZE ${run_dir}/${file} size)
+    if(NOT size EQUAL 3110400)
+      message(FATAL_ERROR "with ${what}, ${file} holds ${size} bytes")
+    endif()
+  endforeach()
+endfunction()
+
+expect_capture(${build_dir}/dual_mipi_min ${board_dir} "the library")
 
 file(MAKE_DIRECTORY ${WORK_DIR}/override)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${board_dir} LD_DEBUG=libs
@@ -135,12 +141,7 @@ execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --output-on-failure WORKING_DIREC
 if(failed)
   message(FATAL_ERROR "the board build's ctest fails against libspcdev.so.1:\n${output}")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${versioned_dir}
-                        ${EMULATOR} ${versioned_build}/dual_mipi_min
-                WORKING_DIRECTORY ${run_dir} RESULT_VARIABLE status OUTPUT_VARIABLE output)
-if(NOT status EQUAL 0 OR NOT output MATCHES "\ndone\n$")
-  message(FATAL_ERROR "the program did not complete with libspcdev.so.1 (status ${status}):\n${output}")
-endif()
+expect_capture(${versioned_build}/dual_mipi_min ${versioned_dir} libspcdev.so.1)
 
 run_step(install ${CMAKE_COMMAND} --install ${build_dir} --prefix ${WORK_DIR}/prefix)
 run_step("stand-in install" ${CMAKE_COMMAND} --install ${build_dir} --prefix ${WORK_DIR}/prefix

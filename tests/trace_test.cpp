@@ -14,18 +14,12 @@
 #include <vector>
 
 #include "program_runner.h"
-#include "stand_in_trace.h"
+#include "stand_in.h"
 #include "test_config.h"
-#include "test_pattern.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int width = 1920;
-constexpr int height = 1080;
-constexpr std::size_t frame_bytes = std::size_t{width} * height * 3 / 2;
-const std::vector<std::string> frame_files = {"cam0_1920x1080_nv12.yuv", "cam1_1920x1080_nv12.yuv"};
 
 using env_list = std::vector<std::pair<std::string, std::string>>;
 
@@ -114,13 +108,6 @@ std::string fnv1a64(const std::string &bytes)
     return text.str();
 }
 
-std::string stand_in_frame(int host)
-{
-    std::string frame(frame_bytes, '\0');
-    fill_test_pattern(frame.data(), width, height, host);
-    return frame;
-}
-
 struct traced_run {
     scratch_dir scratch;
     std::string run_dir = scratch.path + "/run";
@@ -172,7 +159,7 @@ TEST_P(tracer, changes_nothing_and_records_each_call)
     EXPECT_EQ(traced.result.shell_status, plain.result.shell_status);
     EXPECT_EQ(traced.result.out, plain.result.out);
     EXPECT_EQ(traced.result.err, "");
-    for (const std::string &file : frame_files) {
+    for (const std::string &file : {cam0_file, cam1_file}) {
         const std::string plain_file = plain.run_dir + "/" + file;
         const std::string traced_file = traced.run_dir + "/" + file;
         EXPECT_EQ(fs::exists(traced_file), fs::exists(plain_file)) << file;

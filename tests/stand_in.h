@@ -1,12 +1,30 @@
-// The stand-in's own trace, SPCDEV_SIM_TRACE: one line per call, stamped
-// with when the call came in.
-#ifndef TESTS_STAND_IN_TRACE_H
-#define TESTS_STAND_IN_TRACE_H
+// What a run against the stand-in leaves: its frames, which the tests know
+// from its test pattern, and its own trace, SPCDEV_SIM_TRACE, one line per
+// call stamped with when the call came in.
+#ifndef TESTS_STAND_IN_H
+#define TESTS_STAND_IN_H
 
+#include <cstddef>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "test_pattern.h"
+
+constexpr int stand_in_width = 1920;
+constexpr int stand_in_height = 1080;
+constexpr std::size_t frame_bytes = std::size_t{stand_in_width} * stand_in_height * 3 / 2;
+inline const std::string cam0_file = "cam0_1920x1080_nv12.yuv";
+inline const std::string cam1_file = "cam1_1920x1080_nv12.yuv";
+
+// The frame that the stand-in's camera on this host delivers.
+inline std::string stand_in_frame(int host)
+{
+    std::string frame(frame_bytes, '\0');
+    fill_test_pattern(frame.data(), stand_in_width, stand_in_height, host);
+    return frame;
+}
 
 // The calls in a trace, each without its time stamp.
 inline std::vector<std::string> traced_calls(const std::string &trace)
