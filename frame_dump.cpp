@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -13,17 +14,28 @@ constexpr const char *cam1_file_name = "cam1_1920x1080_nv12.yuv";
 constexpr const char *cam0_saved_line = "saved cam0_1920x1080_nv12.yuv";
 constexpr const char *cam1_saved_line = "saved cam1_1920x1080_nv12.yuv";
 
+// Whether the name still stands for the very file behind the descriptor,
+// and that file is a regular one the run may have created.
+bool names_written_file(const char *file_name, const struct stat &opened)
+{
+    struct stat named {};
+    return S_ISREG(opened.st_mode) && lstat(file_name, &named) == 0 &&
+           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
 // A file that cannot be opened is passed over in silence. A frame that did not
-// reach the file whole is reported and its file removed, so that no truncated
-// file is left under a valid frame's name. The file is emptied through its own
-// descriptor first: when the name is a link, removing it leaves the target,
-// which must not keep the partial frame either.
+// reach the file whole is reported and the file emptied through its own
+// descriptor, so that no partial frame is left under a frame's name or behind
+// a link. The name is removed only while it is that regular file: a symbolic
+// link or a FIFO standing there is the user's and stays.
 void save_frame(const char *file_name, const char *saved_line, const char *frame)
 {
     std::FILE *file = std::fopen(file_name, "wb");
     if (file == nullptr) {
         return;
     }
+    struct stat opened {};
+    const bool known = fstat(fileno(file), &opened) == 0;
     // Unbuffered, so the frame goes to the file in one write(2) straight from
     // the buffer instead of being split and copied through the stream's buffer.
     // Should that fail, the frame still arrives whole, only in more writes.
@@ -37,7 +49,9 @@ void save_frame(const char *file_name, const char *saved_line, const char *frame
     if (!written || !closed) {
         std::printf("[Error] write failed: %s\n", file_name);
         // The failure is reported already; a file that cannot be removed stays.
-        static_cast<void>(std::remove(file_name));
+        if (known && names_written_file(file_name, opened)) {
+            static_cast<void>(std::remove(file_name));
+        }
         return;
     }
     std::puts(saved_line);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -18,9 +19,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "program_runner.h"
@@ -48,6 +47,9 @@ void PrintTo(output_to where, std::ostream *out)
     case output_to::closed_input_and_output:
         *out << "stdin and stdout closed";
         break;
+    case output_to::file_with_error_closed:
+        *out << "stderr closed";
+        break;
     }
 }
 
@@ -65,8 +67,9 @@ enum class before {
     link_to_outside_file,
     fifo_whose_reader_leaves
 };
-// What must stand under the file's name after the run.
-enum class after { absent, frame, unchanged, directory };
+// What must stand under the file's name after the run: a link or a FIFO
+// that was there stays, whatever became of the write through it.
+enum class after { absent, frame, unchanged, directory, link, fifo };
 
 std::string earlier_content(before state)
 {
@@ -101,16 +104,24 @@ void prepare(const std::string &path, before state, const std::string &outside)
 
 // The reader of a FIFO under a frame's name: it takes the first bytes that
 // arrive, then closes its end while the frame's write is still under way.
-// Opened without blocking, it never waits for a writer that does not come;
-// closed on exec, so that the program itself never holds a read end.
-void read_a_little_and_leave(const std::string &path)
+// Opened without blocking, it never waits for a writer that does not come:
+// it gives up a few seconds after the run has ended. Closed on exec, so that
+// the program itself never holds a read end.
+void read_a_little_and_leave(const std::string &path, const std::atomic<bool> *run_ended)
 {
     const int fifo = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fifo < 0) {
         return;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (std::chrono::steady_clock::now() < deadline) {
+    auto deadline = std::chrono::steady_clock::time_point::max();
+    for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now > deadline) {
+            break;
+        }
+        if (*run_ended && deadline == std::chrono::steady_clock::time_point::max()) {
+            deadline = now + std::chrono::seconds(3);
+        }
         pollfd readable = {fifo, POLLIN, 0};
         std::array<char, 4096> chunk{};
         if (poll(&readable, 1, 20) > 0 && read(fifo, chunk.data(), chunk.size()) > 0) {
@@ -249,6 +260,16 @@ const std::vector<capture_case> capture_cases = {
      .calls = completed_calls(0, 0),
      .cam0_after = after::frame,
      .cam1_after = after::frame},
+    // The stand-in complains on standard error of a malformed variable at
+    // the grab, as a library writes its own errors there: that must not land
+    // in the trace it keeps open.
+    {.name = "stderr_closed",
+     .env = {{"SPCDEV_SIM_TRACE_KEEP_OPEN", "1"}, {"SPCDEV_SIM_GRAB_RESULT_HOST0", "none"}},
+     .output = output_to::file_with_error_closed,
+     .out = completed,
+     .calls = completed_calls(0, 0),
+     .cam0_after = after::frame,
+     .cam1_after = after::frame},
     {.name = "replaces_longer_and_shorter_files",
      .cam0_before = before::long_file,
      .cam1_before = before::short_file,
@@ -353,6 +374,7 @@ const std::vector<capture_case> capture_cases = {
      .calls = completed_calls(0, 0),
      .cam0_after = after::frame,
      .cam1_after = after::directory},
+    // A failed write leaves the user's link or FIFO in place.
     {.name = "cam0_write_fails",
      .cam0_before = before::link_to_dev_full,
      .out = opens_ok + grabs_ok +
@@ -360,6 +382,7 @@ const std::vector<capture_case> capture_cases = {
             "saved cam1_1920x1080_nv12.yuv\n"
             "done\n",
      .calls = completed_calls(0, 0),
+     .cam0_after = after::link,
      .cam1_after = after::frame},
     {.name = "cam1_write_fails",
      .cam1_before = before::link_to_dev_full,
@@ -368,7 +391,8 @@ const std::vector<capture_case> capture_cases = {
             "[Error] write failed: cam1_1920x1080_nv12.yuv\n"
             "done\n",
      .calls = completed_calls(0, 0),
-     .cam0_after = after::frame},
+     .cam0_after = after::frame,
+     .cam1_after = after::link},
     // The frame's write fails when the reader goes, and the run goes on.
     {.name = "cam0_fifo_reader_leaves",
      .cam0_before = before::fifo_whose_reader_leaves,
@@ -377,9 +401,11 @@ const std::vector<capture_case> capture_cases = {
             "saved cam1_1920x1080_nv12.yuv\n"
             "done\n",
      .calls = completed_calls(0, 0),
+     .cam0_after = after::fifo,
      .cam1_after = after::frame},
-    // Stopped by the limit part way, each write fails like on a full disk; the
-    // link's target outside is emptied, the link removed.
+    // Stopped by the limit part way, each write fails like on a full disk:
+    // the file the run created is removed, the link's target outside is
+    // emptied and the link stays.
     {.name = "file_size_limit_fails_both_writes",
      .file_size_limit = 1 << 20,
      .cam0_before = before::link_to_outside_file,
@@ -387,7 +413,8 @@ const std::vector<capture_case> capture_cases = {
             "[Error] write failed: cam0_1920x1080_nv12.yuv\n"
             "[Error] write failed: cam1_1920x1080_nv12.yuv\n"
             "done\n",
-     .calls = completed_calls(0, 0)},
+     .calls = completed_calls(0, 0),
+     .cam0_after = after::link},
 };
 
 struct run_in_scratch {
@@ -416,6 +443,8 @@ void expect_file(const std::string &path, after expected, before earlier, int ho
     case after::frame:
         ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
         EXPECT_EQ(fs::file_size(path), frame_bytes);
+        // As fopen makes a file under the run's umask 022.
+        EXPECT_EQ(fs::status(path).permissions(), fs::perms(0644));
         EXPECT_TRUE(read_file(path) == stand_in_frame(host)) << "not the stand-in's frame";
         break;
     case after::unchanged:
@@ -424,6 +453,12 @@ void expect_file(const std::string &path, after expected, before earlier, int ho
     case after::directory:
         EXPECT_TRUE(fs::is_directory(path));
         EXPECT_TRUE(fs::is_empty(path));
+        break;
+    case after::link:
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path)));
+        break;
+    case after::fifo:
+        EXPECT_TRUE(fs::is_fifo(fs::symlink_status(path)));
         break;
     }
 }
@@ -442,6 +477,10 @@ class capture : public testing::TestWithParam<capture_case> {};
 TEST_P(capture, reports_tears_down_and_leaves_files)
 {
     const capture_case &row = GetParam();
+    const char *checker = std::getenv("CAPTURE_TEST_WRAPPER");
+    if (row.output == output_to::file_with_error_closed && checker != nullptr && *checker != '\0') {
+        GTEST_SKIP() << "a checker such as valgrind does not start with standard error closed";
+    }
     run_in_scratch scratch;
     const std::string cam0_outside = scratch.scratch.path + "/cam0_link_target";
     const std::string cam1_outside = scratch.scratch.path + "/cam1_link_target";
@@ -455,16 +494,20 @@ TEST_P(capture, reports_tears_down_and_leaves_files)
     request.file_size_limit = row.file_size_limit;
     request.out = row.output;
     std::thread fifo_reader;
+    std::atomic<bool> run_ended = false;
     if (row.cam0_before == before::fifo_whose_reader_leaves) {
-        fifo_reader = std::thread(read_a_little_and_leave, scratch.run_dir + "/" + cam0_file);
+        fifo_reader =
+            std::thread(read_a_little_and_leave, scratch.run_dir + "/" + cam0_file, &run_ended);
     }
     scratch.run(request);
+    run_ended = true;
     if (fifo_reader.joinable()) {
         fifo_reader.join();
     }
     const program_result &result = scratch.result;
 
     ASSERT_TRUE(result.exited) << "ended by signal " << result.signal << "\n" << result.err;
+    EXPECT_FALSE(result.kill_deadline_passed) << "the run never ended";
     EXPECT_EQ(result.shell_status, row.shell_status);
     if (row.out_is_pattern) {
         EXPECT_TRUE(std::regex_match(result.out, std::regex(row.out))) << result.out;
@@ -481,6 +524,12 @@ TEST_P(capture, reports_tears_down_and_leaves_files)
         const std::vector<long long> times = traced_times(trace);
         ASSERT_GT(times.size(), 4U);
         EXPECT_GE(times[4] - times[3], 500000) << row.calls[4] << " came before the settle ended";
+    }
+    // A failed open is torn down at once, with no settle first.
+    if (row.shell_status == 254) {
+        const std::vector<long long> times = traced_times(trace);
+        ASSERT_GT(times.size(), 4U);
+        EXPECT_LT(times[4] - times[3], 400000) << "a settle before the teardown";
     }
 
     expect_file(scratch.run_dir + "/" + cam0_file, row.cam0_after, row.cam0_before, 0);
@@ -540,6 +589,21 @@ const std::vector<fault_case> fault_cases = {
      opens_ok,
      joined(
          {inits, {open_call(1, 0, 0), open_call(2, 1, 0), grab_call(1, 0), grab_call(2, "hang")}})},
+    // The open's error line is out before the teardown that may never end.
+    {"crash_in_the_teardown_of_a_failed_open",
+     {{"SPCDEV_SIM_OPEN_RESULT_HOST1", "3"}, {"SPCDEV_SIM_CLOSE_FAULT_HOST0", "crash"}},
+     SIGSEGV,
+     "sp_open_camera_v2 cam0(host0) ret=0\n"
+     "sp_open_camera_v2 cam1(host1) ret=3\n"
+     "[Error] open failed: ret0=0 ret1=3\n",
+     joined({inits, {open_call(1, 0, 0), open_call(2, 1, 3), "sp_vio_close h1 -> crash"}})},
+    {"hang_in_the_teardown_of_a_failed_open",
+     {{"SPCDEV_SIM_OPEN_RESULT_HOST1", "3"}, {"SPCDEV_SIM_CLOSE_FAULT_HOST0", "hang"}},
+     SIGKILL,
+     "sp_open_camera_v2 cam0(host0) ret=0\n"
+     "sp_open_camera_v2 cam1(host1) ret=3\n"
+     "[Error] open failed: ret0=0 ret1=3\n",
+     joined({inits, {open_call(1, 0, 0), open_call(2, 1, 3), "sp_vio_close h1 -> hang"}})},
 };
 
 void PrintTo(const fault_case &row, std::ostream *out)
@@ -610,9 +674,14 @@ INSTANTIATE_TEST_SUITE_P(during_the_settle, interrupted, testing::Values(SIGINT,
                          });
 
 // The library's own signals, if any, reach a handler during the settle.
+// Where they come every few milliseconds, each one costs an emulator a great
+// deal, so the settle's length is bounded above only without such a storm; a
+// settle that starts over at each signal never ends then, and the runner's
+// deadline and the test's time limit catch that.
 struct timing_case {
     const char *name;
     env_list env;
+    bool bounded_above;
 };
 
 void PrintTo(const timing_case &row, std::ostream *out)
@@ -638,34 +707,17 @@ TEST_P(capture_timing, settles_half_a_second_between_opens_and_grabs)
     EXPECT_GE(first_grab - last_open, 500000);
     // Loose, so that a loaded machine stays well inside it; a settle that
     // restarts its whole delay at each signal, or is far too long, does not.
-    EXPECT_LT(first_grab - last_open, 1500000);
+    if (GetParam().bounded_above) {
+        EXPECT_LT(first_grab - last_open, 1500000);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     stand_in, capture_timing,
-    testing::Values(timing_case{"no_signals", {}},
-                    timing_case{"alarm_every_5ms", {{"SPCDEV_SIM_ALARM_EVERY_MS", "5"}}},
-                    timing_case{"one_alarm_at_120ms", {{"SPCDEV_SIM_ALARM_AFTER_MS", "120"}}}),
+    testing::Values(timing_case{"no_signals", {}, true},
+                    timing_case{"alarm_every_5ms", {{"SPCDEV_SIM_ALARM_EVERY_MS", "5"}}, false},
+                    timing_case{"one_alarm_at_120ms", {{"SPCDEV_SIM_ALARM_AFTER_MS", "120"}}, true}),
     row_name);
-
-// Whether strace can trace here, tried on true with its output out of sight.
-bool strace_can_trace()
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::array<const char *, 6> argv = {"strace", "-qq", "-o", "/dev/null", "true", nullptr};
-    pid_t pid = 0;
-    // posix_spawnp takes char *const[] for strings it does not change.
-    const int failed = posix_spawnp(&pid, "strace", &actions, nullptr,
-                                    const_cast<char *const *>(argv.data()), // NOLINT(*-const-cast)
-                                    environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    return failed == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
-}
 
 // Each file gets its frame in exactly one write(2) of the whole frame.
 // Where strace cannot trace, under qemu-user or wherever ptrace is refused,

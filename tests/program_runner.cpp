@@ -16,7 +16,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,17 +109,22 @@ int wait_for(pid_t pid, int *out_pipe, const program_run &run, const std::string
              program_result *result)
 {
     const std::string &kill_when_path = run.kill_when_path.empty() ? out_path : run.kill_when_path;
-    // Far beyond what any run takes to reach its fault, under valgrind or qemu too.
-    const auto kill_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    bool kill_pending = !run.kill_when_text.empty();
+    // Far beyond what any run takes to reach its fault, or its end, under
+    // valgrind or qemu too, and well inside the test's own time limit.
+    const auto kill_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool kill_pending = true;
     bool pipe_open = *out_pipe >= 0;
     bool child_done = false;
     int status = 0;
     while (!child_done || pipe_open) {
         if (kill_pending && !child_done) {
             const bool late = std::chrono::steady_clock::now() > kill_deadline;
-            if (late || file_holds(kill_when_path, run.kill_when_text)) {
-                result->kill_deadline_passed = late;
+            if (late) {
+                result->kill_deadline_passed = true;
+                kill(pid, SIGKILL);
+                kill_pending = false;
+            } else if (!run.kill_when_text.empty() &&
+                       file_holds(kill_when_path, run.kill_when_text)) {
                 kill(pid, run.kill_signal);
                 kill_pending = false;
             }
@@ -233,6 +240,10 @@ program_result run_program(const program_run &run)
             close(STDIN_FILENO);
             close(STDOUT_FILENO);
         }
+        if (run.out == output_to::file_with_error_closed) {
+            close(STDERR_FILENO);
+        }
+        umask(022);
         // With the default actions, whatever the test process was started
         // with (a shell starts a background job with SIGINT ignored).
         for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) {
@@ -261,11 +272,29 @@ program_result run_program(const program_run &run)
     result.exited = WIFEXITED(status);
     result.shell_status = result.exited ? WEXITSTATUS(status) : -1;
     result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    if (run.out == output_to::file) {
+    if (run.out == output_to::file || run.out == output_to::file_with_error_closed) {
         result.out = read_file(out_path);
     }
     result.err = read_file(err_path);
     return result;
+}
+
+bool strace_can_trace()
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::array<const char *, 6> argv = {"strace", "-qq", "-o", "/dev/null", "true", nullptr};
+    pid_t pid = 0;
+    // posix_spawnp takes char *const[] for strings it does not change.
+    const int failed = posix_spawnp(&pid, "strace", &actions, nullptr,
+                                    const_cast<char *const *>(argv.data()), // NOLINT(*-const-cast)
+                                    environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    return failed == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
 }
 
 scratch_dir::scratch_dir()

@@ -12,16 +12,20 @@
 // read back into program_result::out); a pipe whose reader keeps the first
 // line and closes its end, as `| head -n 1` does; a pipe whose reader is gone
 // before the program starts; or nowhere, with descriptors closed as a service
-// manager may leave them: 1 and 2 (only 1 under CAPTURE_TEST_WRAPPER), or 0 and 1.
+// manager may leave them: 1 and 2 (only 1 under CAPTURE_TEST_WRAPPER), or 0
+// and 1; or into a file with standard error alone closed (valgrind, as a
+// CAPTURE_TEST_WRAPPER, does not start so).
 enum class output_to {
     file,
     pipe,
     pipe_read_one_line,
     pipe_without_reader,
     closed,
-    closed_input_and_output
+    closed_input_and_output,
+    file_with_error_closed
 };
 
+// Every run starts under umask 022, the usual one, whatever the test's own.
 struct program_run {
     std::string working_dir;
     std::vector<std::string> args;
@@ -50,13 +54,18 @@ struct program_result {
     bool exited = false; // false: it died by a signal or could not be started
     int shell_status = -1;
     int signal = 0; // the signal that ended it, if one did
-    // The run had to be killed before kill_when_text appeared.
+    // The run had to be killed before kill_when_text appeared, or had not
+    // ended by the runner's deadline.
     bool kill_deadline_passed = false;
     std::string out;
     std::string err;
 };
 
 program_result run_program(const program_run &run);
+
+// Whether strace can trace here (tried on true): not under qemu-user, nor
+// wherever ptrace is refused.
+bool strace_can_trace();
 
 // A fresh directory under TMPDIR, removed with everything in it on destruction.
 struct scratch_dir {

@@ -239,6 +239,58 @@ TEST(tracer, flags_a_frame_left_all_zero)
         << grab_returns[1];
 }
 
+// A second run traced into the same file adds its lines after the first's.
+TEST(tracer, appends_a_second_run_to_the_same_file)
+{
+    traced_run traced;
+    program_run request;
+    traced.run(request, true);
+    ASSERT_EQ(traced.result.shell_status, 0);
+    const std::string first_run = read_file(traced.tracer_path);
+    const std::string first_calls = read_file(traced.calls_path);
+    ASSERT_FALSE(first_run.empty());
+
+    traced.run(request, true);
+    ASSERT_EQ(traced.result.shell_status, 0);
+    const std::string both_runs = read_file(traced.tracer_path);
+    ASSERT_GT(both_runs.size(), first_run.size());
+    EXPECT_EQ(both_runs.substr(0, first_run.size()), first_run) << "the first run was overwritten";
+    const std::string second_calls = read_file(traced.calls_path).substr(first_calls.size());
+    EXPECT_EQ(as_stand_in_calls(both_runs.substr(first_run.size())), traced_calls(second_calls));
+}
+
+// Each line reaches the trace in one write(2), so that a crash or a kill
+// never leaves part of a line, and runs that share a file never mix theirs.
+TEST(tracer, writes_each_line_in_one_system_call)
+{
+    if (!strace_can_trace()) {
+        GTEST_SKIP() << "strace cannot trace here (tried on true): ptrace is refused or "
+                        "not implemented, as under qemu-user";
+    }
+    traced_run traced;
+    const std::string syscalls = traced.scratch.path + "/syscalls.strace";
+    program_run request;
+    request.wrapper = {"strace", "-f", "-qq", "-y", "-s", "1024", "-e", "trace=write", "-o",
+                       syscalls};
+    traced.run(request, true);
+    ASSERT_EQ(traced.result.shell_status, 0) << traced.result.err;
+
+    // strace shows a write's bytes in C escapes, a newline as \n.
+    const std::regex to_trace(R"re(write\([0-9]+<[^>]*/tracer\.log>, "(.*)", [0-9]+\) += [0-9]+)re");
+    const std::regex one_line(R"(@[0-9]+us (start|return) [^\\]*\\n)");
+    std::size_t writes = 0;
+    std::istringstream lines(read_file(syscalls));
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (std::regex_search(line, match, to_trace)) {
+            ++writes;
+            EXPECT_TRUE(std::regex_match(match[1].str(), one_line)) << line;
+        }
+    }
+    EXPECT_EQ(writes, lines_of(read_file(traced.tracer_path)).size());
+    EXPECT_EQ(writes, 20U);
+}
+
 // Put in the library's place instead of in front of it, the tracer finds no
 // next definition: it says so once and ends the process.
 TEST(tracer, ends_the_process_clearly_without_a_library_behind_it)

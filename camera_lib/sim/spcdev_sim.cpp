@@ -8,6 +8,7 @@
 //   SPCDEV_SIM_OPEN_FAULT_HOST0=F      sp_open_camera_v2 on host 0 faults (host 1 alike):
 //                                      F is crash (SIGSEGV) or hang (never returns)
 //   SPCDEV_SIM_GRAB_FAULT_HOST0=F      sp_vio_get_frame on host 0's camera faults alike
+//   SPCDEV_SIM_CLOSE_FAULT_HOST0=F     sp_vio_close on the handle open on host 0 faults alike
 //   SPCDEV_SIM_GRAB_BLANK_HOST0=1      sp_vio_get_frame on host 0's camera returns 0 and
 //                                      leaves the buffer untouched (host 1 alike)
 //   SPCDEV_SIM_TRACE=PATH              append one line per call to PATH
@@ -406,6 +407,13 @@ SPCDEV_EXPORT std::int32_t sp_vio_close(vio_handle vio)
     trace_line line;
     line << "sp_vio_close " << handle_name{vio};
     vio_module *module = find_module(vio);
+    if (module != nullptr && module->host != not_open) {
+        const fault what = injected_fault(module->host, "SPCDEV_SIM_CLOSE_FAULT_HOST0",
+                                          "SPCDEV_SIM_CLOSE_FAULT_HOST1");
+        if (what != fault::none) {
+            fail_inside_call(line, what);
+        }
+    }
     std::int32_t result = result_unknown_handle;
     if (module != nullptr) {
         module->host = not_open;
