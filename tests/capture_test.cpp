@@ -716,7 +716,8 @@ INSTANTIATE_TEST_SUITE_P(
     stand_in, capture_timing,
     testing::Values(timing_case{"no_signals", {}, true},
                     timing_case{"alarm_every_5ms", {{"SPCDEV_SIM_ALARM_EVERY_MS", "5"}}, false},
-                    timing_case{"one_alarm_at_120ms", {{"SPCDEV_SIM_ALARM_AFTER_MS", "120"}}, true}),
+                    timing_case{
+                        "one_alarm_at_120ms", {{"SPCDEV_SIM_ALARM_AFTER_MS", "120"}}, true}),
     row_name);
 
 // Each file gets its frame in exactly one write(2) of the whole frame.

@@ -270,13 +270,14 @@ TEST(tracer, writes_each_line_in_one_system_call)
     traced_run traced;
     const std::string syscalls = traced.scratch.path + "/syscalls.strace";
     program_run request;
-    request.wrapper = {"strace", "-f", "-qq", "-y", "-s", "1024", "-e", "trace=write", "-o",
-                       syscalls};
+    request.wrapper = {"strace", "-f", "-qq",         "-y", "-s",
+                       "1024",   "-e", "trace=write", "-o", syscalls};
     traced.run(request, true);
     ASSERT_EQ(traced.result.shell_status, 0) << traced.result.err;
 
     // strace shows a write's bytes in C escapes, a newline as \n.
-    const std::regex to_trace(R"re(write\([0-9]+<[^>]*/tracer\.log>, "(.*)", [0-9]+\) += [0-9]+)re");
+    const std::regex to_trace(
+        R"re(write\([0-9]+<[^>]*/tracer\.log>, "(.*)", [0-9]+\) += [0-9]+)re");
     const std::regex one_line(R"(@[0-9]+us (start|return) [^\\]*\\n)");
     std::size_t writes = 0;
     std::istringstream lines(read_file(syscalls));

@@ -5,7 +5,7 @@
 # /usr/aarch64-linux-gnu, whose C library is that of the build machine.
 #
 # With -DCMAKE_SYSROOT=<root>, a copy of a board's /lib, /usr/lib and
-# /usr/include (or tools/make_arm64_root.sh's): clang and lld, which take the
+# /usr/include (or tools/roots/make_arm64_root.sh's): clang and lld, which take the
 # C library's headers, start files and libraries, and the GCC runtime, from
 # that root alone. (Debian's cross g++ would still take them from
 # /usr/aarch64-linux-gnu first.) The program then needs no symbol version

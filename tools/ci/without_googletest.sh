@@ -2,7 +2,7 @@
 # Runs a command as on a machine without GoogleTest: in a private mount
 # namespace, its headers, CMake package files, libraries, pkg-config files
 # and sources are covered by empty ones. Needs root (unshare -m).
-# Usage: tools/without_googletest.sh CMD...
+# Usage: tools/ci/without_googletest.sh CMD...
 set -euo pipefail
 if (($# < 1)); then
   echo "usage: $0 CMD..." >&2

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Formatting, clang-tidy and cppcheck over the project's own sources; fails on
 # any finding. Takes a configured build directory with compile_commands.json.
-# Usage: tools/static_analysis.sh [build-dir]   (default build/default)
+# Usage: tools/ci/static_analysis.sh [build-dir]   (default build/default)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 build_dir=${1:-build/default}
 mapfile -t sources < <(git ls-files '*.cpp' '*.h')
 mapfile -t units < <(git ls-files '*.cpp')

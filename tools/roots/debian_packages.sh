@@ -3,8 +3,8 @@
 # into a directory, without installing them: through apt, checked against
 # Debian's archive keys, from the Debian mirror this machine's apt already
 # uses. apt's own state on this machine is left alone.
-# Usage: tools/debian_packages.sh ARCH SUITE DIR PACKAGE...
-#   e.g. tools/debian_packages.sh arm64 bullseye build/arm64-root libc6 libc6-dev
+# Usage: tools/roots/debian_packages.sh ARCH SUITE DIR PACKAGE...
+#   e.g. tools/roots/debian_packages.sh arm64 bullseye build/arm64-root libc6 libc6-dev
 set -euo pipefail
 if (($# < 4)); then
   echo "usage: $0 ARCH SUITE DIR PACKAGE..." >&2

@@ -3,7 +3,7 @@
 # for reference) over the whole test suite, with gcov and gcovr.
 # Writes build/coverage/coverage.html beside the text report.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 find build/coverage -name '*.gcda' -delete 2>/dev/null || true
 cmake --workflow --preset coverage
 

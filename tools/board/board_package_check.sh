@@ -7,7 +7,7 @@
 #     gives the seven lines, status 0 and both frames, byte for byte those in
 #     REFERENCE_DIR;
 #   - dpkg -r dual-mipi-min leaves none of its files behind.
-# Usage: tools/board_package_check.sh ROOT PACKAGE.deb REFERENCE_DIR
+# Usage: tools/board/board_package_check.sh ROOT PACKAGE.deb REFERENCE_DIR
 set -euo pipefail
 if (($# != 3)); then
   echo "usage: $0 ROOT PACKAGE.deb REFERENCE_DIR" >&2
@@ -29,11 +29,26 @@ for frame in "${frames[@]}"; do
 done
 
 # The userland was unpacked, not installed, so dpkg knows none of its
-# packages: its status gets the one that the package depends on.
+# packages: its status gets the one that the package depends on, and
+# base-files, which owns the base system's directories that the package's
+# files go into. Without that owner, dpkg -r would try to remove /usr/bin
+# and the like as the package's own, and warn that they are not empty.
 libc6_version=$(zcat "$root/usr/share/doc/libc6/changelog.Debian.gz" | sed -n '1s/^glibc (\([^)]*\)).*/\1/p')
 [[ -n $libc6_version ]] || fail "cannot tell the version of $root's libc6"
+base_files_version=$(zcat "$root/usr/share/doc/base-files/changelog.gz" | sed -n '1s/^base-files (\([^)]*\)).*/\1/p')
+[[ -n $base_files_version ]] || fail "cannot tell the version of $root's base-files"
 status_with_libc6() {
   cat >"$root/var/lib/dpkg/status" <<STATUS
+Package: base-files
+Essential: yes
+Status: install ok installed
+Priority: required
+Section: admin
+Maintainer: Santiago Vila <sanvila@debian.org>
+Architecture: arm64
+Version: $base_files_version
+Description: Debian base system miscellaneous files
+
 Package: libc6
 Status: install ok installed
 Priority: optional
@@ -46,11 +61,26 @@ Version: $1
 Description: GNU C Library: Shared libraries
 
 STATUS
+  # With a file of its own too, else dpkg counts it replaced by the package.
+  printf '%s\n' /etc /etc/debian_version "${base_directories[@]}" \
+    >"$root/var/lib/dpkg/info/base-files.list"
 }
 # Its files are the userland's, not dpkg's to track.
 : >"$root/var/lib/dpkg/info/libc6:arm64.list"
 cp "$package" "$root/tmp/package.deb"
 mapfile -t package_files < <(dpkg-deb --contents "$package" | awk '$NF !~ /\/$/ { sub(/^\./, "", $NF); print $NF }')
+# The package's directories that the userland has already, base-files' own.
+mapfile -t base_directories < <(dpkg-deb --contents "$package" |
+  awk '$NF ~ /\/$/ { sub(/^\./, "", $NF); sub(/\/$/, "", $NF); if ($NF != "") print $NF }' |
+  while read -r directory; do [[ ! -d $root$directory ]] || echo "$directory"; done)
+# dpkg's output may hold no warning: each is a finding.
+no_warning() { # WHAT OUTPUT
+  if grep -qi "warning" <<<"$2"; then
+    fail "$1 warned:
+$2"
+  fi
+  printf '%s\n' "$2"
+}
 
 echo "board_package_check: with libc6 2.16, older than the package asks for"
 status_with_libc6 2.16-1
@@ -66,7 +96,9 @@ board dpkg --purge --force-depends dual-mipi-min >/dev/null 2>&1 || true
 
 echo "board_package_check: with the board's libc6 $libc6_version"
 status_with_libc6 "$libc6_version"
-board dpkg -i /tmp/package.deb || fail "dpkg -i failed with libc6 $libc6_version"
+output=$(board dpkg -i /tmp/package.deb 2>&1) || fail "dpkg -i failed with libc6 $libc6_version:
+$output"
+no_warning "dpkg -i" "$output"
 board dpkg -s dual-mipi-min | grep -q "^Status: install ok installed$" || fail "dpkg does not record the package as installed"
 rm -rf "$root/root/frames"
 set +e
@@ -87,7 +119,9 @@ for frame in "${frames[@]}"; do
 done
 
 echo "board_package_check: dpkg -r dual-mipi-min"
-board dpkg -r dual-mipi-min || fail "dpkg -r failed"
+output=$(board dpkg -r dual-mipi-min 2>&1) || fail "dpkg -r failed:
+$output"
+no_warning "dpkg -r" "$output"
 for file in "${package_files[@]}"; do
   [[ ! -e $root$file ]] || fail "dpkg -r left $file behind"
 done

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, those packages of the named lists in
-# tools/packages.txt that this machine lacks. Needs root when one is missing.
-# Usage: tools/install_packages.sh LIST...   e.g. quick-start gates
+# tools/ci/packages.txt that this machine lacks. Needs root when one is missing.
+# Usage: tools/ci/install_packages.sh LIST...   e.g. quick-start gates
 set -euo pipefail
 if (($# < 1)); then
   echo "usage: $0 LIST..." >&2

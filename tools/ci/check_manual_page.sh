@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Renders a manual page with groff, all warnings on; any warning fails.
-# Usage: tools/check_manual_page.sh PAGE...
+# Usage: tools/ci/check_manual_page.sh PAGE...
 set -euo pipefail
 if (($# < 1)); then
   echo "usage: $0 PAGE..." >&2

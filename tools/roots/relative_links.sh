@@ -4,7 +4,7 @@
 # becomes ../../lib/x. Without this such links lead out of the copy, into
 # the build machine's own files (or nowhere), for the compiler, the linker
 # and qemu-aarch64 -L alike.
-# Usage: tools/relative_links.sh ROOT
+# Usage: tools/roots/relative_links.sh ROOT
 set -euo pipefail
 if (($# != 1)) || [[ ! -d $1 ]]; then
   echo "usage: $0 ROOT   (a directory holding a copy of a target's /lib, /usr/lib and /usr/include)" >&2

@@ -4,7 +4,7 @@
 # loader, the kernel headers, and the GCC runtime and C++ library that a
 # compiler needs from a target root. It stands for a board's root in cross
 # builds and under qemu-aarch64 -L.
-# Usage: tools/make_arm64_root.sh ROOT   (ROOT is emptied first)
+# Usage: tools/roots/make_arm64_root.sh ROOT   (ROOT is emptied first)
 set -euo pipefail
 if (($# != 1)); then
   echo "usage: $0 ROOT" >&2

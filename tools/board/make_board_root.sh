@@ -3,8 +3,8 @@
 # Debian's packages, with the board OS's own CMake, g++, make, GoogleTest,
 # strace and dpkg, through mmdebstrap and the Debian mirror that this
 # machine's apt already uses. Its programs run under qemu-aarch64 through
-# tools/board_shell.sh.
-# Usage: tools/make_board_root.sh ROOT   (ROOT is emptied first)
+# tools/board/board_shell.sh.
+# Usage: tools/board/make_board_root.sh ROOT   (ROOT is emptied first)
 set -euo pipefail
 if (($# != 1)); then
   echo "usage: $0 ROOT" >&2
@@ -19,7 +19,7 @@ fail() {
 }
 command -v mmdebstrap >/dev/null || fail "needs mmdebstrap"
 [[ -r $keyring ]] || fail "needs Debian's archive keys in $keyring (package debian-archive-keyring)"
-mirror=$("$tools/debian_mirror.sh")
+mirror=$("$tools/../roots/debian_mirror.sh")
 
 # The essential tools of a board's shell, and what building and testing need.
 packages=bash,coreutils,dash,diffutils,findutils,grep,sed,gawk,tar,gzip,xz-utils,dpkg,libc-bin

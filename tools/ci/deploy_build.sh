@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The deploy build as the README gives it (here with the stand-in, whose
+# board-library mode its suite also builds), against a Debian 11 root (glibc
+# 2.31) held to GLIBC_2.17, configured, built and tested with CMake 3.16; the
+# whole suite runs under qemu-aarch64 -L on that root's loader and C library.
+# Its Debian package, made by its package test, then goes through lintian.
+# Usage: tools/ci/deploy_build.sh CMAKE_ARCHIVE
+# Leaves build/arm64-root and build/deploy with its .deb.
+set -euo pipefail
+if (($# != 1)); then
+  echo "usage: $0 CMAKE_ARCHIVE" >&2
+  exit 2
+fi
+archive=$(realpath "$1")
+cd "$(dirname "$0")/../.."
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+tar -xJf "$archive" -C "$scratch"
+cmake_bin=$scratch/cmake-3.16.3/bin
+
+tools/roots/make_arm64_root.sh build/arm64-root
+"$cmake_bin/cmake" -S . -B build/deploy \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/aarch64-linux-gnu.cmake \
+  -DCMAKE_SYSROOT="$PWD/build/arm64-root" -DGLIBC_VERSION_LIMIT=2.17
+"$cmake_bin/cmake" --build build/deploy -- -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+(cd build/deploy && "$cmake_bin/ctest" --output-on-failure -j"${CTEST_PARALLEL_LEVEL:-$(nproc)}")
+# The informational tags that docs/board.md names, and no other.
+tools/ci/lintian_check.sh build/deploy/dual-mipi-min_*_arm64.deb \
+  binary-has-unneeded-section hardening-no-bindnow hardening-no-fortify-functions
