@@ -1,6 +1,7 @@
 # The Debian package, from any build: `cmake --build <build> --target package`
-# gives dual-mipi-min_<version>_<arch>.deb in <build>. It holds the program,
-# stripped, its manual page, the copyright and the changelog: the program
+# gives dual-mipi-min_<version>_<arch>.deb in <build>. It holds the program
+# and the frame checker, stripped, their manual pages, the copyright and the
+# changelog: the program
 # component and the debian component. The stand-in and the tracer stay out;
 # the board's camera library comes with the board.
 
@@ -49,11 +50,15 @@ install(FILES ${CMAKE_BINARY_DIR}/debian/copyright ${CMAKE_BINARY_DIR}/debian/ch
         DESTINATION share/doc/dual-mipi-min COMPONENT debian EXCLUDE_FROM_ALL)
 
 # Depends: the C library, from the newest GLIBC_ version that the built
-# program needs, read when the package is made. No dependency on the camera
-# library: its package name is the board maker's.
+# program or the checker needs, read when the package is made. No dependency
+# on the camera library: its package name is the board maker's.
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/debian/package_depends.cmake CONTENT
 "include(${PROJECT_SOURCE_DIR}/cmake/elf_reading.cmake)
 newest_glibc_version($<TARGET_FILE:dual_mipi_min> newest_glibc)
+newest_glibc_version($<TARGET_FILE:dual_mipi_min_check> checker_glibc)
+if(checker_glibc VERSION_GREATER newest_glibc)
+  set(newest_glibc \${checker_glibc})
+endif()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS \"libc6 (>= \${newest_glibc})\")
 ")
 
@@ -82,6 +87,9 @@ each, writes each frame as a raw file into the current directory, tears both
 cameras down, and tells by its exit status where the run stopped.
 .
 It is for people at the board's shell and for scripts that check that both
-cameras deliver frames. The camera library comes with the board.")
+cameras deliver frames. dual_mipi_min_check then tells whether the saved
+frames are real pictures, or a buffer never filled, a stuck colour, a
+luma-only frame, rows written with another stride, or one frame saved for
+both cameras. The camera library comes with the board.")
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/debian/package_depends.cmake)
 include(CPack)

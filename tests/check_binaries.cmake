@@ -7,10 +7,12 @@ cmake_minimum_required(VERSION 3.16)
 # the current directory; NO_RUN_PATH asks that the program have none at all.
 # The program needs the camera library by its SONAME, or as libspcdev.so when
 # it has none: LINKED_LIBRARY names the library it was linked against when
-# that is not the stand-in LIBRARY.
+# that is not the stand-in LIBRARY. The frame checker, CHECKER, has no run
+# path and, cross-built, needs the C library alone (and libm, if it must).
 # Usage: cmake -DPROGRAM=<exe> [-DLIBRARY=<libspcdev.so>] [-DLINKED_LIBRARY=<libspcdev.so>]
 #        [-DMACHINE=<readelf machine>] [-DNO_RUN_PATH=ON] [-DOTHER_PROGRAMS=<exe;...>]
-#        [-DTRACER=<libspcdev_trace.so>] [-DGLIBC_VERSION_LIMIT=<x.y>] -P check_binaries.cmake
+#        [-DTRACER=<libspcdev_trace.so>] [-DCHECKER=<dual_mipi_min_check>]
+#        [-DGLIBC_VERSION_LIMIT=<x.y>] -P check_binaries.cmake
 set(calls sp_init_vio_module sp_open_camera_v2 sp_vio_get_frame sp_vio_close sp_release_vio_module)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/elf_reading.cmake)
@@ -30,9 +32,17 @@ function(defined_symbols file tables out)
   set(${out} "${names}" PARENT_SCOPE)
 endfunction()
 
-readelf(header -h ${PROGRAM})
-if(MACHINE AND NOT header MATCHES "Machine: +${MACHINE}\n")
-  message(FATAL_ERROR "${PROGRAM} is not built for ${MACHINE}:\n${header}")
+foreach(file IN LISTS PROGRAM CHECKER)
+  readelf(header -h ${file})
+  if(MACHINE AND NOT header MATCHES "Machine: +${MACHINE}\n")
+    message(FATAL_ERROR "${file} is not built for ${MACHINE}:\n${header}")
+  endif()
+endforeach()
+if(CHECKER)
+  readelf(checker_dynamic -d ${CHECKER})
+  if(checker_dynamic MATCHES "\\((RUNPATH|RPATH)\\)[^\n]*")
+    message(FATAL_ERROR "${CHECKER} has a run path, where it should have none: ${CMAKE_MATCH_0}")
+  endif()
 endif()
 
 set(camera_library_name libspcdev.so)
@@ -93,7 +103,14 @@ if(GLIBC_VERSION_LIMIT)
       message(FATAL_ERROR "${LIBRARY} needs [${library_needed}], not only libc.so.6")
     endif()
   endif()
-  foreach(file IN LISTS PROGRAM TRACER)
+  if(CHECKER)
+    dynamic_names(${CHECKER} NEEDED checker_needed)
+    list(REMOVE_ITEM checker_needed libm.so.6)
+    if(NOT checker_needed STREQUAL "libc.so.6")
+      message(FATAL_ERROR "${CHECKER} needs [${checker_needed}], not only libc.so.6 (and libm.so.6)")
+    endif()
+  endif()
+  foreach(file IN LISTS PROGRAM TRACER CHECKER)
     newest_glibc_version(${file} newest)
     if(newest VERSION_GREATER GLIBC_VERSION_LIMIT)
       message(FATAL_ERROR "${file} needs GLIBC_${newest}, newer than the target's GLIBC_${GLIBC_VERSION_LIMIT}")

@@ -1,6 +1,7 @@
 cmake_minimum_required(VERSION 3.16)
 # Installs a build that has the stand-in into scratch prefixes and checks that
-# the program goes to bin/ without RUNPATH, its manual page to share/man/man1,
+# the program and the frame checker go to bin/ without RUNPATH, their manual
+# pages to share/man/man1,
 # that the stand-in and the tracer come only when asked for, and that the
 # stand-in never replaces a board's libspcdev.so.
 # Usage: cmake -DBUILD_DIR=<build> -DWORK_DIR=<scratch> -P check_install.cmake
@@ -19,14 +20,18 @@ if(install_failed)
 endif()
 file(GLOB_RECURSE installed RELATIVE ${WORK_DIR}/plain ${WORK_DIR}/plain/*)
 list(SORT installed)
-if(NOT installed STREQUAL "bin/dual_mipi_min;share/man/man1/dual_mipi_min.1.gz")
-  message(FATAL_ERROR "a plain install must hold bin/dual_mipi_min and its manual page alone, "
-                      "not: ${installed}")
+string(CONCAT expected "bin/dual_mipi_min;bin/dual_mipi_min_check;"
+       "share/man/man1/dual_mipi_min.1.gz;share/man/man1/dual_mipi_min_check.1.gz")
+if(NOT installed STREQUAL expected)
+  message(FATAL_ERROR "a plain install must hold bin/dual_mipi_min, bin/dual_mipi_min_check "
+                      "and their manual pages alone, not: ${installed}")
 endif()
-execute_process(COMMAND readelf -d ${WORK_DIR}/plain/bin/dual_mipi_min OUTPUT_VARIABLE dynamic)
-if(dynamic MATCHES "\\((RUNPATH|RPATH)\\)")
-  message(FATAL_ERROR "the installed program keeps a run path:\n${dynamic}")
-endif()
+foreach(program dual_mipi_min dual_mipi_min_check)
+  execute_process(COMMAND readelf -d ${WORK_DIR}/plain/bin/${program} OUTPUT_VARIABLE dynamic)
+  if(dynamic MATCHES "\\((RUNPATH|RPATH)\\)")
+    message(FATAL_ERROR "the installed ${program} keeps a run path:\n${dynamic}")
+  endif()
+endforeach()
 
 install_into(${WORK_DIR}/standin --component standin)
 if(install_failed OR NOT EXISTS ${WORK_DIR}/standin/lib/libspcdev.so)

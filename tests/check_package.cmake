@@ -1,10 +1,11 @@
 cmake_minimum_required(VERSION 3.16)
 # Makes the Debian package of a build and checks it with dpkg-deb: its name,
-# version and architecture; exactly the program, its manual page, the
-# copyright and the changelog; the program stripped, without a run path, and
-# needing the same GLIBC_ versions as the built one; Depends on the C library
-# that the program needs, and on nothing else.
-# Usage: cmake -DBUILD_DIR=<build> -DPROGRAM=<built dual_mipi_min> -DVERSION=<x.y>
+# version and architecture; exactly the program and the checker, their manual
+# pages, the copyright and the changelog; both programs stripped, without a
+# run path, and needing the same libraries and GLIBC_ versions as the built
+# ones; Depends on the C library that they need, and on nothing else.
+# Usage: cmake -DBUILD_DIR=<build> -DPROGRAM=<built dual_mipi_min>
+#        -DCHECKER=<built dual_mipi_min_check> -DVERSION=<x.y>
 #        -DARCHITECTURE=<Debian architecture> -DWORK_DIR=<scratch> -P check_package.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/elf_reading.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -27,8 +28,13 @@ function(dpkg_deb out)
 endfunction()
 
 newest_glibc_version(${PROGRAM} program_glibc)
+newest_glibc_version(${CHECKER} checker_glibc)
+set(package_glibc ${program_glibc})
+if(checker_glibc VERSION_GREATER package_glibc)
+  set(package_glibc ${checker_glibc})
+endif()
 foreach(field_value "Package|dual-mipi-min" "Version|${VERSION}" "Architecture|${ARCHITECTURE}"
-                    "Depends|libc6 (>= ${program_glibc})")
+                    "Depends|libc6 (>= ${package_glibc})")
   string(REGEX REPLACE "[|].*" "" field "${field_value}")
   string(REGEX REPLACE "^[^|]*[|]" "" expected "${field_value}")
   dpkg_deb(value --field ${package} ${field})
@@ -51,33 +57,38 @@ foreach(row IN LISTS file_rows)
   list(APPEND files ${file})
 endforeach()
 list(SORT files)
-set(expected_files usr/bin/dual_mipi_min usr/share/doc/dual-mipi-min/changelog.gz
-    usr/share/doc/dual-mipi-min/copyright usr/share/man/man1/dual_mipi_min.1.gz)
+set(expected_files usr/bin/dual_mipi_min usr/bin/dual_mipi_min_check
+    usr/share/doc/dual-mipi-min/changelog.gz usr/share/doc/dual-mipi-min/copyright
+    usr/share/man/man1/dual_mipi_min.1.gz usr/share/man/man1/dual_mipi_min_check.1.gz)
 if(NOT files STREQUAL expected_files)
   message(FATAL_ERROR "${package} holds [${files}], not exactly [${expected_files}]")
 endif()
 
 dpkg_deb(unpacked -x ${package} ${WORK_DIR})
-set(packaged ${WORK_DIR}/usr/bin/dual_mipi_min)
-readelf(sections -S ${packaged})
-if(sections MATCHES "\\.symtab")
-  message(FATAL_ERROR "the packaged program is not stripped")
-endif()
-readelf(dynamic -d ${packaged})
-if(dynamic MATCHES "\\((RUNPATH|RPATH)\\)")
-  message(FATAL_ERROR "the packaged program has a run path:\n${dynamic}")
-endif()
-dynamic_names(${packaged} NEEDED packaged_needed)
-dynamic_names(${PROGRAM} NEEDED built_needed)
-newest_glibc_version(${packaged} packaged_glibc)
-if(NOT packaged_needed STREQUAL built_needed OR NOT packaged_glibc STREQUAL program_glibc)
-  message(FATAL_ERROR "the packaged program needs [${packaged_needed}] and GLIBC_${packaged_glibc}, "
-                      "the built one [${built_needed}] and GLIBC_${program_glibc}")
-endif()
+foreach(built ${PROGRAM} ${CHECKER})
+  get_filename_component(name ${built} NAME)
+  set(packaged ${WORK_DIR}/usr/bin/${name})
+  readelf(sections -S ${packaged})
+  if(sections MATCHES "\\.symtab")
+    message(FATAL_ERROR "the packaged ${name} is not stripped")
+  endif()
+  readelf(dynamic -d ${packaged})
+  if(dynamic MATCHES "\\((RUNPATH|RPATH)\\)")
+    message(FATAL_ERROR "the packaged ${name} has a run path:\n${dynamic}")
+  endif()
+  dynamic_names(${packaged} NEEDED packaged_needed)
+  dynamic_names(${built} NEEDED built_needed)
+  newest_glibc_version(${packaged} packaged_glibc)
+  newest_glibc_version(${built} built_glibc)
+  if(NOT packaged_needed STREQUAL built_needed OR NOT packaged_glibc STREQUAL built_glibc)
+    message(FATAL_ERROR "the packaged ${name} needs [${packaged_needed}] and GLIBC_${packaged_glibc}, "
+                        "the built one [${built_needed}] and GLIBC_${built_glibc}")
+  endif()
+endforeach()
 file(READ ${WORK_DIR}/usr/share/doc/dual-mipi-min/copyright copyright)
 if(NOT copyright MATCHES "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
    OR NOT copyright MATCHES "\nLicense: Expat\n Permission is hereby granted")
   message(FATAL_ERROR "the copyright file is not in Debian's format with the MIT text:\n${copyright}")
 endif()
-message(STATUS "${package} holds the program, its manual page, copyright and changelog; "
-               "Depends: libc6 (>= ${program_glibc})")
+message(STATUS "${package} holds the program, the checker, their manual pages, copyright and "
+               "changelog; Depends: libc6 (>= ${package_glibc})")

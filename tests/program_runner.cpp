@@ -84,12 +84,18 @@ std::vector<std::string> child_environment(const program_run &run)
         } else {
             set_variable(&env, "QEMU_SET_ENV", "LD_PRELOAD=" + preload);
         }
+    }
+    std::string asan_options;
+    if (!preload.empty()) {
         // The sanitizer runtime otherwise insists on coming first.
-        set_variable(&env, "ASAN_OPTIONS", with_asan_options("verify_asan_link_order=0"));
+        asan_options = "verify_asan_link_order=0";
     }
     if (!run.wrapper.empty()) {
         // The leak checker cannot run under a tracer.
-        set_variable(&env, "ASAN_OPTIONS", with_asan_options("detect_leaks=0"));
+        asan_options += asan_options.empty() ? "detect_leaks=0" : ":detect_leaks=0";
+    }
+    if (!asan_options.empty()) {
+        set_variable(&env, "ASAN_OPTIONS", with_asan_options(asan_options));
     }
     for (const auto &[name, value] : run.env) {
         set_variable(&env, name, value);
@@ -169,15 +175,17 @@ program_result run_program(const program_run &run)
 {
     std::vector<std::string> command = run.wrapper;
     // A checker for every run of the program, valgrind for one.
-    const char *checker = std::getenv("CAPTURE_TEST_WRAPPER");
+    const char *checker = run.native ? nullptr : std::getenv("CAPTURE_TEST_WRAPPER");
     std::istringstream checker_words(checker != nullptr ? checker : "");
     for (std::string word; checker_words >> word;) {
         command.push_back(word);
     }
-    for (const std::string &part : split_list(test_emulator)) {
-        command.push_back(part);
+    if (!run.native) {
+        for (const std::string &part : split_list(test_emulator)) {
+            command.push_back(part);
+        }
     }
-    command.emplace_back(program_path);
+    command.emplace_back(run.program.empty() ? program_path : run.program);
     command.insert(command.end(), run.args.begin(), run.args.end());
     const std::vector<std::string> env = child_environment(run);
 

@@ -27,6 +27,11 @@ enum class output_to {
 
 // Every run starts under umask 022, the usual one, whatever the test's own.
 struct program_run {
+    // The program to run: empty for the capture program; else a path, run
+    // as the capture program is (under CAPTURE_TEST_WRAPPER and the emulator),
+    // or with native set a command of this machine found on the PATH.
+    std::string program;
+    bool native = false;
     std::string working_dir;
     std::vector<std::string> args;
     // Set for the program on top of the test's own environment.

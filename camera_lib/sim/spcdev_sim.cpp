@@ -11,6 +11,12 @@
 //   SPCDEV_SIM_CLOSE_FAULT_HOST0=F     sp_vio_close on the handle open on host 0 faults alike
 //   SPCDEV_SIM_GRAB_BLANK_HOST0=1      sp_vio_get_frame on host 0's camera returns 0 and
 //                                      leaves the buffer untouched (host 1 alike)
+//   SPCDEV_SIM_GRAB_CONSTANT_HOST0=1   host 0's camera delivers one uniform colour
+//   SPCDEV_SIM_GRAB_LUMA_ONLY_HOST0=1  host 0's camera delivers its luma plane, chroma all 0
+//   SPCDEV_SIM_GRAB_STRIDE_HOST0=S     host 0's camera writes its rows S bytes apart
+//                                      (width < S <= 2 x width), cut off at the buffer's end
+//   SPCDEV_SIM_GRAB_SOURCE_HOST1=0     host 1's camera delivers host 0's picture (and
+//                                      the other way round)
 //   SPCDEV_SIM_TRACE=PATH              append one line per call to PATH
 //   SPCDEV_SIM_TRACE_KEEP_OPEN=1       open PATH at the first call and keep it open,
 //                                      as a library does with its log
@@ -294,6 +300,57 @@ std::int32_t open_camera(vio_handle vio, std::int32_t host, const cam_params *pa
     return 0;
 }
 
+// Faults of the picture itself, each a camera's or a library's that still
+// reports a whole frame.
+void deliver_frame(char *frame, std::int32_t host)
+{
+    constexpr std::size_t luma_size = std::size_t{sim_width} * sim_height;
+    constexpr std::size_t frame_size = luma_size * 3 / 2;
+    long source = host;
+    if (!env_int(host == 0 ? "SPCDEV_SIM_GRAB_SOURCE_HOST0" : "SPCDEV_SIM_GRAB_SOURCE_HOST1",
+                 &source) ||
+        source < 0 || source >= host_count) {
+        source = host;
+    }
+    if (injected_result(host, "SPCDEV_SIM_GRAB_CONSTANT_HOST0", "SPCDEV_SIM_GRAB_CONSTANT_HOST1") !=
+        0) {
+        // A solid red, as a stuck test pattern gives it.
+        std::memset(frame, 81, luma_size);
+        for (std::size_t index = luma_size; index < frame_size; index += 2) {
+            frame[index] = 90;
+            frame[index + 1] = static_cast<char>(240);
+        }
+        return;
+    }
+    fill_test_pattern(frame, sim_width, sim_height, static_cast<std::int32_t>(source));
+    if (injected_result(host, "SPCDEV_SIM_GRAB_LUMA_ONLY_HOST0",
+                        "SPCDEV_SIM_GRAB_LUMA_ONLY_HOST1") != 0) {
+        std::memset(frame + luma_size, 0, frame_size - luma_size);
+    }
+    const std::int32_t stride =
+        injected_result(host, "SPCDEV_SIM_GRAB_STRIDE_HOST0", "SPCDEV_SIM_GRAB_STRIDE_HOST1");
+    if (stride > sim_width && stride <= 2 * sim_width) {
+        // Each packed row moved out to its padded place, the last first, so
+        // that no row is overwritten before it moves; what lies beyond the
+        // buffer's end is lost, the padding left zero.
+        const auto row_stride = static_cast<std::size_t>(stride);
+        constexpr std::size_t rows = std::size_t{sim_height} * 3 / 2;
+        for (std::size_t row = rows; row-- > 0;) {
+            const std::size_t to = row * row_stride;
+            if (to >= frame_size) {
+                continue;
+            }
+            const std::size_t length = to + sim_width <= frame_size ? sim_width : frame_size - to;
+            std::memmove(frame + to, frame + row * sim_width, length);
+            const std::size_t padding_end =
+                to + row_stride <= frame_size ? to + row_stride : frame_size;
+            if (to + length < padding_end) {
+                std::memset(frame + to + length, 0, padding_end - to - length);
+            }
+        }
+    }
+}
+
 std::int32_t grab_frame(vio_handle vio, char *frame, std::int32_t width, std::int32_t height)
 {
     const vio_module *module = find_module(vio);
@@ -319,7 +376,7 @@ std::int32_t grab_frame(vio_handle vio, char *frame, std::int32_t width, std::in
                         "SPCDEV_SIM_GRAB_BLANK_HOST1") != 0) {
         return 0;
     }
-    fill_test_pattern(frame, width, height, module->host);
+    deliver_frame(frame, module->host);
     return 0;
 }
 

@@ -5,7 +5,7 @@
 #   - with the board's libc6, dpkg -i installs it, dual_mipi_min runs from the
 #     PATH in a fresh directory against the board's /usr/lib/libspcdev.so and
 #     gives the seven lines, status 0 and both frames, byte for byte those in
-#     REFERENCE_DIR;
+#     REFERENCE_DIR; dual_mipi_min_check from the PATH then passes both;
 #   - dpkg -r dual-mipi-min leaves none of its files behind.
 # Usage: tools/board/board_package_check.sh ROOT PACKAGE.deb REFERENCE_DIR
 set -euo pipefail
@@ -117,6 +117,14 @@ $output"
 for frame in "${frames[@]}"; do
   cmp "$root/root/frames/$frame" "$reference/$frame" || fail "$frame is not the stand-in's frame"
 done
+set +e
+output=$(board /bin/bash -c 'cd /root/frames && dual_mipi_min_check')
+status=$?
+set -e
+printf '%s\n' "$output"
+[[ $status == 0 && $(grep -c ': pass; 3110400 bytes; ' <<<"$output") == 2 ]] ||
+  fail "the installed checker gave status $status:
+$output"
 
 echo "board_package_check: dpkg -r dual-mipi-min"
 output=$(board dpkg -r dual-mipi-min 2>&1) || fail "dpkg -r failed:

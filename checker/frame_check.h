@@ -1,0 +1,68 @@
+// What a saved NV12 frame shows: the figures of its planes, and the verdicts
+// that tell a frame a camera took from one that no camera took.
+#ifndef CHECKER_FRAME_CHECK_H
+#define CHECKER_FRAME_CHECK_H
+
+#include <cstddef>
+
+// Both even and positive.
+struct frame_geometry {
+    long width;
+    long height;
+};
+
+// Packed NV12: a full-size luma plane, then a half-height plane of Cb/Cr pairs.
+std::size_t nv12_size(frame_geometry geometry);
+
+// The verdicts, one bit each. The failing ones say that no camera took the
+// frame as it stands; the warnings say that one may have, oddly.
+enum verdict : unsigned {
+    verdict_wrong_size = 1U << 0,
+    verdict_zero = 1U << 1,
+    verdict_constant = 1U << 2,
+    verdict_green = 1U << 3,
+    verdict_sheared = 1U << 4,
+    verdict_identical = 1U << 5,
+    verdict_dark = 1U << 6,
+    verdict_grey = 1U << 7,
+};
+constexpr unsigned failing_verdicts = verdict_wrong_size | verdict_zero | verdict_constant |
+                                      verdict_green | verdict_sheared | verdict_identical;
+constexpr unsigned all_verdicts = failing_verdicts | verdict_dark | verdict_grey;
+// The word for a single verdict bit, as the report prints it.
+const char *verdict_word(unsigned verdict);
+
+// ffmpeg's signalstats figures for one frame: YMIN, YMAX, YAVG, UAVG, VAVG.
+struct frame_figures {
+    int y_min;
+    int y_max;
+    double y_mean;
+    double u_mean;
+    double v_mean;
+};
+
+struct frame_inspection {
+    frame_figures figures;
+    unsigned verdicts; // of those a frame shows by itself: no wrong-size, no identical
+    long stride;       // with verdict_sheared: the stride the rows were written with
+};
+
+// Luma mean below which a frame is dark.
+constexpr double dark_luma_mean = 24.0;
+
+// Looks at one whole frame of nv12_size(geometry) bytes.
+frame_inspection inspect_frame(const unsigned char *frame, frame_geometry geometry);
+
+// A padded layout that a file of this many bytes fits instead of the packed
+// one: the rows' stride and their number in each plane's full-height terms.
+struct padded_layout {
+    long stride;
+    long rows;
+};
+
+// Whether bytes fits the frame with its rows padded (a stride rounded up to a
+// multiple of 16 or 32, or any multiple of 64) or its height rounded up to a
+// multiple of 16 or 32; the smallest such layout is given.
+bool find_padded_layout(std::size_t bytes, frame_geometry geometry, padded_layout *layout);
+
+#endif

@@ -1,0 +1,593 @@
+// Black-box runs of the frame checker: its figures against ffmpeg's
+// signalstats on ffmpeg's own test pictures, no false alarm on real
+// pictures, each fault made from such a picture, files it cannot read, its
+// JSON read by a real parser, and captures against the stand-in in each of
+// its fault modes followed by a check.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "program_runner.h"
+#include "stand_in.h"
+#include "test_config.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t luma_bytes = std::size_t{stand_in_width} * stand_in_height;
+
+// One run of the checker in dir, with args after the program's name.
+program_result run_checker(const std::string &dir, std::vector<std::string> args)
+{
+    program_run request;
+    request.program = checker_path;
+    request.working_dir = dir;
+    request.args = std::move(args);
+    return run_program(request);
+}
+
+// A command of this machine (ffmpeg, python3), its output read back.
+program_result run_native(const std::string &dir, const std::string &command,
+                          std::vector<std::string> args)
+{
+    program_run request;
+    request.program = command;
+    request.native = true;
+    request.working_dir = dir;
+    request.args = std::move(args);
+    return run_program(request);
+}
+
+// What the checker's JSON says of its first frame (the format is the
+// checker's own, one frame to a line); a real parser reads it further below.
+struct figures {
+    int y_min = -1;
+    int y_max = -1;
+    double y_mean = -1;
+    double u_mean = -1;
+    double v_mean = -1;
+};
+
+struct json_frame {
+    bool found = false;
+    bool has_figures = false;
+    figures seen;
+    std::vector<std::string> verdicts;
+    std::string stride;
+    std::string identical_to;
+};
+
+json_frame frame_in_json(const std::string &json, std::size_t index)
+{
+    std::vector<std::string> frame_lines;
+    std::istringstream lines(json);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  {\"file\": ", 0) == 0) {
+            frame_lines.push_back(line);
+        }
+    }
+    json_frame frame;
+    if (index >= frame_lines.size()) {
+        return frame;
+    }
+    const std::string &line = frame_lines[index];
+    frame.found = true;
+    static const std::regex figure_pattern(
+        R"re("y": \{"min": ([0-9]+), "max": ([0-9]+), "mean": ([0-9.]+)\}, "u": \{"mean": ([0-9.]+)\}, "v": \{"mean": ([0-9.]+)\})re");
+    std::smatch match;
+    if (std::regex_search(line, match, figure_pattern)) {
+        frame.has_figures = true;
+        frame.seen = {std::stoi(match[1]), std::stoi(match[2]), std::stod(match[3]),
+                      std::stod(match[4]), std::stod(match[5])};
+    }
+    static const std::regex verdicts_pattern(R"re("verdicts": \[([^\]]*)\])re");
+    if (std::regex_search(line, match, verdicts_pattern)) {
+        static const std::regex word("\"([a-z-]+)\"");
+        const std::string list = match[1];
+        for (std::sregex_iterator at(list.begin(), list.end(), word), end; at != end; ++at) {
+            frame.verdicts.push_back((*at)[1]);
+        }
+    }
+    static const std::regex sheared_stride(R"re(\], "stride": ([0-9]+))re");
+    if (std::regex_search(line, match, sheared_stride)) {
+        frame.stride = match[1];
+    }
+    static const std::regex identical_pattern(R"re("identical_to": "([^"]*)")re");
+    if (std::regex_search(line, match, identical_pattern)) {
+        frame.identical_to = match[1];
+    }
+    return frame;
+}
+
+const std::vector<std::string> failing_words = {"wrong-size", "zero",    "constant",
+                                                "green",      "sheared", "identical"};
+
+std::vector<std::string> failing_verdicts_of(const json_frame &frame)
+{
+    std::vector<std::string> failing;
+    for (const std::string &verdict : frame.verdicts) {
+        for (const std::string &word : failing_words) {
+            if (verdict == word) {
+                failing.push_back(verdict);
+            }
+        }
+    }
+    return failing;
+}
+
+// ffmpeg's signalstats of a raw NV12 frame.
+figures signalstats(const std::string &dir, const std::string &file)
+{
+    const program_result result = run_native(
+        dir, ffmpeg_path,
+        {"-v", "error", "-f", "rawvideo", "-pixel_format", "nv12", "-video_size", "1920x1080", "-i",
+         file, "-vf", "signalstats,metadata=print:file=-", "-f", "null", "-"});
+    std::map<std::string, double> values;
+    static const std::regex entry(R"re(lavfi\.signalstats\.([A-Z]+)=([0-9.]+))re");
+    for (std::sregex_iterator at(result.out.begin(), result.out.end(), entry), end; at != end;
+         ++at) {
+        values[(*at)[1]] = std::stod((*at)[2]);
+    }
+    return {static_cast<int>(values["YMIN"]), static_cast<int>(values["YMAX"]), values["YAVG"],
+            values["UAVG"], values["VAVG"]};
+}
+
+bool have_ffmpeg()
+{
+    return *ffmpeg_path != '\0';
+}
+
+// One NV12 frame from an ffmpeg source, "testsrc2" say, or "" if it failed.
+std::string ffmpeg_frame(const std::string &dir, const std::string &source)
+{
+    const std::string file = dir + "/ffmpeg_source.yuv";
+    const program_result result =
+        run_native(dir, ffmpeg_path,
+                   {"-v", "error", "-f", "lavfi", "-i", source, "-frames:v", "1", "-pix_fmt",
+                    "nv12", "-f", "rawvideo", "-y", file});
+    return result.shell_status == 0 ? read_file(file) : "";
+}
+
+// Diagonal stripes: each row is the row above moved by step pixels.
+std::string diagonal_stripes(int step, int period)
+{
+    std::string frame(frame_bytes, static_cast<char>(128));
+    for (int row = 0; row < stand_in_height; ++row) {
+        for (int column = 0; column < stand_in_width; ++column) {
+            frame[static_cast<std::size_t>(row) * stand_in_width + column] =
+                static_cast<char>((column + step * row) / period % 2 != 0 ? 220 : 30);
+        }
+    }
+    for (std::size_t index = luma_bytes; index < frame_bytes; index += 2) {
+        frame[index + 1] = static_cast<char>(100);
+    }
+    return frame;
+}
+
+// The same frame written with its rows stride bytes apart into a buffer of
+// the packed frame's size, as a library that pads its rows would.
+std::string with_stride(const std::string &frame, std::size_t stride)
+{
+    std::string written(frame.size(), '\0');
+    const std::size_t rows = frame.size() / stand_in_width;
+    for (std::size_t row = 0; row < rows && row * stride < written.size(); ++row) {
+        const std::size_t length =
+            std::min<std::size_t>(stand_in_width, written.size() - row * stride);
+        written.replace(row * stride, length, frame, row * stand_in_width, length);
+    }
+    return written;
+}
+
+// A picture that must pass: made by ffmpeg from a source, or by the test.
+struct picture_case {
+    const char *name;
+    std::string ffmpeg_source; // empty: made by make
+    std::string (*make)();
+};
+
+void PrintTo(const picture_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const std::vector<picture_case> picture_cases = {
+    {"testsrc2", "testsrc2=size=1920x1080", nullptr},
+    {"smptehdbars", "smptehdbars=size=1920x1080", nullptr},
+    {"mandelbrot", "mandelbrot=size=1920x1080", nullptr},
+    // A camera's grain over a busy picture: nothing in it lines up exactly.
+    {"testsrc2_with_sensor_noise", "testsrc2=size=1920x1080,noise=alls=24:allf=t", nullptr},
+    {"stand_in_bars", "", [] { return stand_in_frame(0); }},
+    // Rows that line up a pixel or two apart. The second also lines up 96
+    // pixels apart, as stride 2016 would: a search that tried only the
+    // strides a library pads to would take it for one.
+    {"diagonal_stripes_45_degrees", "", [] { return diagonal_stripes(1, 8); }},
+    {"diagonal_stripes_that_fit_a_stride", "", [] { return diagonal_stripes(2, 7); }},
+};
+
+class real_picture : public testing::TestWithParam<picture_case> {};
+
+TEST_P(real_picture, passes_with_ffmpegs_figures)
+{
+    const picture_case &row = GetParam();
+    if (!have_ffmpeg()) {
+        GTEST_SKIP() << "no ffmpeg on this machine to make or measure the picture";
+    }
+    scratch_dir scratch;
+    const std::string frame =
+        row.ffmpeg_source.empty() ? row.make() : ffmpeg_frame(scratch.path, row.ffmpeg_source);
+    ASSERT_EQ(frame.size(), frame_bytes) << "ffmpeg made no frame of " << row.ffmpeg_source;
+    write_file(scratch.path + "/picture.yuv", frame);
+
+    const program_result result = run_checker(scratch.path, {"--json", "picture.yuv"});
+    EXPECT_EQ(result.shell_status, 0) << result.out << result.err;
+    EXPECT_EQ(result.err, "");
+    const json_frame seen = frame_in_json(result.out, 0);
+    ASSERT_TRUE(seen.has_figures) << result.out;
+    EXPECT_EQ(failing_verdicts_of(seen), std::vector<std::string>{}) << result.out;
+
+    // signalstats prints six significant digits, the checker three decimals.
+    const figures expected = signalstats(scratch.path, "picture.yuv");
+    EXPECT_EQ(seen.seen.y_min, expected.y_min);
+    EXPECT_EQ(seen.seen.y_max, expected.y_max);
+    EXPECT_NEAR(seen.seen.y_mean, expected.y_mean, 0.001);
+    EXPECT_NEAR(seen.seen.u_mean, expected.u_mean, 0.001);
+    EXPECT_NEAR(seen.seen.v_mean, expected.v_mean, 0.001);
+}
+
+INSTANTIATE_TEST_SUITE_P(ffmpeg_and_made, real_picture, testing::ValuesIn(picture_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The two views of a stereo pair: the same scene from two places, so alike
+// but never the same bytes.
+TEST(checker, passes_both_views_of_a_stereo_pair)
+{
+    if (!have_ffmpeg()) {
+        GTEST_SKIP() << "no ffmpeg on this machine to make the views";
+    }
+    scratch_dir scratch;
+    const std::string left = ffmpeg_frame(scratch.path, "mandelbrot=size=1920x1080");
+    ASSERT_EQ(left.size(), frame_bytes);
+    // The right view: the scene seen 12 pixels further along each row.
+    std::string right = left;
+    for (std::size_t row = 0; row < frame_bytes / stand_in_width; ++row) {
+        const std::size_t at = row * stand_in_width;
+        right.replace(at, stand_in_width - 12, left, at + 12, stand_in_width - 12);
+    }
+    write_file(scratch.path + "/left.yuv", left);
+    write_file(scratch.path + "/right.yuv", right);
+
+    const program_result result = run_checker(scratch.path, {"--json", "left.yuv", "right.yuv"});
+    EXPECT_EQ(result.shell_status, 0) << result.out;
+    EXPECT_EQ(failing_verdicts_of(frame_in_json(result.out, 0)), std::vector<std::string>{});
+    EXPECT_EQ(failing_verdicts_of(frame_in_json(result.out, 1)), std::vector<std::string>{});
+}
+
+// Each fault made from ffmpeg's testsrc2, checked after a good first file.
+struct fault_case {
+    const char *name;
+    std::string (*make)(const std::string &good);
+    std::vector<std::string> verdicts; // of the faulty file, the second
+    std::string stride;                // with sheared
+    int shell_status;
+    std::string text; // what its line must say to a person
+};
+
+void PrintTo(const fault_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+std::string with_chroma(const std::string &good, char u, char v)
+{
+    std::string frame = good;
+    for (std::size_t index = luma_bytes; index < frame_bytes; index += 2) {
+        frame[index] = u;
+        frame[index + 1] = v;
+    }
+    return frame;
+}
+
+const std::vector<fault_case> fault_cases = {
+    {"zeroed",
+     [](const std::string &) { return std::string(frame_bytes, '\0'); },
+     {"zero"},
+     "",
+     1,
+     "FAIL: zero; "},
+    {"one_colour",
+     [](const std::string &) {
+         return with_chroma(std::string(frame_bytes, static_cast<char>(81)), 90,
+                            static_cast<char>(240));
+     },
+     {"constant"},
+     "",
+     1,
+     "FAIL: constant; "},
+    {"chroma_zeroed",
+     [](const std::string &good) { return with_chroma(good, 0, 0); },
+     {"green"},
+     "",
+     1,
+     "FAIL: green; "},
+    {"stride_1984",
+     [](const std::string &good) { return with_stride(good, 1984); },
+     {"sheared"},
+     "1984",
+     1,
+     "sheared: the rows line up at stride 1984"},
+    {"stride_2048",
+     [](const std::string &good) { return with_stride(good, 2048); },
+     {"sheared"},
+     "2048",
+     1,
+     "sheared: the rows line up at stride 2048"},
+    {"copied",
+     [](const std::string &good) { return good; },
+     {"identical"},
+     "",
+     1,
+     "identical: the same bytes as good.yuv: both cameras may be one sensor"},
+    {"cut_short",
+     [](const std::string &good) { return good.substr(0, good.size() - 4096); },
+     {"wrong-size"},
+     "",
+     1,
+     "wrong-size: 3106304 bytes, not the 3110400"},
+    {"rows_padded_to_1088",
+     [](const std::string &good) { return good + std::string(1920 * 8 * 3 / 2, '\0'); },
+     {"wrong-size"},
+     "",
+     1,
+     "it fits 1088 rows"},
+    {"darkened",
+     [](const std::string &good) {
+         std::string frame = good;
+         for (std::size_t index = 0; index < luma_bytes; ++index) {
+             frame[index] = static_cast<char>(static_cast<unsigned char>(frame[index]) / 8);
+         }
+         return frame;
+     },
+     {"dark"},
+     "",
+     0,
+     "pass, warning: dark; "},
+    {"chroma_grey",
+     [](const std::string &good) {
+         return with_chroma(good, static_cast<char>(128), static_cast<char>(128));
+     },
+     {"grey"},
+     "",
+     0,
+     "pass, warning: grey; "},
+};
+
+class faulty_frame : public testing::TestWithParam<fault_case> {};
+
+TEST_P(faulty_frame, gets_its_verdict_and_status)
+{
+    const fault_case &row = GetParam();
+    if (!have_ffmpeg()) {
+        GTEST_SKIP() << "no ffmpeg on this machine to make the picture";
+    }
+    scratch_dir scratch;
+    const std::string good = ffmpeg_frame(scratch.path, "testsrc2=size=1920x1080");
+    ASSERT_EQ(good.size(), frame_bytes);
+    write_file(scratch.path + "/good.yuv", good);
+    write_file(scratch.path + "/faulty.yuv", row.make(good));
+
+    const program_result json = run_checker(scratch.path, {"--json", "good.yuv", "faulty.yuv"});
+    EXPECT_EQ(json.shell_status, row.shell_status) << json.out << json.err;
+    EXPECT_EQ(json.err, "");
+    EXPECT_EQ(frame_in_json(json.out, 0).verdicts, std::vector<std::string>{}) << json.out;
+    const json_frame faulty = frame_in_json(json.out, 1);
+    ASSERT_TRUE(faulty.found) << json.out;
+    EXPECT_EQ(faulty.verdicts, row.verdicts) << json.out;
+    EXPECT_EQ(faulty.stride, row.stride) << json.out;
+    EXPECT_EQ(faulty.identical_to, row.verdicts[0] == "identical" ? "good.yuv" : "");
+    EXPECT_EQ(faulty.has_figures, row.verdicts[0] != "wrong-size") << json.out;
+    EXPECT_NE(json.out.find(row.shell_status == 0 ? "\"pass\": true}" : "\"pass\": false}"),
+              std::string::npos)
+        << json.out;
+
+    const program_result text = run_checker(scratch.path, {"good.yuv", "faulty.yuv"});
+    EXPECT_EQ(text.shell_status, row.shell_status);
+    std::istringstream lines(text.out);
+    std::string good_line;
+    std::string faulty_line;
+    std::getline(lines, good_line);
+    std::getline(lines, faulty_line);
+    EXPECT_EQ(good_line.rfind("good.yuv: pass; 3110400 bytes; Y min ", 0), 0U) << text.out;
+    EXPECT_EQ(faulty_line.rfind("faulty.yuv: ", 0), 0U) << text.out;
+    EXPECT_NE(faulty_line.find(row.text), std::string::npos) << faulty_line;
+}
+
+INSTANTIATE_TEST_SUITE_P(made_from_testsrc2, faulty_frame, testing::ValuesIn(fault_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A file it cannot read, or a usage it cannot take: status 2 and one line on
+// standard error naming what was wrong; a good file beside it is still checked.
+struct trouble_case {
+    const char *name;
+    std::vector<std::string> args; // "good.yuv" is a frame of the stand-in
+    std::string error;             // a line of standard error holds it
+};
+
+void PrintTo(const trouble_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const std::vector<trouble_case> trouble_cases = {
+    {"missing_file", {"missing.yuv", "good.yuv"}, "missing.yuv: No such file or directory"},
+    {"directory", {"good.yuv", "a_directory"}, "a_directory: is a directory"},
+    {"fifo", {"a_fifo", "good.yuv"}, "a_fifo: not a regular file"},
+    {"no_permission", {"unreadable.yuv", "good.yuv"}, "unreadable.yuv: Permission denied"},
+    {"odd_width", {"--size", "1919x1080", "good.yuv"}, "--size takes WIDTHxHEIGHT, both even"},
+    {"no_height", {"--size=1920x", "good.yuv"}, "not '1920x'"},
+    {"negative", {"--size", "-1920x1080", "good.yuv"}, "not '-1920x1080'"},
+    {"huge", {"--size", "99999999999999999999x2", "good.yuv"}, "--size takes WIDTHxHEIGHT"},
+    {"unknown_option", {"--colour", "good.yuv"}, "unknown option or missing argument: '--colour'"},
+    {"size_without_value", {"good.yuv", "--size"}, "unknown option or missing argument: '--size'"},
+};
+
+class checker_trouble : public testing::TestWithParam<trouble_case> {};
+
+TEST_P(checker_trouble, ends_with_status_2_naming_it)
+{
+    const trouble_case &row = GetParam();
+    if (std::string(row.name) == "no_permission" && geteuid() == 0) {
+        GTEST_SKIP() << "root reads a file whatever its permissions";
+    }
+    scratch_dir scratch;
+    write_file(scratch.path + "/good.yuv", stand_in_frame(0));
+    write_file(scratch.path + "/unreadable.yuv", stand_in_frame(1));
+    chmod((scratch.path + "/unreadable.yuv").c_str(), 0);
+    fs::create_directory(scratch.path + "/a_directory");
+    mkfifo((scratch.path + "/a_fifo").c_str(), 0600);
+
+    const program_result result = run_checker(scratch.path, row.args);
+    EXPECT_EQ(result.shell_status, 2) << result.out;
+    EXPECT_NE(result.err.find("dual_mipi_min_check: "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(row.error), std::string::npos) << result.err;
+    const bool usage = row.args[0].rfind("--", 0) == 0 || row.args.back() == "--size";
+    if (usage) {
+        EXPECT_EQ(result.out, "");
+    } else {
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_EQ(result.out.rfind("good.yuv: pass; ", 0), 0U) << result.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(files_and_usage, checker_trouble, testing::ValuesIn(trouble_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(checker, checks_the_captures_files_when_given_none)
+{
+    scratch_dir scratch;
+    write_file(scratch.path + "/" + cam0_file, stand_in_frame(0));
+    const program_result result = run_checker(scratch.path, {});
+    EXPECT_EQ(result.shell_status, 2);
+    EXPECT_EQ(result.out.rfind(cam0_file + ": pass; ", 0), 0U) << result.out;
+    EXPECT_EQ(result.err, "dual_mipi_min_check: " + cam1_file + ": No such file or directory\n");
+}
+
+TEST(checker, tells_its_usage_and_version)
+{
+    scratch_dir scratch;
+    const program_result help = run_checker(scratch.path, {"--help"});
+    EXPECT_EQ(help.shell_status, 0);
+    EXPECT_EQ(
+        help.out.rfind("Usage: dual_mipi_min_check [--json] [--size WIDTHxHEIGHT] [FILE...]\n", 0),
+        0U)
+        << help.out;
+    const program_result version = run_checker(scratch.path, {"--version"});
+    EXPECT_EQ(version.shell_status, 0);
+    EXPECT_EQ(version.out, "dual_mipi_min_check 1.0\n");
+}
+
+// Any file name gives valid JSON: Python's json module reads back the name,
+// each byte that is not UTF-8 as U+FFFD.
+TEST(checker, writes_valid_json_for_any_file_name)
+{
+    if (*python_path == '\0') {
+        GTEST_SKIP() << "no python3 on this machine to parse the JSON";
+    }
+    scratch_dir scratch;
+    const std::string hostile = "a \"quoted\" \\ name\t\x01\x1f\x7f \xc3\xa9 \xff\xc3 end.yuv";
+    const std::string expected =
+        "a \"quoted\" \\ name\t\x01\x1f\x7f \xc3\xa9 \xef\xbf\xbd\xef\xbf\xbd end.yuv";
+    write_file(scratch.path + "/" + hostile, stand_in_frame(0));
+    write_file(scratch.path + "/copy " + hostile, stand_in_frame(0));
+
+    const program_result result = run_checker(scratch.path, {"--json", hostile, "copy " + hostile});
+    EXPECT_EQ(result.shell_status, 1);
+    write_file(scratch.path + "/report.json", result.out);
+    const program_result parsed =
+        run_native(scratch.path, python_path,
+                   {"-c",
+                    "import json, sys\n"
+                    "report = json.load(open(sys.argv[1], encoding='utf-8'))\n"
+                    "for frame in report['frames']:\n"
+                    "    print(frame['file'].encode('utf-8').hex(), frame['verdicts'],\n"
+                    "          frame.get('identical_to', '').encode('utf-8').hex())\n"
+                    "print(report['pass'])\n",
+                    "report.json"});
+    ASSERT_EQ(parsed.shell_status, 0) << parsed.err << result.out;
+    const auto hex = [](const std::string &text) {
+        std::ostringstream out;
+        for (const char byte : text) {
+            static const char *digits = "0123456789abcdef";
+            out << digits[static_cast<unsigned char>(byte) >> 4U]
+                << digits[static_cast<unsigned char>(byte) & 15U];
+        }
+        return out.str();
+    };
+    EXPECT_EQ(parsed.out, hex(expected) + " [] \n" + hex("copy " + expected) + " ['identical'] " +
+                              hex(expected) + "\nFalse\n");
+}
+
+// A capture against the stand-in in each of its fault modes, then a check
+// of the files it left: the camera at fault fails, the other passes.
+struct capture_check_case {
+    const char *name;
+    std::vector<std::pair<std::string, std::string>> env;
+    std::vector<std::string> cam0_verdicts;
+    std::vector<std::string> cam1_verdicts;
+    std::string cam0_stride;
+};
+
+void PrintTo(const capture_check_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const std::vector<capture_check_case> capture_check_cases = {
+    {"good_cameras", {}, {}, {}, ""},
+    {"cam0_blank", {{"SPCDEV_SIM_GRAB_BLANK_HOST0", "1"}}, {"zero"}, {}, ""},
+    {"cam1_one_colour", {{"SPCDEV_SIM_GRAB_CONSTANT_HOST1", "1"}}, {}, {"constant"}, ""},
+    {"cam1_luma_only", {{"SPCDEV_SIM_GRAB_LUMA_ONLY_HOST1", "1"}}, {}, {"green"}, ""},
+    {"cam0_stride_2048", {{"SPCDEV_SIM_GRAB_STRIDE_HOST0", "2048"}}, {"sheared"}, {}, "2048"},
+    {"cam1_delivers_cam0s_frame", {{"SPCDEV_SIM_GRAB_SOURCE_HOST1", "0"}}, {}, {"identical"}, ""},
+};
+
+class capture_then_check : public testing::TestWithParam<capture_check_case> {};
+
+TEST_P(capture_then_check, fails_the_camera_at_fault)
+{
+    const capture_check_case &row = GetParam();
+    scratch_dir scratch;
+    program_run capture;
+    capture.working_dir = scratch.path;
+    capture.env = row.env;
+    const program_result captured = run_program(capture);
+    ASSERT_EQ(captured.shell_status, 0) << captured.out;
+    ASSERT_NE(captured.out.find("saved cam1_1920x1080_nv12.yuv\n"), std::string::npos);
+
+    const program_result result = run_checker(scratch.path, {"--json"});
+    const bool pass = row.cam0_verdicts.empty() && row.cam1_verdicts.empty();
+    EXPECT_EQ(result.shell_status, pass ? 0 : 1) << result.out << result.err;
+    const json_frame cam0 = frame_in_json(result.out, 0);
+    const json_frame cam1 = frame_in_json(result.out, 1);
+    EXPECT_EQ(cam0.verdicts, row.cam0_verdicts) << result.out;
+    EXPECT_EQ(cam1.verdicts, row.cam1_verdicts) << result.out;
+    EXPECT_EQ(cam0.stride, row.cam0_stride);
+    EXPECT_EQ(cam1.identical_to,
+              row.cam1_verdicts == std::vector<std::string>{"identical"} ? cam0_file : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(stand_in, capture_then_check, testing::ValuesIn(capture_check_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
