@@ -43,7 +43,8 @@ void save_frame(const char *file_name, const char *saved_line, const char *frame
     const bool written = std::fwrite(frame, 1, frame_size, file) == frame_size;
     if (!written) {
         // A device such as /dev/full cannot be truncated and holds nothing anyway.
-        static_cast<void>(ftruncate(fileno(file), 0));
+        const int truncated = ftruncate(fileno(file), 0);
+        static_cast<void>(truncated);
     }
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {

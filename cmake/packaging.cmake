@@ -1,9 +1,8 @@
 # The Debian package, from any build: `cmake --build <build> --target package`
 # gives dual-mipi-min_<version>_<arch>.deb in <build>. It holds the program
 # and the frame checker, stripped, their manual pages, the copyright and the
-# changelog: the program
-# component and the debian component. The stand-in and the tracer stay out;
-# the board's camera library comes with the board.
+# changelog: the program component and the debian component. The stand-in and
+# the tracer stay out; the board's camera library comes with the board.
 
 set(DEB_MAINTAINER "The dual_mipi_min developers <dual-mipi-min@example.org>" CACHE STRING
     "Maintainer of the Debian package, as Name <address>")
@@ -22,6 +21,37 @@ endforeach()
 if(NOT deb_architecture)
   message(STATUS "No Debian architecture known for ${CMAKE_SYSTEM_PROCESSOR}: no package target")
   return()
+endif()
+
+# The package's one time, as Debian's reproducible builds have it:
+# SOURCE_DATE_EPOCH when it is set at configure time, else the last commit's
+# time, else 0 for sources outside git. It dates the changelog and every
+# member of the archive, so that the same commit gives the same package at
+# any time.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(source_date_epoch $ENV{SOURCE_DATE_EPOCH})
+else()
+  find_package(Git QUIET)
+  if(GIT_FOUND)
+    execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
+                    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} RESULT_VARIABLE git_failed
+                    OUTPUT_VARIABLE source_date_epoch ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+  endif()
+  if(NOT GIT_FOUND OR git_failed OR NOT source_date_epoch MATCHES "^[0-9]+$")
+    set(source_date_epoch 0)
+  endif()
+endif()
+if(NOT source_date_epoch MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "SOURCE_DATE_EPOCH: not a number of seconds: ${source_date_epoch}")
+endif()
+# string(TIMESTAMP) reads the variable itself; the day and month names it
+# gives are the C locale's whatever the build's locale.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  string(TIMESTAMP changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+else()
+  set(ENV{SOURCE_DATE_EPOCH} ${source_date_epoch})
+  string(TIMESTAMP changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+  unset(ENV{SOURCE_DATE_EPOCH})
 endif()
 
 # Debian's documents: the copyright in its machine-readable format, with the
@@ -49,47 +79,54 @@ add_gzipped_file(debian_changelog ${CMAKE_BINARY_DIR}/debian/changelog
 install(FILES ${CMAKE_BINARY_DIR}/debian/copyright ${CMAKE_BINARY_DIR}/debian/changelog.gz
         DESTINATION share/doc/dual-mipi-min COMPONENT debian EXCLUDE_FROM_ALL)
 
-# Depends: the C library, from the newest GLIBC_ version that the built
-# program or the checker needs, read when the package is made. No dependency
-# on the camera library: its package name is the board maker's.
-file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/debian/package_depends.cmake CONTENT
-"include(${PROJECT_SOURCE_DIR}/cmake/elf_reading.cmake)
-newest_glibc_version($<TARGET_FILE:dual_mipi_min> newest_glibc)
-newest_glibc_version($<TARGET_FILE:dual_mipi_min_check> checker_glibc)
-if(checker_glibc VERSION_GREATER newest_glibc)
-  set(newest_glibc \${checker_glibc})
+# `cmake --build <build> --target package`: installs the program and debian
+# components into a staging root, strips the programs as Debian's dh_strip
+# does, writes the control file and md5sums, and builds the archive with
+# dpkg-deb, Debian's own tool, under umask 022 and SOURCE_DATE_EPOCH, so that
+# the same commit gives the same bytes in any build directory, at any time.
+# Depends is read from the staged programs: the C library at the newest
+# GLIBC_ version that either needs. No dependency on the camera library: its
+# package name is the board maker's.
+find_program(DPKG_DEB dpkg-deb)
+if(NOT DPKG_DEB)
+  message(STATUS "No dpkg-deb: no package target")
+  return()
 endif()
-set(CPACK_DEBIAN_PACKAGE_DEPENDS \"libc6 (>= \${newest_glibc})\")
+set(DEB_PACKAGE_ARCHITECTURE ${deb_architecture})
+set(deb_package_file ${CMAKE_BINARY_DIR}/dual-mipi-min_${PROJECT_VERSION}_${deb_architecture}.deb)
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/debian/package_settings.cmake CONTENT
+"set(BUILD_DIR \"${CMAKE_BINARY_DIR}\")
+set(STAGING_DIR \"${CMAKE_BINARY_DIR}/debian/staging\")
+set(PACKAGE_FILE \"${deb_package_file}\")
+set(PROGRAMS dual_mipi_min dual_mipi_min_check)
+set(DPKG_DEB \"${DPKG_DEB}\")
+set(STRIP \"${CMAKE_STRIP}\")
+set(SOURCE_DATE_EPOCH ${source_date_epoch})
+set(CONTROL_FIELDS
+\"Package: dual-mipi-min
+Version: ${PROJECT_VERSION}
+Architecture: ${deb_architecture}
+Maintainer: ${DEB_MAINTAINER}
+Section: video
+Priority: optional
+Description: capture one frame from each of a board's two MIPI cameras
+ dual_mipi_min brings up both MIPI cameras of a 64-bit Arm board through the
+ board's camera library, libspcdev.so, takes one 1920x1080 NV12 frame from
+ each, writes each frame as a raw file into the current directory, tears both
+ cameras down, and tells by its exit status where the run stopped.
+ .
+ It is for people at the board's shell and for scripts that check that both
+ cameras deliver frames. dual_mipi_min_check then tells whether the saved
+ frames are real pictures, or a buffer never filled, a stuck colour, a
+ luma-only frame, rows written with another stride, or one frame saved for
+ both cameras. The camera library comes with the board.
+\")
 ")
-
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME dual-mipi-min)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "The dual_mipi_min developers")
-set(CPACK_PACKAGE_CONTACT ${DEB_MAINTAINER})
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL program debian)
-set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_NAME dual-mipi-min)
-set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${deb_architecture})
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${DEB_MAINTAINER})
-set(CPACK_DEBIAN_PACKAGE_SECTION video)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"capture one frame from each of a board's two MIPI cameras
-dual_mipi_min brings up both MIPI cameras of a 64-bit Arm board through the
-board's camera library, libspcdev.so, takes one 1920x1080 NV12 frame from
-each, writes each frame as a raw file into the current directory, tears both
-cameras down, and tells by its exit status where the run stopped.
-.
-It is for people at the board's shell and for scripts that check that both
-cameras deliver frames. dual_mipi_min_check then tells whether the saved
-frames are real pictures, or a buffer never filled, a stuck colour, a
-luma-only frame, rows written with another stride, or one frame saved for
-both cameras. The camera library comes with the board.")
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/debian/package_depends.cmake)
-include(CPack)
+add_custom_target(package
+  COMMAND sh -c "umask 022 && exec \"$0\" -DSETTINGS=\"$1\" -P \"$2\""
+          ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR}/debian/package_settings.cmake
+          ${PROJECT_SOURCE_DIR}/cmake/make_deb.cmake
+  COMMENT "Making ${deb_package_file}"
+  VERBATIM)
+add_dependencies(package dual_mipi_min dual_mipi_min_check manual_page checker_manual_page
+                 debian_changelog)

@@ -9,10 +9,14 @@ cmake_minimum_required(VERSION 3.16)
 # it has none: LINKED_LIBRARY names the library it was linked against when
 # that is not the stand-in LIBRARY. The frame checker, CHECKER, has no run
 # path and, cross-built, needs the C library alone (and libm, if it must).
+# Every one of them is hardened: bound at load time (BIND_NOW), with a
+# read-only relocation segment and a stack that is not executable, the
+# programs PIE, each calling the stack protector and, where the build
+# optimises (FORTIFIED), fortified C library functions.
 # Usage: cmake -DPROGRAM=<exe> [-DLIBRARY=<libspcdev.so>] [-DLINKED_LIBRARY=<libspcdev.so>]
 #        [-DMACHINE=<readelf machine>] [-DNO_RUN_PATH=ON] [-DOTHER_PROGRAMS=<exe;...>]
 #        [-DTRACER=<libspcdev_trace.so>] [-DCHECKER=<dual_mipi_min_check>]
-#        [-DGLIBC_VERSION_LIMIT=<x.y>] -P check_binaries.cmake
+#        [-DGLIBC_VERSION_LIMIT=<x.y>] [-DFORTIFIED=ON] -P check_binaries.cmake
 set(calls sp_init_vio_module sp_open_camera_v2 sp_vio_get_frame sp_vio_close sp_release_vio_module)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/elf_reading.cmake)
@@ -126,6 +130,36 @@ if(GLIBC_VERSION_LIMIT)
     endif()
   endif()
 endif()
+
+# What Debian's hardening-check asks of a binary, seen with readelf alone.
+function(expect_hardened file)
+  readelf(hardening -h -l -d --dyn-syms ${file})
+  if(NOT hardening MATCHES "\\(FLAGS\\) +BIND_NOW|\\(FLAGS_1\\) +Flags:[^\n]* NOW")
+    message(FATAL_ERROR "${file} is not bound at load time (-z now)")
+  endif()
+  if(NOT hardening MATCHES "\n +GNU_RELRO ")
+    message(FATAL_ERROR "${file} has no read-only relocation segment (-z relro)")
+  endif()
+  if(NOT hardening MATCHES "\n +GNU_STACK +[^\n]* RW +0x")
+    message(FATAL_ERROR "${file} has no stack segment, or an executable one")
+  endif()
+  if(NOT hardening MATCHES " UND __stack_chk_fail(@|\n)")
+    message(FATAL_ERROR "${file} calls no stack protector (-fstack-protector-strong)")
+  endif()
+  if(FORTIFIED AND NOT hardening MATCHES " UND __[a-z0-9_]+_chk(@|\n)")
+    message(FATAL_ERROR "${file} calls no fortified function (-D_FORTIFY_SOURCE=2)")
+  endif()
+  if(ARGN STREQUAL "PIE" AND (NOT hardening MATCHES "Type: +DYN "
+                              OR NOT hardening MATCHES "\\(FLAGS_1\\) +Flags:[^\n]* PIE"))
+    message(FATAL_ERROR "${file} is not a position-independent executable")
+  endif()
+endfunction()
+foreach(program IN LISTS PROGRAM CHECKER)
+  expect_hardened(${program} PIE)
+endforeach()
+foreach(library IN LISTS LIBRARY TRACER)
+  expect_hardened(${library})
+endforeach()
 
 defined_symbols(${PROGRAM} --syms program_symbols)
 foreach(call IN LISTS calls)

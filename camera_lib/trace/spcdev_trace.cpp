@@ -92,7 +92,8 @@ __attribute__((format(printf, 2, 3))) void trace_event(const timespec &at, const
     }
     line[length] = '\n';
     // Best effort: a trace that cannot be written changes nothing of the run.
-    static_cast<void>(write(trace_descriptor, line.data(), length + 1));
+    const ssize_t written = write(trace_descriptor, line.data(), length + 1);
+    static_cast<void>(written);
 }
 // NOLINTEND(cert-dcl50-cpp,cppcoreguidelines-pro-bounds-array-to-pointer-decay)
 
@@ -113,8 +114,10 @@ void *next_definition(const char *call)
         "in front of the camera library, do not put it in its place\n",
         call);
     if (length > 0) {
-        static_cast<void>(write(STDERR_FILENO, message.data(),
-                                std::min(static_cast<std::size_t>(length), message.size() - 1)));
+        const ssize_t written =
+            write(STDERR_FILENO, message.data(),
+                  std::min(static_cast<std::size_t>(length), message.size() - 1));
+        static_cast<void>(written);
     }
     _exit(127);
 }

@@ -1,0 +1,60 @@
+cmake_minimum_required(VERSION 3.16)
+# Makes the Debian package from a build, as cmake/packaging.cmake's package
+# target asks, with the settings that it wrote.
+# Usage: cmake -DSETTINGS=<build>/debian/package_settings.cmake -P make_deb.cmake
+include(${SETTINGS})
+include(${CMAKE_CURRENT_LIST_DIR}/elf_reading.cmake)
+
+function(run_step what)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE failed OUTPUT_VARIABLE output
+                  ERROR_VARIABLE output)
+  if(failed)
+    message(FATAL_ERROR "make_deb: ${what} failed:\n${output}")
+  endif()
+endfunction()
+
+file(REMOVE_RECURSE ${STAGING_DIR})
+foreach(component program debian)
+  run_step("installing the ${component} component"
+           ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${STAGING_DIR}/usr
+           --component ${component})
+endforeach()
+
+# Stripped as dh_strip strips a program: debugging symbols and the compiler's
+# notes go, the build ID stays.
+set(newest_glibc 0)
+foreach(program IN LISTS PROGRAMS)
+  set(staged ${STAGING_DIR}/usr/bin/${program})
+  run_step("stripping ${program}" ${STRIP} --remove-section=.comment --remove-section=.note
+           ${staged})
+  newest_glibc_version(${staged} program_glibc)
+  if(program_glibc VERSION_GREATER newest_glibc)
+    set(newest_glibc ${program_glibc})
+  endif()
+endforeach()
+
+# md5sums and Installed-Size, over the staged files in a fixed order.
+file(GLOB_RECURSE staged_files LIST_DIRECTORIES false RELATIVE ${STAGING_DIR} ${STAGING_DIR}/*)
+list(SORT staged_files)
+set(md5sums "")
+set(installed_bytes 0)
+foreach(file IN LISTS staged_files)
+  file(MD5 ${STAGING_DIR}/${file} sum)
+  string(APPEND md5sums "${sum}  ${file}\n")
+  file(SIZE ${STAGING_DIR}/${file} size)
+  math(EXPR installed_bytes "${installed_bytes} + ${size}")
+endforeach()
+math(EXPR installed_kib "(${installed_bytes} + 1023) / 1024")
+file(MAKE_DIRECTORY ${STAGING_DIR}/DEBIAN)
+file(WRITE ${STAGING_DIR}/DEBIAN/md5sums "${md5sums}")
+file(WRITE ${STAGING_DIR}/DEBIAN/control
+     "${CONTROL_FIELDS}Installed-Size: ${installed_kib}\nDepends: libc6 (>= ${newest_glibc})\n")
+
+# Every staged file dated SOURCE_DATE_EPOCH, also one made before it (dpkg-deb
+# clamps only later times); dpkg-deb dates the archive's members so too, and
+# makes root their owner.
+run_step("dating the staged files" find ${STAGING_DIR} -exec touch -h -d @${SOURCE_DATE_EPOCH} {} +)
+set(ENV{SOURCE_DATE_EPOCH} ${SOURCE_DATE_EPOCH})
+file(REMOVE ${PACKAGE_FILE})
+run_step("dpkg-deb" ${DPKG_DEB} --root-owner-group -Zgzip -z9 --build ${STAGING_DIR} ${PACKAGE_FILE})
+message(STATUS "make_deb: ${PACKAGE_FILE}")
