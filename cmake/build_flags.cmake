@@ -34,7 +34,11 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 check_pie_supported()
 add_link_options(-Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack)
 
-# The build tree first, since it may lie inside the source tree and the
-# compiler takes the last map that fits a path.
+# The source tree first, since the build tree and a target root may lie
+# inside it and a later map that fits a path wins. The root's headers then
+# stand where they stand on the target.
 add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
                     -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
+if(CMAKE_SYSROOT)
+  add_compile_options(-ffile-prefix-map=${CMAKE_SYSROOT}=/)
+endif()

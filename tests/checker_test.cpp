@@ -221,8 +221,8 @@ class real_picture : public testing::TestWithParam<picture_case> {};
 TEST_P(real_picture, passes_with_ffmpegs_figures)
 {
     const picture_case &row = GetParam();
-    if (!have_ffmpeg()) {
-        GTEST_SKIP() << "no ffmpeg on this machine to make or measure the picture";
+    if (!have_ffmpeg() && !row.ffmpeg_source.empty()) {
+        GTEST_SKIP() << "no ffmpeg on this machine to make the picture";
     }
     scratch_dir scratch;
     const std::string frame =
@@ -237,6 +237,9 @@ TEST_P(real_picture, passes_with_ffmpegs_figures)
     ASSERT_TRUE(seen.has_figures) << result.out;
     EXPECT_EQ(failing_verdicts_of(seen), std::vector<std::string>{}) << result.out;
 
+    if (!have_ffmpeg()) {
+        return; // nothing here to measure the figures with
+    }
     // signalstats prints six significant digits, the checker three decimals.
     const figures expected = signalstats(scratch.path, "picture.yuv");
     EXPECT_EQ(seen.seen.y_min, expected.y_min);
