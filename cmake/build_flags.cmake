@@ -15,6 +15,9 @@ add_compile_options(-fstack-protector-strong)
 # glibc's fortified calls need the optimiser; a compiler that defines the
 # macro by default would otherwise warn of a redefinition.
 add_compile_options("$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+# A flag that a compiler accepts and ignores for this target, as clang does
+# stack clash protection on aarch64, counts as missing.
+set(CMAKE_REQUIRED_FLAGS -Werror)
 check_cxx_compiler_flag(-fstack-clash-protection have_stack_clash_protection)
 if(have_stack_clash_protection)
   add_compile_options(-fstack-clash-protection)
@@ -30,6 +33,7 @@ elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
     add_compile_options(-mbranch-protection=standard)
   endif()
 endif()
+unset(CMAKE_REQUIRED_FLAGS)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 check_pie_supported()
 add_link_options(-Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack)

@@ -93,22 +93,30 @@ foreach(file IN LISTS PROGRAM OTHER_PROGRAMS)
 endforeach()
 
 # A cross-built program needs nothing beyond the target's C library and the
-# camera library, and no symbol version newer than the target's glibc.
+# camera library, and no symbol version newer than the target's glibc. The
+# C library's own loader counts as part of it: on aarch64 the stack
+# protector's guard lives there (ld-linux-aarch64.so.1, GLIBC_2.17).
+function(needed_beyond_the_loader file out)
+  dynamic_names(${file} NEEDED names)
+  list(FILTER names EXCLUDE REGEX "^ld-linux[-a-z0-9_]*\\.so\\.[0-9]+$")
+  set(${out} "${names}" PARENT_SCOPE)
+endfunction()
 if(GLIBC_VERSION_LIMIT)
   set(expected_needed libc.so.6 ${camera_library_name})
   list(SORT expected_needed)
+  needed_beyond_the_loader(${PROGRAM} program_needed)
   if(NOT program_needed STREQUAL expected_needed)
     message(FATAL_ERROR "${PROGRAM} needs [${program_needed}], not only ${camera_library_name} and libc.so.6")
   endif()
   # The stand-in, too, needs the C library alone, whichever driver linked it.
   if(LIBRARY)
-    dynamic_names(${LIBRARY} NEEDED library_needed)
+    needed_beyond_the_loader(${LIBRARY} library_needed)
     if(NOT library_needed STREQUAL "libc.so.6")
       message(FATAL_ERROR "${LIBRARY} needs [${library_needed}], not only libc.so.6")
     endif()
   endif()
   if(CHECKER)
-    dynamic_names(${CHECKER} NEEDED checker_needed)
+    needed_beyond_the_loader(${CHECKER} checker_needed)
     list(REMOVE_ITEM checker_needed libm.so.6)
     if(NOT checker_needed STREQUAL "libc.so.6")
       message(FATAL_ERROR "${CHECKER} needs [${checker_needed}], not only libc.so.6 (and libm.so.6)")
@@ -123,7 +131,7 @@ if(GLIBC_VERSION_LIMIT)
   endforeach()
   # The tracer needs the C library, and before glibc 2.34 libdl for dlsym.
   if(TRACER)
-    dynamic_names(${TRACER} NEEDED tracer_needed)
+    needed_beyond_the_loader(${TRACER} tracer_needed)
     list(REMOVE_ITEM tracer_needed libc.so.6 libdl.so.2)
     if(tracer_needed)
       message(FATAL_ERROR "${TRACER} needs [${tracer_needed}] beyond libc.so.6 and libdl.so.2")
