@@ -11,18 +11,22 @@ set(version_file ${SOURCE_DIR}/CMakeLists.txt)
 file(STRINGS ${version_file} project_line REGEX "^project\\(dual_mipi_min VERSION ")
 string(REGEX REPLACE ".* VERSION ([0-9.]+) .*" "\\1" version "${project_line}")
 
-# BUILD_DIR UMASK TZ LOCALE JOBS
+# BUILD_DIR UMASK TZ LOCALE JOBS: configures and builds under that umask,
+# time zone and locale.
 function(build_package build_dir umask zone locale jobs)
-  string(REPLACE ";" " " flags "${FLAGS}")
-  execute_process(
-    COMMAND sh -c "umask ${umask} && export TZ=${zone} LC_ALL=${locale} &&
-                   \"$0\" -S \"$1\" -B \"$2\" -DBUILD_TESTING=OFF ${flags} &&
-                   \"$0\" --build \"$2\" --target package -- -j${jobs}"
-            ${CMAKE_COMMAND} ${SOURCE_DIR} ${build_dir}
-    RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  if(failed)
-    message(FATAL_ERROR "the package build in ${build_dir} failed:\n${output}")
-  endif()
+  set(shell sh -c "umask ${umask} && export TZ=${zone} LC_ALL=${locale} && exec \"$0\" \"$@\"")
+  foreach(step configure build)
+    if(step STREQUAL configure)
+      set(arguments -S ${SOURCE_DIR} -B ${build_dir} -DBUILD_TESTING=OFF ${FLAGS})
+    else()
+      set(arguments --build ${build_dir} --target package -- -j${jobs})
+    endif()
+    execute_process(COMMAND ${shell} ${CMAKE_COMMAND} ${arguments}
+                    RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(failed)
+      message(FATAL_ERROR "the package ${step} in ${build_dir} failed:\n${output}")
+    endif()
+  endforeach()
 endfunction()
 
 set(first ${WORK_DIR}/first/build)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Line and branch coverage of the program's own sources (and of the stand-in,
-# for reference) over the whole test suite, with gcov and gcovr.
+# Line and branch coverage of the program's own sources and the frame
+# checker's (and of the stand-in, for reference) over the whole test suite,
+# with gcov and gcovr.
 # Writes build/coverage/coverage.html beside the text report.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -13,6 +14,9 @@ program=(--filter 'dual_mipi_min\.cpp' --filter 'frame_dump\.cpp')
 echo "== the program"
 "${report[@]}" "${program[@]}" --txt
 "${report[@]}" "${program[@]}" --branches --txt
+echo "== the frame checker"
+"${report[@]}" --filter 'checker/' --txt
 echo "== the stand-in library"
 "${report[@]}" --filter 'camera_lib/' --txt
-"${report[@]}" "${program[@]}" --filter 'camera_lib/' --html-details build/coverage/coverage.html
+"${report[@]}" "${program[@]}" --filter 'checker/' --filter 'camera_lib/' \
+  --html-details build/coverage/coverage.html
