@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "camera_lib/spcdev.h"
+#include "formatted_output.h"
 #include "frame_dump.h"
 
 namespace {
@@ -85,19 +86,19 @@ int main()
     vio_handle vio0 = sp_init_vio_module();
     vio_handle vio1 = sp_init_vio_module();
     if (vio0 == nullptr || vio1 == nullptr) {
-        std::printf("[Error] sp_init_vio_module failed! vio0=%p vio1=%p\n", vio0, vio1);
+        print_formatted("[Error] sp_init_vio_module failed! vio0=%p vio1=%p\n", vio0, vio1);
         return status_no_handle;
     }
 
     const std::int32_t ret0 =
         sp_open_camera_v2(vio0, open_option0, cam0_host, open_option1, &params0, &width, &height);
-    std::printf("sp_open_camera_v2 cam0(host0) ret=%d\n", static_cast<int>(ret0));
+    print_formatted("sp_open_camera_v2 cam0(host0) ret=%d\n", static_cast<int>(ret0));
     const std::int32_t ret1 =
         sp_open_camera_v2(vio1, open_option0, cam1_host, open_option1, &params1, &width, &height);
-    std::printf("sp_open_camera_v2 cam1(host1) ret=%d\n", static_cast<int>(ret1));
+    print_formatted("sp_open_camera_v2 cam1(host1) ret=%d\n", static_cast<int>(ret1));
     if ((ret0 | ret1) != 0) {
-        std::printf("[Error] open failed: ret0=%d ret1=%d\n", static_cast<int>(ret0),
-                    static_cast<int>(ret1));
+        print_formatted("[Error] open failed: ret0=%d ret1=%d\n", static_cast<int>(ret0),
+                        static_cast<int>(ret1));
         sp_vio_close(vio0);
         sp_release_vio_module(vio0);
         sp_vio_close(vio1);

@@ -1,5 +1,7 @@
 #include "frame_dump.h"
 
+#include "formatted_output.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -48,7 +50,7 @@ void save_frame(const char *file_name, const char *saved_line, const char *frame
     }
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
-        std::printf("[Error] write failed: %s\n", file_name);
+        print_formatted("[Error] write failed: %s\n", file_name);
         // The failure is reported already; a file that cannot be removed stays.
         if (known && names_written_file(file_name, opened)) {
             static_cast<void>(std::remove(file_name));
@@ -75,8 +77,8 @@ grab_outcome grab_and_save_frames(vio_handle vio0, vio_handle vio1)
         sp_vio_get_frame(vio0, frame0, frame_width, frame_height, grab_option);
     const std::int32_t ret1 =
         sp_vio_get_frame(vio1, frame1, frame_width, frame_height, grab_option);
-    std::printf("sp_vio_get_frame cam0 ret=%d\n", static_cast<int>(ret0));
-    std::printf("sp_vio_get_frame cam1 ret=%d\n", static_cast<int>(ret1));
+    print_formatted("sp_vio_get_frame cam0 ret=%d\n", static_cast<int>(ret0));
+    print_formatted("sp_vio_get_frame cam1 ret=%d\n", static_cast<int>(ret1));
 
     if (ret0 == 0) {
         save_frame(cam0_file_name, cam0_saved_line, frame0);

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "../formatted_output.h"
 #include "frame_check.h"
 
 #ifndef CHECK_VERSION
@@ -46,32 +47,29 @@ struct checked_frame {
     unsigned char *content;   // the whole frame, when it has the packed size
 };
 
-void print_usage(std::FILE *out)
+void print_usage()
 {
-    static_cast<void>(
-        std::fprintf(out,
-                     "Usage: %s [--json] [--size WIDTHxHEIGHT] [FILE...]\n"
-                     "Checks that saved NV12 frames are pictures a camera took. Without FILE it\n"
-                     "checks cam0_1920x1080_nv12.yuv and cam1_1920x1080_nv12.yuv here, the files\n"
-                     "that dual_mipi_min saves.\n"
-                     "\n"
-                     "  --json                one JSON document instead of a line a frame\n"
-                     "  --size WIDTHxHEIGHT   the frames' size, both even (default 1920x1080)\n"
-                     "  --help                this text\n"
-                     "  --version             the version\n"
-                     "\n"
-                     "Fails a frame that is wrong-size, zero, constant, green (no chroma),\n"
-                     "sheared (written with another stride) or identical to an earlier file;\n"
-                     "warns of a dark or grey (no colour) frame. Exit status: 0 when every frame\n"
-                     "passes, 1 when one fails, 2 for a usage error or a file it cannot read.\n",
-                     program_name));
+    print_formatted("Usage: %s [--json] [--size WIDTHxHEIGHT] [FILE...]\n"
+                    "Checks that saved NV12 frames are pictures a camera took. Without FILE it\n"
+                    "checks cam0_1920x1080_nv12.yuv and cam1_1920x1080_nv12.yuv here, the files\n"
+                    "that dual_mipi_min saves.\n"
+                    "\n"
+                    "  --json                one JSON document instead of a line a frame\n"
+                    "  --size WIDTHxHEIGHT   the frames' size, both even (default 1920x1080)\n"
+                    "  --help                this text\n"
+                    "  --version             the version\n"
+                    "\n"
+                    "Fails a frame that is wrong-size, zero, constant, green (no chroma),\n"
+                    "sheared (written with another stride) or identical to an earlier file;\n"
+                    "warns of a dark or grey (no colour) frame. Exit status: 0 when every frame\n"
+                    "passes, 1 when one fails, 2 for a usage error or a file it cannot read.\n",
+                    program_name);
 }
 
-[[noreturn]] void usage_error(const char *format, const char *argument)
+// "<program>: <problem> '<argument>'", then where to look.
+[[noreturn]] void usage_error(const char *problem, const char *argument)
 {
-    static_cast<void>(std::fprintf(stderr, "%s: ", program_name));
-    static_cast<void>(std::fprintf(stderr, format, argument)); // NOLINT(*-format-nonliteral)
-    static_cast<void>(std::fprintf(stderr, "\nTry '%s --help'.\n", program_name));
+    print_error("%s: %s '%s'\nTry '%s --help'.\n", program_name, problem, argument, program_name);
     std::exit(status_trouble);
 }
 
@@ -100,7 +98,7 @@ bool parse_size(const char *text, frame_geometry *geometry)
 
 void report_unreadable(const char *name, const char *reason)
 {
-    static_cast<void>(std::fprintf(stderr, "%s: %s: %s\n", program_name, name, reason));
+    print_error("%s: %s: %s\n", program_name, name, reason);
 }
 
 // Reads the whole file into a buffer of its own when it has the frame's
@@ -181,7 +179,7 @@ void print_name(const char *name)
     for (const char *at = name; *at != '\0'; ++at) {
         const auto byte = static_cast<unsigned char>(*at);
         if (byte < 0x20 || byte == 0x7f) {
-            static_cast<void>(std::printf("\\x%02x", byte));
+            print_formatted("\\x%02x", byte);
         } else {
             static_cast<void>(std::putchar(byte));
         }
@@ -193,16 +191,15 @@ void print_meaning(unsigned verdict, const checked_frame &frame, frame_geometry 
 {
     switch (verdict) {
     case verdict_wrong_size:
-        static_cast<void>(std::printf("%zu bytes, not the %zu of a %ldx%ld NV12 frame", frame.bytes,
-                                      nv12_size(geometry), geometry.width, geometry.height));
+        print_formatted("%zu bytes, not the %zu of a %ldx%ld NV12 frame", frame.bytes,
+                        nv12_size(geometry), geometry.width, geometry.height);
         if (frame.found_layout && frame.layout.stride != geometry.width) {
-            static_cast<void>(
-                std::printf(": it fits rows written with stride %ld", frame.layout.stride));
+            print_formatted(": it fits rows written with stride %ld", frame.layout.stride);
         }
         if (frame.found_layout && frame.layout.rows != geometry.height) {
-            static_cast<void>(std::printf(
-                "%s %ld rows, the height padded",
-                frame.layout.stride != geometry.width ? " and" : ": it fits", frame.layout.rows));
+            print_formatted("%s %ld rows, the height padded",
+                            frame.layout.stride != geometry.width ? " and" : ": it fits",
+                            frame.layout.rows);
         }
         break;
     case verdict_zero:
@@ -217,9 +214,9 @@ void print_meaning(unsigned verdict, const checked_frame &frame, frame_geometry 
             std::fputs("chroma all 0: the library wrote the luma plane alone", stdout));
         break;
     case verdict_sheared:
-        static_cast<void>(std::printf(
+        print_formatted(
             "the rows line up at stride %ld: the library wrote them %ld bytes apart, not %ld",
-            frame.inspection.stride, frame.inspection.stride, geometry.width));
+            frame.inspection.stride, frame.inspection.stride, geometry.width);
         break;
     case verdict_identical:
         static_cast<void>(std::fputs("the same bytes as ", stdout));
@@ -248,27 +245,26 @@ void print_text(const checked_frame &frame, frame_geometry geometry)
     const char *separator = ": ";
     for (unsigned verdict = 1; (verdict & all_verdicts) != 0; verdict <<= 1U) {
         if ((frame.inspection.verdicts & verdict & failing_verdicts) != 0) {
-            static_cast<void>(std::printf("%s%s", separator, verdict_word(verdict)));
+            print_formatted("%s%s", separator, verdict_word(verdict));
             separator = " ";
         }
     }
     separator = ", warning: ";
     for (unsigned verdict = 1; (verdict & all_verdicts) != 0; verdict <<= 1U) {
         if ((frame.inspection.verdicts & verdict & ~failing_verdicts) != 0) {
-            static_cast<void>(std::printf("%s%s", separator, verdict_word(verdict)));
+            print_formatted("%s%s", separator, verdict_word(verdict));
             separator = " ";
         }
     }
-    static_cast<void>(std::printf("; %zu bytes", frame.bytes));
+    print_formatted("; %zu bytes", frame.bytes);
     if (frame.has_figures) {
         const frame_figures &figures = frame.inspection.figures;
-        static_cast<void>(std::printf("; Y min %d max %d mean %.3f; U mean %.3f; V mean %.3f",
-                                      figures.y_min, figures.y_max, figures.y_mean, figures.u_mean,
-                                      figures.v_mean));
+        print_formatted("; Y min %d max %d mean %.3f; U mean %.3f; V mean %.3f", figures.y_min,
+                        figures.y_max, figures.y_mean, figures.u_mean, figures.v_mean);
     }
     for (unsigned verdict = 1; (verdict & all_verdicts) != 0; verdict <<= 1U) {
         if ((frame.inspection.verdicts & verdict) != 0) {
-            static_cast<void>(std::printf("; %s: ", verdict_word(verdict)));
+            print_formatted("; %s: ", verdict_word(verdict));
             print_meaning(verdict, frame, geometry);
         }
     }
@@ -318,10 +314,10 @@ void print_json_string(const char *text)
     while (*at != '\0') {
         const unsigned char byte = *at;
         if (byte == '"' || byte == '\\') {
-            static_cast<void>(std::printf("\\%c", byte));
+            print_formatted("\\%c", byte);
             ++at;
         } else if (byte < 0x20 || byte == 0x7f) {
-            static_cast<void>(std::printf("\\u%04x", byte));
+            print_formatted("\\u%04x", byte);
             ++at;
         } else if (byte < 0x80) {
             static_cast<void>(std::putchar(byte));
@@ -341,29 +337,29 @@ void print_json_frame(const checked_frame &frame)
 {
     static_cast<void>(std::fputs("{\"file\": ", stdout));
     print_json_string(frame.name);
-    static_cast<void>(std::printf(", \"bytes\": %zu", frame.bytes));
+    print_formatted(", \"bytes\": %zu", frame.bytes);
     if (frame.has_figures) {
         const frame_figures &figures = frame.inspection.figures;
-        static_cast<void>(std::printf(", \"y\": {\"min\": %d, \"max\": %d, \"mean\": %.3f}, "
-                                      "\"u\": {\"mean\": %.3f}, \"v\": {\"mean\": %.3f}",
-                                      figures.y_min, figures.y_max, figures.y_mean, figures.u_mean,
-                                      figures.v_mean));
+        print_formatted(", \"y\": {\"min\": %d, \"max\": %d, \"mean\": %.3f}, "
+                        "\"u\": {\"mean\": %.3f}, \"v\": {\"mean\": %.3f}",
+                        figures.y_min, figures.y_max, figures.y_mean, figures.u_mean,
+                        figures.v_mean);
     }
     static_cast<void>(std::fputs(", \"verdicts\": [", stdout));
     const char *separator = "";
     for (unsigned verdict = 1; (verdict & all_verdicts) != 0; verdict <<= 1U) {
         if ((frame.inspection.verdicts & verdict) != 0) {
-            static_cast<void>(std::printf("%s\"%s\"", separator, verdict_word(verdict)));
+            print_formatted("%s\"%s\"", separator, verdict_word(verdict));
             separator = ", ";
         }
     }
     static_cast<void>(std::fputs("]", stdout));
     if ((frame.inspection.verdicts & verdict_sheared) != 0) {
-        static_cast<void>(std::printf(", \"stride\": %ld", frame.inspection.stride));
+        print_formatted(", \"stride\": %ld", frame.inspection.stride);
     }
     if ((frame.inspection.verdicts & verdict_wrong_size) != 0 && frame.found_layout) {
-        static_cast<void>(std::printf(", \"padded\": {\"stride\": %ld, \"rows\": %ld}",
-                                      frame.layout.stride, frame.layout.rows));
+        print_formatted(", \"padded\": {\"stride\": %ld, \"rows\": %ld}", frame.layout.stride,
+                        frame.layout.rows);
     }
     if ((frame.inspection.verdicts & verdict_identical) != 0) {
         static_cast<void>(std::fputs(", \"identical_to\": ", stdout));
@@ -401,18 +397,17 @@ int main(int argc, char **argv)
             break;
         case option_size:
             if (!parse_size(optarg, &geometry)) {
-                usage_error("--size takes WIDTHxHEIGHT, both even, such as 1920x1080, not '%s'",
-                            optarg);
+                usage_error("--size takes WIDTHxHEIGHT, both even, such as 1920x1080, not", optarg);
             }
             break;
         case option_help:
-            print_usage(stdout);
+            print_usage();
             return status_pass;
         case option_version:
-            static_cast<void>(std::printf("%s %s\n", program_name, CHECK_VERSION));
+            print_formatted("%s %s\n", program_name, CHECK_VERSION);
             return status_pass;
         default:
-            usage_error("unknown option or missing argument: '%s'", argv[optind - 1]);
+            usage_error("unknown option or missing argument:", argv[optind - 1]);
         }
     }
 
@@ -424,7 +419,7 @@ int main(int argc, char **argv)
     }
     auto *frames = static_cast<checked_frame *>(std::calloc(name_count, sizeof(checked_frame)));
     if (frames == nullptr) {
-        static_cast<void>(std::fprintf(stderr, "%s: not enough memory\n", program_name));
+        print_error("%s: not enough memory\n", program_name);
         return status_trouble;
     }
     const std::size_t frame_size = nv12_size(geometry);
@@ -451,7 +446,7 @@ int main(int argc, char **argv)
             static_cast<void>(std::fputs(index == 0 ? "\n  " : ",\n  ", stdout));
             print_json_frame(frames[index]);
         }
-        static_cast<void>(std::printf("\n], \"pass\": %s}\n", all_pass ? "true" : "false"));
+        print_formatted("\n], \"pass\": %s}\n", all_pass ? "true" : "false");
     } else {
         for (std::size_t index = 0; index < checked; ++index) {
             print_text(frames[index], geometry);
