@@ -40,6 +40,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include "../../formatted_output.h"
 #include "../spcdev.h"
 #include "test_pattern.h"
 
@@ -104,7 +105,7 @@ bool env_int(const char *name, long *value)
     const long parsed = std::strtol(text, &end, 10);
     if (errno != 0 || *end != '\0' || parsed < INT32_MIN || parsed > INT32_MAX) {
         // "spcdev stand-in" also tells the install step that a file is ours.
-        static_cast<void>(std::fprintf(stderr, "spcdev stand-in: ignoring %s=%s\n", name, text));
+        print_error("spcdev stand-in: ignoring %s=%s\n", name, text);
         return false;
     }
     *value = parsed;
