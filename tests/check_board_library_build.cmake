@@ -136,7 +136,10 @@ execute_process(COMMAND readelf -d ${versioned_build}/dual_mipi_min OUTPUT_VARIA
 if(NOT dynamic MATCHES "\\(NEEDED\\) +Shared library: \\[libspcdev\\.so\\.1\\]")
   message(FATAL_ERROR "built against libspcdev.so.1, the program does not need it:\n${dynamic}")
 endif()
-execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --output-on-failure WORKING_DIRECTORY ${versioned_build}
+# Its package's reproducibility is the outer build's own test already.
+execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --output-on-failure
+                        -E package_is_the_same_from_two_build_directories
+                WORKING_DIRECTORY ${versioned_build}
                 RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(failed)
   message(FATAL_ERROR "the board build's ctest fails against libspcdev.so.1:\n${output}")
