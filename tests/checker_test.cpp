@@ -348,6 +348,15 @@ const std::vector<fault_case> fault_cases = {
      "",
      1,
      "wrong-size: 3106304 bytes, not the 3110400"},
+    {"whole_rows_at_stride_2048",
+     [](const std::string &good) {
+         return with_stride(good + std::string(frame_bytes * 128 / 1920, '\0'), 2048);
+     },
+     {"wrong-size"},
+     "",
+     1,
+     "wrong-size: 3317760 bytes, not the 3110400 of a 1920x1080 NV12 frame: it fits rows "
+     "written with stride 2048"},
     {"rows_padded_to_1088",
      [](const std::string &good) { return good + std::string(1920 * 8 * 3 / 2, '\0'); },
      {"wrong-size"},
@@ -508,9 +517,17 @@ TEST(checker, writes_valid_json_for_any_file_name)
         GTEST_SKIP() << "no python3 on this machine to parse the JSON";
     }
     scratch_dir scratch;
-    const std::string hostile = "a \"quoted\" \\ name\t\x01\x1f\x7f \xc3\xa9 \xff\xc3 end.yuv";
+    // Well-formed UTF-8 of two, three and four bytes; a stray byte, a
+    // sequence cut short, a surrogate's encoding, which UTF-8 forbids, and a
+    // four-byte sequence cut after its third byte.
+    const std::string hostile =
+        "a \"quoted\" \\ name\t\x01\x1f\x7f \xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80 "
+        "\xff\xc3 \xed\xa0\x80 \xf0\x9f\x98 end.yuv";
+    const std::string replaced = "\xef\xbf\xbd";
     const std::string expected =
-        "a \"quoted\" \\ name\t\x01\x1f\x7f \xc3\xa9 \xef\xbf\xbd\xef\xbf\xbd end.yuv";
+        "a \"quoted\" \\ name\t\x01\x1f\x7f \xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80 " + replaced +
+        replaced + " " + replaced + replaced + replaced + " " + replaced + replaced + replaced +
+        " end.yuv";
     write_file(scratch.path + "/" + hostile, stand_in_frame(0));
     write_file(scratch.path + "/copy " + hostile, stand_in_frame(0));
 
@@ -539,6 +556,32 @@ TEST(checker, writes_valid_json_for_any_file_name)
     };
     EXPECT_EQ(parsed.out, hex(expected) + " [] \n" + hex("copy " + expected) + " ['identical'] " +
                               hex(expected) + "\nFalse\n");
+
+    // For a person the name keeps to its line, its control characters shown.
+    const program_result text = run_checker(scratch.path, {hostile});
+    EXPECT_EQ(text.out.rfind("a \"quoted\" \\ name\\x09\\x01\\x1f\\x7f \xc3\xa9", 0), 0U)
+        << text.out;
+    EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\n'), 1) << text.out;
+}
+
+// --size checks frames of any even size, and a frame of another size is
+// wrong-size for it.
+TEST(checker, checks_frames_of_the_size_given)
+{
+    scratch_dir scratch;
+    std::string small(std::size_t{1280} * 720 * 3 / 2, '\0');
+    fill_test_pattern(small.data(), 1280, 720, 0);
+    write_file(scratch.path + "/small.yuv", small);
+    write_file(scratch.path + "/full.yuv", stand_in_frame(1));
+
+    const program_result result =
+        run_checker(scratch.path, {"--size", "1280x720", "--json", "small.yuv", "full.yuv"});
+    EXPECT_EQ(result.shell_status, 1) << result.out << result.err;
+    const json_frame small_frame = frame_in_json(result.out, 0);
+    EXPECT_TRUE(small_frame.has_figures) << result.out;
+    EXPECT_EQ(small_frame.verdicts, std::vector<std::string>{});
+    EXPECT_EQ(frame_in_json(result.out, 1).verdicts, std::vector<std::string>{"wrong-size"});
+    EXPECT_EQ(run_checker(scratch.path, {"--size=1280x720", "small.yuv"}).shell_status, 0);
 }
 
 // A capture against the stand-in in each of its fault modes, then a check
