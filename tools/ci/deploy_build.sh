@@ -8,16 +8,7 @@
 # Usage: tools/ci/deploy_build.sh CMAKE_ARCHIVE
 # Leaves build/arm64-root and build/deploy with its .deb.
 set -euo pipefail
-if (($# != 1)); then
-  echo "usage: $0 CMAKE_ARCHIVE" >&2
-  exit 2
-fi
-archive=$(realpath "$1")
-cd "$(dirname "$0")/../.."
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-tar -xJf "$archive" -C "$scratch"
-cmake_bin=$scratch/cmake-3.16.3/bin
+source "$(dirname "$0")/old_cmake.sh"
 
 tools/roots/make_arm64_root.sh build/arm64-root
 "$cmake_bin/cmake" -S . -B build/deploy \

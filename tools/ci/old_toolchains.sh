@@ -8,17 +8,7 @@
 #   e.g. tools/ci/old_toolchains.sh ../shared/tools/cmake-3.16.3-linux-x86_64.tar.xz
 # Leaves build/cmake-3.16, build/gcc-9 and build/cmake-3.16-board.
 set -euo pipefail
-if (($# != 1)); then
-  echo "usage: $0 CMAKE_ARCHIVE" >&2
-  exit 2
-fi
-archive=$(realpath "$1")
-cd "$(dirname "$0")/../.."
-[[ -f $archive ]] || { echo "old_toolchains: no CMake archive $archive" >&2; exit 1; }
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-tar -xJf "$archive" -C "$scratch"
-cmake_bin=$scratch/cmake-3.16.3/bin
+source "$(dirname "$0")/old_cmake.sh"
 "$cmake_bin/cmake" --version | head -n 1
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 

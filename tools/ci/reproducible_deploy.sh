@@ -7,18 +7,9 @@
 # Usage: tools/ci/reproducible_deploy.sh CMAKE_ARCHIVE
 # Needs tools/ci/deploy_build.sh's build/deploy and build/arm64-root.
 set -euo pipefail
-if (($# != 1)); then
-  echo "usage: $0 CMAKE_ARCHIVE" >&2
-  exit 2
-fi
-archive=$(realpath "$1")
-cd "$(dirname "$0")/../.."
+source "$(dirname "$0")/old_cmake.sh"
 first=$PWD/build/deploy
 root=$PWD/build/arm64-root
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-tar -xJf "$archive" -C "$scratch"
-cmake_bin=$scratch/cmake-3.16.3/bin
 clone=$scratch/another/place/dual_mipi_min
 git clone -q "$PWD" "$clone"
 [[ $(git -C "$clone" rev-parse HEAD) == $(git rev-parse HEAD) ]]
