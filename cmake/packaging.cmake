@@ -92,6 +92,7 @@ if(NOT DPKG_DEB)
   message(STATUS "No dpkg-deb: no package target")
   return()
 endif()
+# Where the package target exists, for the tests of its package.
 set(DEB_PACKAGE_ARCHITECTURE ${deb_architecture})
 set(deb_package_file ${CMAKE_BINARY_DIR}/dual-mipi-min_${PROJECT_VERSION}_${deb_architecture}.deb)
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/debian/package_settings.cmake CONTENT
