@@ -1,4 +1,4 @@
-// Formatted output on standard output and standard error. Through vprintf and
+// Formatted output on standard output, standard error or another stream. Through vprintf and
 // vfprintf, which glibc fortifies (-D_FORTIFY_SOURCE=2) in C++ for every
 // compiler; its printf and fprintf it fortifies there for g++ alone.
 #ifndef FORMATTED_OUTPUT_H
@@ -14,6 +14,15 @@ __attribute__((format(printf, 1, 2))) inline void print_formatted(const char *fo
     std::va_list arguments;
     va_start(arguments, format);
     static_cast<void>(std::vprintf(format, arguments));
+    va_end(arguments);
+}
+
+__attribute__((format(printf, 2, 3))) inline void print_to(std::FILE *stream,
+                                                          const char *format, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, format);
+    static_cast<void>(std::vfprintf(stream, format, arguments));
     va_end(arguments);
 }
 

@@ -1,6 +1,7 @@
 // dual_mipi_min_check: tells whether saved NV12 frames are pictures that a
-// camera took, or a buffer never filled, a stuck colour, a luma-only frame,
-// rows written with another stride, or one frame saved twice. One line a
+// camera took, or a buffer never filled (in whole or in part), a stuck
+// colour, a luma-only frame, rows written with another stride, chroma laid
+// after a padded luma plane, or one frame saved twice. One line a
 // frame for a person, or one JSON document for a script; the exit status
 // says pass (0), fail (1) or a file or usage it could not take (2).
 //
@@ -15,11 +16,15 @@
 
 #include <fcntl.h>
 #include <getopt.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "../formatted_output.h"
+#include "byte_sums.h"
 #include "frame_check.h"
+#include "frame_compare.h"
+#include "frame_report.h"
 
 #ifndef CHECK_VERSION
 #define CHECK_VERSION "unknown"
@@ -36,17 +41,6 @@ constexpr const char *program_name = "dual_mipi_min_check";
 constexpr std::array<const char *, 2> capture_files = {"cam0_1920x1080_nv12.yuv",
                                                        "cam1_1920x1080_nv12.yuv"};
 
-struct checked_frame {
-    const char *name;
-    std::size_t bytes;
-    bool has_figures;
-    frame_inspection inspection;
-    padded_layout layout; // with verdict_wrong_size, when found_layout
-    bool found_layout;
-    const char *identical_to; // with verdict_identical
-    unsigned char *content;   // the whole frame, when it has the packed size
-};
-
 void print_usage()
 {
     print_formatted("Usage: %s [--json] [--size WIDTHxHEIGHT] [FILE...]\n"
@@ -60,9 +54,12 @@ void print_usage()
                     "  --version             the version\n"
                     "\n"
                     "Fails a frame that is wrong-size, zero, constant, green (no chroma),\n"
-                    "sheared (written with another stride) or identical to an earlier file;\n"
-                    "warns of a dark or grey (no colour) frame. Exit status: 0 when every frame\n"
-                    "passes, 1 when one fails, 2 for a usage error or a file it cannot read.\n",
+                    "sheared (written with another stride), identical to an earlier file,\n"
+                    "unfilled (a band never written) or chroma-offset (the chroma rows lower\n"
+                    "than their luma); warns of a dark, grey (no colour), bright or planar\n"
+                    "(I420's layout) frame, and of one near-identical to the frame before it.\n"
+                    "Exit status: 0 when every frame passes, 1 when one fails, 2 for a usage\n"
+                    "error, a file it cannot read or a report it cannot write.\n",
                     program_name);
 }
 
@@ -101,271 +98,162 @@ void report_unreadable(const char *name, const char *reason)
     print_error("%s: %s: %s\n", program_name, name, reason);
 }
 
-// Reads the whole file into a buffer of its own when it has the frame's
-// size; a file of another size is only measured. False, with the reason
-// already on standard error, for a file that cannot be read as a frame.
-bool read_frame(const char *name, std::size_t frame_size, checked_frame *frame)
+// Opens a file to read as a frame: a regular file, of its size in bytes.
+// -1, with the reason already on standard error, for one it cannot read.
+int open_frame(const char *name, std::size_t *bytes)
 {
     // Without blocking, so that a FIFO is refused instead of waited on.
     const int descriptor = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) {
         report_unreadable(name, std::strerror(errno));
-        return false;
+        return -1;
     }
     struct stat status {};
     if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         report_unreadable(name, S_ISDIR(status.st_mode) ? "is a directory" : "not a regular file");
         close(descriptor);
-        return false;
+        return -1;
     }
-    frame->bytes = static_cast<std::size_t>(status.st_size);
-    if (frame->bytes != frame_size) {
-        close(descriptor);
-        return true;
-    }
-    auto *content = static_cast<unsigned char *>(std::malloc(frame_size));
+    *bytes = static_cast<std::size_t>(status.st_size);
+    return descriptor;
+}
+
+// Fills count bytes from the descriptor; false at an error or an early end.
+bool read_fully(int descriptor, unsigned char *buffer, std::size_t count, const char **reason)
+{
     std::size_t got = 0;
-    while (content != nullptr && got < frame_size) {
-        const ssize_t chunk = read(descriptor, content + got, frame_size - got);
+    while (got < count) {
+        const ssize_t chunk = read(descriptor, buffer + got, count - got);
         if (chunk < 0 && errno == EINTR) {
             continue;
         }
         if (chunk <= 0) {
-            report_unreadable(name, chunk < 0 ? std::strerror(errno) : "shorter than it was");
-            std::free(content);
-            close(descriptor);
+            *reason = chunk < 0 ? std::strerror(errno) : "shorter than it was";
             return false;
         }
         got += static_cast<std::size_t>(chunk);
     }
-    close(descriptor);
-    if (content == nullptr) {
-        report_unreadable(name, "not enough memory");
-        return false;
-    }
-    frame->content = content;
     return true;
 }
 
-void check_frame(checked_frame *frame, frame_geometry geometry, const checked_frame *earlier,
-                 std::size_t earlier_count)
+// Reads the file into frame_buffer when it has the frame's size; a file of
+// another size is only measured. False, with the reason already on standard
+// error, for a file that cannot be read as a frame.
+bool read_frame(const char *name, std::size_t frame_size, unsigned char *frame_buffer,
+                checked_frame *frame)
 {
-    if (frame->content == nullptr) {
-        frame->inspection.verdicts = verdict_wrong_size;
-        frame->found_layout = find_padded_layout(frame->bytes, geometry, &frame->layout);
-        return;
+    const int descriptor = open_frame(name, &frame->bytes);
+    if (descriptor < 0) {
+        return false;
     }
-    frame->has_figures = true;
-    frame->inspection = inspect_frame(frame->content, geometry);
-    for (std::size_t index = 0; index < earlier_count; ++index) {
-        if (earlier[index].content != nullptr &&
-            std::memcmp(earlier[index].content, frame->content, frame->bytes) == 0) {
-            frame->inspection.verdicts |= verdict_identical;
-            frame->identical_to = earlier[index].name;
-            break;
-        }
+    const char *reason = nullptr;
+    const bool whole = frame->bytes != frame_size ||
+                       read_fully(descriptor, frame_buffer, frame_size, &reason);
+    close(descriptor);
+    if (!whole) {
+        report_unreadable(name, reason);
+        return false;
     }
+    frame->has_figures = frame->bytes == frame_size;
+    return true;
 }
 
-bool passes(const checked_frame &frame)
+// Whether the earlier file still holds these bytes: a digest alike is
+// confirmed byte for byte, in pieces, so that no third frame is held.
+bool file_holds(const char *name, const unsigned char *content, std::size_t size)
 {
-    return (frame.inspection.verdicts & failing_verdicts) == 0;
+    const int descriptor = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    std::array<unsigned char, 65536> piece{};
+    std::size_t compared = 0;
+    bool same = true;
+    while (same && compared < size) {
+        const std::size_t length = size - compared < piece.size() ? size - compared : piece.size();
+        const char *reason = nullptr;
+        same = read_fully(descriptor, piece.data(), length, &reason) &&
+               std::memcmp(piece.data(), content + compared, length) == 0;
+        compared += length;
+    }
+    // Nor anything after them.
+    unsigned char extra = 0;
+    same = same && read(descriptor, &extra, 1) == 0;
+    close(descriptor);
+    return same;
 }
 
-// A file name for a terminal: control characters as \xNN, so that each
-// frame keeps to its one line.
-void print_name(const char *name)
+// A buffer for one frame. In huge pages where the kernel gives them on
+// request: a frame read into 4 KiB pages costs a fault for each, which here
+// costs more than checking it.
+unsigned char *allocate_frame(std::size_t frame_size)
 {
-    for (const char *at = name; *at != '\0'; ++at) {
-        const auto byte = static_cast<unsigned char>(*at);
-        if (byte < 0x20 || byte == 0x7f) {
-            print_formatted("\\x%02x", byte);
-        } else {
-            static_cast<void>(std::putchar(byte));
-        }
+    constexpr std::size_t huge_page = std::size_t{2} << 20U;
+    if (frame_size < huge_page) {
+        return static_cast<unsigned char *>(std::malloc(frame_size));
     }
+    const std::size_t size = (frame_size + huge_page - 1) / huge_page * huge_page;
+    void *buffer = std::aligned_alloc(huge_page, size);
+    if (buffer != nullptr) {
+        static_cast<void>(madvise(buffer, size, MADV_HUGEPAGE));
+    }
+    return static_cast<unsigned char *>(buffer);
 }
 
-// What the verdict likely means, in a few words.
-void print_meaning(unsigned verdict, const checked_frame &frame, frame_geometry geometry)
+// The frames checked so far, by digest, for the identical verdict.
+struct seen_digest {
+    std::uint64_t digest;
+    const char *name;
+};
+
+struct digest_list {
+    seen_digest *entries;
+    std::size_t count;
+    std::size_t capacity;
+};
+
+bool remember_digest(digest_list *list, std::uint64_t digest, const char *name)
 {
-    switch (verdict) {
-    case verdict_wrong_size:
-        print_formatted("%zu bytes, not the %zu of a %ldx%ld NV12 frame", frame.bytes,
-                        nv12_size(geometry), geometry.width, geometry.height);
-        if (frame.found_layout && frame.layout.stride != geometry.width) {
-            print_formatted(": it fits rows written with stride %ld", frame.layout.stride);
+    if (list->count == list->capacity) {
+        const std::size_t capacity = list->capacity == 0 ? 64 : list->capacity * 2;
+        auto *entries = static_cast<seen_digest *>(
+            std::realloc(static_cast<void *>(list->entries), capacity * sizeof(seen_digest)));
+        if (entries == nullptr) {
+            return false;
         }
-        if (frame.found_layout && frame.layout.rows != geometry.height) {
-            print_formatted("%s %ld rows, the height padded",
-                            frame.layout.stride != geometry.width ? " and" : ": it fits",
-                            frame.layout.rows);
-        }
-        break;
-    case verdict_zero:
-        static_cast<void>(std::fputs("every byte 0: the library never filled the buffer", stdout));
-        break;
-    case verdict_constant:
-        static_cast<void>(std::fputs(
-            "one colour throughout: the sensor or ISP is stuck in a solid pattern", stdout));
-        break;
-    case verdict_green:
-        static_cast<void>(
-            std::fputs("chroma all 0: the library wrote the luma plane alone", stdout));
-        break;
-    case verdict_sheared:
-        print_formatted(
-            "the rows line up at stride %ld: the library wrote them %ld bytes apart, not %ld",
-            frame.inspection.stride, frame.inspection.stride, geometry.width);
-        break;
-    case verdict_identical:
-        static_cast<void>(std::fputs("the same bytes as ", stdout));
-        print_name(frame.identical_to);
-        static_cast<void>(std::fputs(
-            ": both cameras may be one sensor, or the library handed one buffer to both", stdout));
-        break;
-    case verdict_dark:
-        static_cast<void>(
-            std::fputs("luma mean below 24: a covered lens or too little light", stdout));
-        break;
-    case verdict_grey:
-        static_cast<void>(
-            std::fputs("chroma all 128: a monochrome sensor, or a grey fill", stdout));
-        break;
-    default:
-        break;
+        list->entries = entries;
+        list->capacity = capacity;
     }
+    list->entries[list->count++] = {digest, name};
+    return true;
 }
 
-void print_text(const checked_frame &frame, frame_geometry geometry)
+// The first earlier file with the same bytes, or null.
+const char *earlier_copy(const digest_list &list, std::uint64_t digest,
+                         const unsigned char *content, std::size_t size)
 {
-    print_name(frame.name);
-    // "FAIL: sheared, warning: dark", "pass, warning: grey", "pass".
-    static_cast<void>(std::fputs(passes(frame) ? ": pass" : ": FAIL", stdout));
-    const char *separator = ": ";
-    for (unsigned verdict = 1; (verdict & all_verdicts) != 0; verdict <<= 1U) {
-        if ((frame.inspection.verdicts & verdict & failing_verdicts) != 0) {
-            print_formatted("%s%s", separator, verdict_word(verdict));
-            separator = " ";
+    for (std::size_t index = 0; index < list.count; ++index) {
+        if (list.entries[index].digest == digest &&
+            file_holds(list.entries[index].name, content, size)) {
+            return list.entries[index].name;
         }
     }
-    separator = ", warning: ";
-    for (unsigned verdict = 1; (verdict & all_verdicts) != 0; verdict <<= 1U) {
-        if ((frame.inspection.verdicts & verdict & ~failing_verdicts) != 0) {
-            print_formatted("%s%s", separator, verdict_word(verdict));
-            separator = " ";
-        }
-    }
-    print_formatted("; %zu bytes", frame.bytes);
-    if (frame.has_figures) {
-        const frame_figures &figures = frame.inspection.figures;
-        print_formatted("; Y min %d max %d mean %.3f; U mean %.3f; V mean %.3f", figures.y_min,
-                        figures.y_max, figures.y_mean, figures.u_mean, figures.v_mean);
-    }
-    for (unsigned verdict = 1; (verdict & all_verdicts) != 0; verdict <<= 1U) {
-        if ((frame.inspection.verdicts & verdict) != 0) {
-            print_formatted("; %s: ", verdict_word(verdict));
-            print_meaning(verdict, frame, geometry);
-        }
-    }
-    static_cast<void>(std::putchar('\n'));
+    return nullptr;
 }
 
-// The length of the well-formed UTF-8 sequence at text, or 0 for a byte
-// that begins none (a stray continuation, an overlong form, a surrogate, a
-// code point beyond U+10FFFF, or a sequence cut short).
-int utf8_sequence_length(const unsigned char *text)
+// Flushes and closes standard output, as the GNU tools do at their end; a
+// failure (a full disk, an I/O error) gets its line on standard error.
+bool close_output()
 {
-    const unsigned char lead = text[0];
-    int length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xbf;
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        low = lead == 0xe0 ? 0xa0 : 0x80;
-        high = lead == 0xed ? 0x9f : 0xbf;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        low = lead == 0xf0 ? 0x90 : 0x80;
-        high = lead == 0xf4 ? 0x8f : 0xbf;
-    } else {
-        return 0;
+    const bool failed_before = std::ferror(stdout) != 0;
+    errno = 0;
+    const bool closed = std::fclose(stdout) == 0;
+    if (failed_before || !closed) {
+        print_error("%s: write error: %s\n", program_name,
+                    errno != 0 ? std::strerror(errno) : "the output failed");
+        return false;
     }
-    if (text[1] < low || text[1] > high) {
-        return 0;
-    }
-    for (int index = 2; index < length; ++index) {
-        if (text[index] < 0x80 || text[index] > 0xbf) {
-            return 0;
-        }
-    }
-    return length;
-}
-
-// A JSON string for any file name: quotes, backslashes and control
-// characters escaped, well-formed UTF-8 kept, and each byte that is not
-// part of it given as U+FFFD, the replacement character.
-void print_json_string(const char *text)
-{
-    static_cast<void>(std::putchar('"'));
-    const auto *at = reinterpret_cast<const unsigned char *>(text); // NOLINT(*-reinterpret-cast)
-    while (*at != '\0') {
-        const unsigned char byte = *at;
-        if (byte == '"' || byte == '\\') {
-            print_formatted("\\%c", byte);
-            ++at;
-        } else if (byte < 0x20 || byte == 0x7f) {
-            print_formatted("\\u%04x", byte);
-            ++at;
-        } else if (byte < 0x80) {
-            static_cast<void>(std::putchar(byte));
-            ++at;
-        } else if (const int length = utf8_sequence_length(at); length > 0) {
-            static_cast<void>(std::fwrite(at, 1, static_cast<std::size_t>(length), stdout));
-            at += length;
-        } else {
-            static_cast<void>(std::fputs("\\ufffd", stdout));
-            ++at;
-        }
-    }
-    static_cast<void>(std::putchar('"'));
-}
-
-void print_json_frame(const checked_frame &frame)
-{
-    static_cast<void>(std::fputs("{\"file\": ", stdout));
-    print_json_string(frame.name);
-    print_formatted(", \"bytes\": %zu", frame.bytes);
-    if (frame.has_figures) {
-        const frame_figures &figures = frame.inspection.figures;
-        print_formatted(", \"y\": {\"min\": %d, \"max\": %d, \"mean\": %.3f}, "
-                        "\"u\": {\"mean\": %.3f}, \"v\": {\"mean\": %.3f}",
-                        figures.y_min, figures.y_max, figures.y_mean, figures.u_mean,
-                        figures.v_mean);
-    }
-    static_cast<void>(std::fputs(", \"verdicts\": [", stdout));
-    const char *separator = "";
-    for (unsigned verdict = 1; (verdict & all_verdicts) != 0; verdict <<= 1U) {
-        if ((frame.inspection.verdicts & verdict) != 0) {
-            print_formatted("%s\"%s\"", separator, verdict_word(verdict));
-            separator = ", ";
-        }
-    }
-    static_cast<void>(std::fputs("]", stdout));
-    if ((frame.inspection.verdicts & verdict_sheared) != 0) {
-        print_formatted(", \"stride\": %ld", frame.inspection.stride);
-    }
-    if ((frame.inspection.verdicts & verdict_wrong_size) != 0 && frame.found_layout) {
-        print_formatted(", \"padded\": {\"stride\": %ld, \"rows\": %ld}", frame.layout.stride,
-                        frame.layout.rows);
-    }
-    if ((frame.inspection.verdicts & verdict_identical) != 0) {
-        static_cast<void>(std::fputs(", \"identical_to\": ", stdout));
-        print_json_string(frame.identical_to);
-    }
-    static_cast<void>(std::fputs("}", stdout));
+    return true;
 }
 
 } // namespace
@@ -402,10 +290,10 @@ int main(int argc, char **argv)
             break;
         case option_help:
             print_usage();
-            return status_pass;
+            return close_output() ? status_pass : status_trouble;
         case option_version:
             print_formatted("%s %s\n", program_name, CHECK_VERSION);
-            return status_pass;
+            return close_output() ? status_pass : status_trouble;
         default:
             usage_error("unknown option or missing argument:", argv[optind - 1]);
         }
@@ -417,46 +305,78 @@ int main(int argc, char **argv)
         names = argv + optind;
         name_count = static_cast<std::size_t>(argc - optind);
     }
-    auto *frames = static_cast<checked_frame *>(std::calloc(name_count, sizeof(checked_frame)));
-    if (frames == nullptr) {
+    // The frame being checked and the one before it; nothing else of a frame
+    // is kept but its digest.
+    const std::size_t frame_size = nv12_size(geometry);
+    unsigned char *frame_buffer = allocate_frame(frame_size);
+    unsigned char *previous_buffer = allocate_frame(frame_size);
+    digest_list digests{};
+    if (frame_buffer == nullptr || previous_buffer == nullptr) {
         print_error("%s: not enough memory\n", program_name);
         return status_trouble;
     }
-    const std::size_t frame_size = nv12_size(geometry);
+    if (json) {
+        print_json_start(stdout);
+    }
+    const char *previous_name = nullptr; // of a whole frame in previous_buffer
     std::size_t checked = 0;
     bool unreadable = false;
-    for (std::size_t index = 0; index < name_count; ++index) {
-        checked_frame *frame = &frames[checked];
-        frame->name = names[index];
-        if (!read_frame(names[index], frame_size, frame)) {
+    bool all_pass = true;
+    bool out_of_memory = false;
+    for (std::size_t index = 0; index < name_count && !out_of_memory; ++index) {
+        checked_frame frame{};
+        frame.name = names[index];
+        if (!read_frame(frame.name, frame_size, frame_buffer, &frame)) {
             unreadable = true;
+            previous_name = nullptr;
             continue;
         }
-        check_frame(frame, geometry, frames, checked);
+        if (!frame.has_figures) {
+            frame.inspection.verdicts = verdict_wrong_size;
+            frame.found_layout = find_padded_layout(frame.bytes, geometry, &frame.layout);
+            frame.formats = formats_of_size(frame.bytes, geometry);
+            previous_name = nullptr;
+        } else {
+            const std::uint64_t digest = digest_bytes(frame_buffer, frame_size);
+            frame.identical_to = earlier_copy(digests, digest, frame_buffer, frame_size);
+            out_of_memory = !inspect_frame(frame_buffer, geometry, &frame.inspection) ||
+                            !remember_digest(&digests, digest, frame.name);
+            if (frame.identical_to != nullptr) {
+                frame.inspection.verdicts |= verdict_identical;
+            } else if (previous_name != nullptr) {
+                frame.psnr = frames_psnr(previous_buffer, frame_buffer, frame_size);
+                if (frame.psnr >= near_identical_psnr) {
+                    frame.inspection.verdicts |= verdict_near_identical;
+                    frame.near_identical_to = previous_name;
+                }
+            }
+            previous_name = frame.name;
+            unsigned char *swapped = previous_buffer;
+            previous_buffer = frame_buffer;
+            frame_buffer = swapped;
+        }
+        all_pass = all_pass && frame_passes(frame);
+        if (json) {
+            print_json_frame(stdout, frame, checked);
+        } else {
+            print_text_frame(stdout, frame, geometry);
+        }
         ++checked;
     }
-
-    bool all_pass = !unreadable;
-    for (std::size_t index = 0; index < checked; ++index) {
-        all_pass = all_pass && passes(frames[index]);
+    if (out_of_memory) {
+        print_error("%s: not enough memory\n", program_name);
     }
     if (json) {
-        static_cast<void>(std::fputs("{\"frames\": [", stdout));
-        for (std::size_t index = 0; index < checked; ++index) {
-            static_cast<void>(std::fputs(index == 0 ? "\n  " : ",\n  ", stdout));
-            print_json_frame(frames[index]);
-        }
-        print_formatted("\n], \"pass\": %s}\n", all_pass ? "true" : "false");
-    } else {
-        for (std::size_t index = 0; index < checked; ++index) {
-            print_text(frames[index], geometry);
-        }
+        print_json_end(stdout, all_pass && !unreadable && !out_of_memory);
     }
-    for (std::size_t index = 0; index < checked; ++index) {
-        std::free(frames[index].content);
+    std::free(frame_buffer);
+    std::free(previous_buffer);
+    std::free(digests.entries);
+    // A report that did not reach its reader is no pass.
+    if (!close_output()) {
+        return status_trouble;
     }
-    std::free(frames);
-    if (unreadable) {
+    if (unreadable || out_of_memory) {
         return status_trouble;
     }
     return all_pass ? status_pass : status_fail;

@@ -2,25 +2,170 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "byte_sums.h"
 
 namespace {
 
 // The shear search compares this many luma rows, spread over the frame, with
 // the bytes one candidate stride before them.
 constexpr long sampled_rows = 24;
-// Strides searched: the width, up to this many bytes more or fewer.
-constexpr long max_stride_change = 256;
-// A stride other than the width must line the rows up at least this many
-// times better than the width does, and the width must line them up worse
-// than this many levels a byte on average, for a frame to count as sheared.
+// Strides this close to the width line up the rows of a diagonal edge or
+// stripe, which shift by a few pixels a row; they are tried first, so that a
+// diagonal wins over a padded stride that fits it as well.
+constexpr long diagonal_stride_change = 15;
+// A padded stride must line the rows up at least this many times better
+// than the width does, and the width must line them up worse than this
+// many levels a byte on average, for a frame to count as sheared.
 constexpr long shear_margin = 2;
 constexpr long flat_difference = 1;
-// Strides that a library pads rows to.
+// Strides that a library pads rows to, up to twice the width.
 constexpr long stride_alignment = 16;
+
+// A plane that strays from zero or from one colour by at most one byte in
+// this many still counts as zero or constant.
+constexpr std::size_t stray_ratio = 10000;
+// Unwritten bands of at least this many rows of each plane.
+constexpr long min_unfilled_luma_rows = 4;
+constexpr long min_unfilled_chroma_rows = 2;
+// Chroma means this close to 128 carry no colour.
+constexpr double neutral_chroma_range = 8.0;
+
+// The chroma offset is looked for in blocks of rows this many across.
+constexpr long offset_blocks = 32;
+// The padded luma heights tried: multiples of this, up to the height
+// rounded up to a multiple of the other.
+constexpr long padded_height_step = 8;
+constexpr long padded_height_limit = 128;
+// The best offset's correlation of edges must reach the first figure, and
+// be this many times that of no offset at all (both squared).
+constexpr double offset_min_correlation_squared = 0.25;
+constexpr double offset_margin_squared = 2.25;
+
+// The chroma plane reads as two planes (I420) when neighbouring bytes are
+// this much closer than bytes two apart, each of the same plane in NV12.
+constexpr double planar_ratio = 0.75;
+// Every this many rows of it tell that as well as all of them.
+constexpr long planar_row_step = 4;
 
 long round_up(long value, long multiple)
 {
     return (value + multiple - 1) / multiple * multiple;
+}
+
+// What one pass over the rows finds, kept for the verdicts that look at
+// rows and bands of rows.
+struct row_figures {
+    unsigned char *luma_min;     // a row
+    unsigned char *luma_max;     // a row
+    std::uint32_t *chroma_u_sum; // a chroma row
+    std::uint32_t *chroma_v_sum;
+    unsigned char *chroma_uniform; // a chroma row whose pairs are all one pair
+    std::uint32_t *luma_blocks;    // a chroma row's two luma rows, offset_blocks a row
+    std::uint32_t *u_blocks;
+    std::uint32_t *v_blocks;
+    long block_width;
+    long block_count;
+};
+
+bool allocate_rows(frame_geometry geometry, row_figures *rows, void **memory)
+{
+    const auto luma_rows = static_cast<std::size_t>(geometry.height);
+    const std::size_t chroma_rows = luma_rows / 2;
+    // Whole vectors of 16 bytes where the frame is that wide.
+    rows->block_width = round_up((geometry.width + offset_blocks - 1) / offset_blocks, 16);
+    rows->block_count = (geometry.width + rows->block_width - 1) / rows->block_width;
+    const auto blocks = static_cast<std::size_t>(rows->block_count) * chroma_rows;
+    const std::size_t words = chroma_rows * 2 + blocks * 3;
+    const std::size_t bytes = words * sizeof(std::uint32_t) + luma_rows * 2 + chroma_rows;
+    auto *base = static_cast<unsigned char *>(std::calloc(bytes, 1));
+    if (base == nullptr) {
+        return false;
+    }
+    *memory = base;
+    auto *word = reinterpret_cast<std::uint32_t *>(base); // NOLINT(*-reinterpret-cast)
+    rows->chroma_u_sum = word;
+    rows->chroma_v_sum = word + chroma_rows;
+    rows->luma_blocks = word + chroma_rows * 2;
+    rows->u_blocks = rows->luma_blocks + blocks;
+    rows->v_blocks = rows->u_blocks + blocks;
+    unsigned char *byte = base + words * sizeof(std::uint32_t);
+    rows->luma_min = byte;
+    rows->luma_max = byte + luma_rows;
+    rows->chroma_uniform = byte + luma_rows * 2;
+    return true;
+}
+
+void measure_rows(const unsigned char *frame, frame_geometry geometry, const row_figures &rows)
+{
+    const long width = geometry.width;
+    for (long row = 0; row < geometry.height; ++row) {
+        const unsigned char *line = frame + row * width;
+        unsigned char low = 255;
+        unsigned char high = 0;
+        for (long column = 0; column < width; ++column) {
+            low = line[column] < low ? line[column] : low;
+            high = line[column] > high ? line[column] : high;
+        }
+        rows.luma_min[row] = low;
+        rows.luma_max[row] = high;
+        std::uint32_t *blocks = rows.luma_blocks + row / 2 * rows.block_count;
+        for (long block = 0; block < rows.block_count; ++block) {
+            const long start = block * rows.block_width;
+            const long length = width - start < rows.block_width ? width - start : rows.block_width;
+            blocks[block] +=
+                static_cast<std::uint32_t>(sum_bytes(line + start, static_cast<std::size_t>(length)));
+        }
+    }
+    const unsigned char *chroma = frame + width * geometry.height;
+    for (long row = 0; row < geometry.height / 2; ++row) {
+        const unsigned char *line = chroma + row * width;
+        std::uint32_t *u_blocks = rows.u_blocks + row * rows.block_count;
+        std::uint32_t *v_blocks = rows.v_blocks + row * rows.block_count;
+        std::uint32_t u_row = 0;
+        std::uint32_t v_row = 0;
+        for (long block = 0; block < rows.block_count; ++block) {
+            const long start = block * rows.block_width;
+            const long end = width - start < rows.block_width ? width : start + rows.block_width;
+            std::uint64_t u_sum = 0;
+            std::uint64_t v_sum = 0;
+            sum_byte_pairs(line + start, static_cast<std::size_t>(end - start), &u_sum, &v_sum);
+            u_blocks[block] = static_cast<std::uint32_t>(u_sum);
+            v_blocks[block] = static_cast<std::uint32_t>(v_sum);
+            u_row += static_cast<std::uint32_t>(u_sum);
+            v_row += static_cast<std::uint32_t>(v_sum);
+        }
+        rows.chroma_u_sum[row] = u_row;
+        rows.chroma_v_sum[row] = v_row;
+        rows.chroma_uniform[row] =
+            std::memcmp(line, line + 2, static_cast<std::size_t>(width - 2)) == 0 ? 1 : 0;
+    }
+}
+
+// The bytes of count, every step-th from the first, that are not the most
+// common of them.
+std::size_t bytes_off_the_commonest(const unsigned char *bytes, std::size_t count, std::size_t step)
+{
+    std::array<std::size_t, 256> histogram{};
+    for (std::size_t index = 0; index < count; index += step) {
+        ++histogram[bytes[index]];
+    }
+    std::size_t commonest = 0;
+    for (const std::size_t seen : histogram) {
+        commonest = seen > commonest ? seen : commonest;
+    }
+    return (count + step - 1) / step - commonest;
+}
+
+std::size_t nonzero_bytes(const unsigned char *bytes, std::size_t count)
+{
+    std::size_t nonzero = 0;
+    for (std::size_t index = 0; index < count; ++index) {
+        nonzero += bytes[index] != 0 ? 1 : 0;
+    }
+    return nonzero;
 }
 
 // How far the sampled luma rows are from the bytes stride bytes before them.
@@ -30,45 +175,44 @@ std::uint64_t misalignment(const unsigned char *luma, frame_geometry geometry, l
     std::uint64_t difference = 0;
     for (long row = first_row; row < geometry.height; row += row_step) {
         const unsigned char *here = luma + row * geometry.width;
-        const unsigned char *before = here - stride;
-        // In bytes, so that the compiler can compare many at a time.
-        unsigned row_difference = 0;
-        for (long column = 0; column < geometry.width; ++column) {
-            const unsigned char a = here[column];
-            const unsigned char b = before[column];
-            row_difference += static_cast<unsigned char>(a > b ? a - b : b - a);
-        }
-        difference += row_difference;
+        difference +=
+            sum_abs_difference(here, here - stride, static_cast<std::size_t>(geometry.width));
     }
     return difference;
 }
 
-// The stride the luma rows line up best with, when it is not the width: a
+// The stride the luma rows line up best with, when it is a padded one: a
 // frame written with padded rows and read packed shifts each row against
-// the one above by the padding. The candidates are tried nearest the width
-// first, so that a diagonal edge or stripe, which lines rows up a pixel or
-// a few apart, wins over a far stride that happens to fit as well.
+// the one above by the padding. 0 when they line up best as they stand.
 long sheared_stride(const unsigned char *luma, frame_geometry geometry)
 {
-    const long max_change =
-        geometry.width / 2 < max_stride_change ? geometry.width / 2 : max_stride_change;
     // Rows from the third on, so that every compared byte lies in the plane.
     const long first_row = 2;
+    if (geometry.height <= first_row) {
+        return 0;
+    }
     const long row_step = (geometry.height - first_row) / sampled_rows > 0
                               ? (geometry.height - first_row) / sampled_rows
                               : 1;
     const std::uint64_t packed = misalignment(luma, geometry, geometry.width, first_row, row_step);
     std::uint64_t best = packed;
     long best_stride = geometry.width;
-    for (long change = 1; change <= max_change; ++change) {
-        for (const long stride : {geometry.width + change, geometry.width - change}) {
-            const std::uint64_t difference =
-                misalignment(luma, geometry, stride, first_row, row_step);
-            if (difference < best) {
-                best = difference;
-                best_stride = stride;
-            }
+    const auto try_stride = [&](long stride) {
+        const std::uint64_t difference = misalignment(luma, geometry, stride, first_row, row_step);
+        if (difference < best) {
+            best = difference;
+            best_stride = stride;
         }
+    };
+    const long diagonal_change =
+        geometry.width / 2 < diagonal_stride_change ? geometry.width / 2 : diagonal_stride_change;
+    for (long change = 1; change <= diagonal_change; ++change) {
+        try_stride(geometry.width + change);
+        try_stride(geometry.width - change);
+    }
+    for (long stride = round_up(geometry.width + diagonal_change + 1, stride_alignment);
+         stride <= 2 * geometry.width; stride += stride_alignment) {
+        try_stride(stride);
     }
     const std::uint64_t compared =
         static_cast<std::uint64_t>((geometry.height - first_row + row_step - 1) / row_step) *
@@ -76,6 +220,224 @@ long sheared_stride(const unsigned char *luma, frame_geometry geometry)
     const bool padded = best_stride > geometry.width && best_stride % stride_alignment == 0;
     const bool clearly_better = best * shear_margin < packed && packed > flat_difference * compared;
     return padded && clearly_better ? best_stride : 0;
+}
+
+// The longest run of flagged rows, at least min_rows long.
+row_band longest_band(const unsigned char *flags, long count, long min_rows)
+{
+    row_band band{-1, -1};
+    long start = 0;
+    for (long row = 0; row <= count; ++row) {
+        if (row < count && flags[row] != 0) {
+            continue;
+        }
+        if (row - start >= min_rows && (band.first < 0 || row - start > band.last - band.first + 1)) {
+            band = {start, row - 1};
+        }
+        start = row + 1;
+    }
+    return band;
+}
+
+// The vertical edges of a plane's blocks: how much each block changes from
+// one chroma row to the next.
+std::uint32_t edge(const std::uint32_t *blocks, long row, long block, long block_count)
+{
+    const std::uint32_t here = blocks[row * block_count + block];
+    const std::uint32_t below = blocks[(row + 1) * block_count + block];
+    return here > below ? here - below : below - here;
+}
+
+// How many luma rows lower the chroma lies than the luma it belongs to, as
+// when a library pads the luma plane to more rows and the chroma follows
+// the padding: found by lining up the chroma's edges with the luma's. 0
+// when it lines up as it stands, or the picture has too few edges to tell.
+long chroma_offset(frame_geometry geometry, const row_figures &rows)
+{
+    const long edge_rows = geometry.height / 2 - 1;
+    const long blocks = rows.block_count;
+    double best_squared = 0;
+    double aligned_squared = 0;
+    long best_shift = 0;
+    const long last_height = round_up(geometry.height, padded_height_limit);
+    for (long height = geometry.height; height <= last_height;
+         height = round_up(height + 1, padded_height_step)) {
+        // In chroma rows, half the luma rows the chroma lies lower by.
+        const long shift = height - geometry.height;
+        if (shift >= edge_rows) {
+            break;
+        }
+        double product = 0;
+        double luma_energy = 0;
+        double chroma_energy = 0;
+        for (long row = 0; row + shift < edge_rows; ++row) {
+            for (long block = 0; block < blocks; ++block) {
+                const double luma_edge = edge(rows.luma_blocks, row, block, blocks);
+                const double chroma_edge = static_cast<double>(edge(rows.u_blocks, row + shift, block, blocks)) +
+                                           edge(rows.v_blocks, row + shift, block, blocks);
+                product += luma_edge * chroma_edge;
+                luma_energy += luma_edge * luma_edge;
+                chroma_energy += chroma_edge * chroma_edge;
+            }
+        }
+        if (luma_energy <= 0 || chroma_energy <= 0) {
+            continue;
+        }
+        const double correlation_squared = product * product / (luma_energy * chroma_energy);
+        if (shift == 0) {
+            aligned_squared = correlation_squared;
+        } else if (correlation_squared > best_squared) {
+            best_squared = correlation_squared;
+            best_shift = shift;
+        }
+    }
+    const bool clear = best_squared >= offset_min_correlation_squared &&
+                       best_squared > aligned_squared * offset_margin_squared;
+    return clear ? 2 * best_shift : 0;
+}
+
+// Whether the chroma plane holds a Cb plane and a Cr plane one after the
+// other: then each byte is nearer its neighbour, of the same plane, than the
+// byte two on, where NV12 puts a Cb beside a Cr.
+bool planar_chroma(const unsigned char *chroma, frame_geometry geometry)
+{
+    if (geometry.width < 4) {
+        return false;
+    }
+    const auto width = static_cast<std::size_t>(geometry.width);
+    std::uint64_t next = 0;
+    std::uint64_t two_on = 0;
+    long compared_rows = 0;
+    for (long row = 0; row < geometry.height / 2; row += planar_row_step, ++compared_rows) {
+        const unsigned char *line = chroma + static_cast<std::size_t>(row) * width;
+        next += sum_abs_difference(line, line + 1, width - 2);
+        two_on += sum_abs_difference(line, line + 2, width - 2);
+    }
+    const double compared = static_cast<double>(width - 2) * static_cast<double>(compared_rows);
+    // Below half a level a byte the chroma is too flat to tell.
+    return static_cast<double>(two_on) > compared / 2 &&
+           static_cast<double>(next) < static_cast<double>(two_on) * planar_ratio;
+}
+
+void find_verdicts(const unsigned char *frame, frame_geometry geometry, const row_figures &rows,
+                   frame_inspection *inspection)
+{
+    const std::size_t luma_size =
+        static_cast<std::size_t>(geometry.width) * static_cast<std::size_t>(geometry.height);
+    const std::size_t chroma_size = luma_size / 2;
+    const auto width = static_cast<std::size_t>(geometry.width);
+    const unsigned char *chroma = frame + luma_size;
+    const long chroma_rows = geometry.height / 2;
+    const std::size_t luma_strays_allowed = luma_size / stray_ratio;
+    const std::size_t chroma_strays_allowed = chroma_size / stray_ratio;
+
+    // Each plane counts as zero or constant only when few enough of its rows
+    // stray that its bytes are worth counting.
+    std::size_t nonzero_luma_rows = 0;
+    std::size_t nonuniform_luma_rows = 0;
+    for (long row = 0; row < geometry.height; ++row) {
+        nonzero_luma_rows += rows.luma_max[row] != 0 ? 1 : 0;
+        nonuniform_luma_rows += rows.luma_min[row] != rows.luma_max[row] ? 1 : 0;
+    }
+    std::size_t nonzero_chroma_rows = 0;
+    std::size_t nonuniform_chroma_rows = 0;
+    for (long row = 0; row < chroma_rows; ++row) {
+        nonzero_chroma_rows += rows.chroma_u_sum[row] + rows.chroma_v_sum[row] != 0 ? 1 : 0;
+        nonuniform_chroma_rows += rows.chroma_uniform[row] == 0 ? 1 : 0;
+    }
+    const bool chroma_zero = nonzero_chroma_rows == 0;
+
+    std::size_t luma_strays = luma_size;
+    std::size_t chroma_strays = chroma_size;
+    if (nonzero_luma_rows <= luma_strays_allowed && nonzero_chroma_rows <= chroma_strays_allowed) {
+        luma_strays = nonzero_bytes(frame, luma_size);
+        chroma_strays = nonzero_bytes(chroma, chroma_size);
+    }
+    if (luma_strays <= luma_strays_allowed && chroma_strays <= chroma_strays_allowed) {
+        inspection->verdicts = verdict_zero;
+        inspection->stray_bytes = luma_strays + chroma_strays;
+        return;
+    }
+    if (nonuniform_luma_rows <= luma_strays_allowed &&
+        nonuniform_chroma_rows <= chroma_strays_allowed) {
+        luma_strays = bytes_off_the_commonest(frame, luma_size, 1);
+        chroma_strays = bytes_off_the_commonest(chroma, chroma_size, 2) +
+                        bytes_off_the_commonest(chroma + 1, chroma_size - 1, 2);
+        if (luma_strays <= luma_strays_allowed && chroma_strays <= chroma_strays_allowed) {
+            inspection->verdicts |= verdict_constant;
+            inspection->stray_bytes = luma_strays + chroma_strays;
+        }
+    }
+    if (chroma_zero) {
+        inspection->verdicts |= verdict_green;
+    }
+    // A uniform colour says all there is to say of the picture.
+    if ((inspection->verdicts & verdict_constant) != 0) {
+        return;
+    }
+
+    inspection->stride = sheared_stride(frame, geometry);
+    const bool sheared = inspection->stride != 0;
+    if (sheared) {
+        inspection->verdicts |= verdict_sheared;
+    }
+
+    // Luma rows never written: all 0 under chroma that is 0 too or carries
+    // colour; 0 under neutral chroma is a black row.
+    auto *flags = static_cast<unsigned char *>(std::calloc(static_cast<std::size_t>(geometry.height), 1));
+    if (flags != nullptr) {
+        const double pairs = static_cast<double>(width / 2);
+        for (long row = 0; row < geometry.height; ++row) {
+            const long chroma_row = row / 2;
+            const double u_mean = rows.chroma_u_sum[chroma_row] / pairs;
+            const double v_mean = rows.chroma_v_sum[chroma_row] / pairs;
+            const bool colour = u_mean < 128 - neutral_chroma_range || u_mean > 128 + neutral_chroma_range ||
+                                v_mean < 128 - neutral_chroma_range || v_mean > 128 + neutral_chroma_range;
+            const bool chroma_row_zero =
+                rows.chroma_u_sum[chroma_row] + rows.chroma_v_sum[chroma_row] == 0;
+            flags[row] = rows.luma_max[row] == 0 && (chroma_row_zero || colour) ? 1 : 0;
+        }
+        inspection->unfilled_luma = longest_band(flags, geometry.height, min_unfilled_luma_rows);
+        inspection->unfilled_chroma = {-1, -1};
+        // The chroma plane is not where the file says when the rows are sheared.
+        if (!chroma_zero && !sheared) {
+            for (long row = 0; row < chroma_rows; ++row) {
+                flags[row] = rows.chroma_u_sum[row] + rows.chroma_v_sum[row] == 0 ? 1 : 0;
+            }
+            const row_band band = longest_band(flags, chroma_rows, min_unfilled_chroma_rows);
+            if (band.first >= 0) {
+                inspection->unfilled_chroma = {band.first * 2, band.last * 2 + 1};
+            }
+        }
+        std::free(flags);
+        if (inspection->unfilled_luma.first >= 0 || inspection->unfilled_chroma.first >= 0) {
+            inspection->verdicts |= verdict_unfilled;
+        }
+    }
+
+    if (!chroma_zero && !sheared) {
+        inspection->chroma_offset = chroma_offset(geometry, rows);
+        if (inspection->chroma_offset != 0) {
+            inspection->verdicts |= verdict_chroma_offset;
+        }
+        if (planar_chroma(chroma, geometry)) {
+            inspection->verdicts |= verdict_planar;
+        }
+    }
+    if (inspection->figures.y_mean < dark_luma_mean) {
+        inspection->verdicts |= verdict_dark;
+    }
+    if (inspection->figures.y_mean > bright_luma_mean) {
+        inspection->verdicts |= verdict_bright;
+    }
+    bool chroma_grey = true;
+    for (long row = 0; row < chroma_rows && chroma_grey; ++row) {
+        chroma_grey = rows.chroma_uniform[row] != 0 && chroma[row * geometry.width] == 128 &&
+                      chroma[row * geometry.width + 1] == 128;
+    }
+    if (chroma_grey) {
+        inspection->verdicts |= verdict_grey;
+    }
 }
 
 } // namespace
@@ -105,75 +467,62 @@ const char *verdict_word(unsigned verdict)
         return "dark";
     case verdict_grey:
         return "grey";
+    case verdict_unfilled:
+        return "unfilled";
+    case verdict_chroma_offset:
+        return "chroma-offset";
+    case verdict_near_identical:
+        return "near-identical";
+    case verdict_planar:
+        return "planar";
+    case verdict_bright:
+        return "bright";
     default:
         return "unknown";
     }
 }
 
-frame_inspection inspect_frame(const unsigned char *frame, frame_geometry geometry)
+bool inspect_frame(const unsigned char *frame, frame_geometry geometry,
+                   frame_inspection *inspection)
 {
-    const std::size_t luma_size =
-        static_cast<std::size_t>(geometry.width) * static_cast<std::size_t>(geometry.height);
-    const std::size_t chroma_size = luma_size / 2;
+    *inspection = frame_inspection{};
+    inspection->unfilled_luma = {-1, -1};
+    inspection->unfilled_chroma = {-1, -1};
+    row_figures rows{};
+    void *memory = nullptr;
+    if (!allocate_rows(geometry, &rows, &memory)) {
+        return false;
+    }
+    measure_rows(frame, geometry, rows);
 
     int y_min = 255;
     int y_max = 0;
     std::uint64_t y_sum = 0;
-    for (std::size_t index = 0; index < luma_size; ++index) {
-        const int sample = frame[index];
-        y_min = sample < y_min ? sample : y_min;
-        y_max = sample > y_max ? sample : y_max;
-        y_sum += static_cast<unsigned>(sample);
+    for (long row = 0; row < geometry.height; ++row) {
+        y_min = rows.luma_min[row] < y_min ? rows.luma_min[row] : y_min;
+        y_max = rows.luma_max[row] > y_max ? rows.luma_max[row] : y_max;
     }
-
-    const unsigned char *chroma = frame + luma_size;
+    const std::size_t block_sums = static_cast<std::size_t>(rows.block_count) *
+                                   static_cast<std::size_t>(geometry.height / 2);
+    for (std::size_t index = 0; index < block_sums; ++index) {
+        y_sum += rows.luma_blocks[index];
+    }
     std::uint64_t u_sum = 0;
     std::uint64_t v_sum = 0;
-    bool chroma_zero = true;
-    bool chroma_grey = true;
-    bool chroma_constant = true;
-    for (std::size_t index = 0; index < chroma_size; index += 2) {
-        const unsigned char u = chroma[index];
-        const unsigned char v = chroma[index + 1];
-        u_sum += u;
-        v_sum += v;
-        chroma_zero = chroma_zero && u == 0 && v == 0;
-        chroma_grey = chroma_grey && u == 128 && v == 128;
-        chroma_constant = chroma_constant && u == chroma[0] && v == chroma[1];
+    for (long row = 0; row < geometry.height / 2; ++row) {
+        u_sum += rows.chroma_u_sum[row];
+        v_sum += rows.chroma_v_sum[row];
     }
-
-    frame_inspection inspection{};
-    // Each pair is one Cb and one Cr sample; chroma_size is even.
-    const std::size_t pair_count = chroma_size / 2;
-    const auto pairs = static_cast<double>(pair_count);
-    inspection.figures = {y_min, y_max, static_cast<double>(y_sum) / static_cast<double>(luma_size),
-                          static_cast<double>(u_sum) / pairs, static_cast<double>(v_sum) / pairs};
-    if (y_max == 0 && chroma_zero) {
-        inspection.verdicts = verdict_zero;
-        return inspection;
-    }
-    if (y_min == y_max && chroma_constant) {
-        inspection.verdicts |= verdict_constant;
-    }
-    if (chroma_zero) {
-        inspection.verdicts |= verdict_green;
-    }
-    if (y_min != y_max) {
-        inspection.stride = sheared_stride(frame, geometry);
-        if (inspection.stride != 0) {
-            inspection.verdicts |= verdict_sheared;
-        }
-    }
-    // A uniform colour says all there is to say of the picture.
-    if ((inspection.verdicts & verdict_constant) == 0) {
-        if (inspection.figures.y_mean < dark_luma_mean) {
-            inspection.verdicts |= verdict_dark;
-        }
-        if (chroma_grey) {
-            inspection.verdicts |= verdict_grey;
-        }
-    }
-    return inspection;
+    const std::size_t luma_size =
+        static_cast<std::size_t>(geometry.width) * static_cast<std::size_t>(geometry.height);
+    // Each pair is one Cb and one Cr sample.
+    const auto pairs = static_cast<double>(luma_size / 4);
+    inspection->figures = {y_min, y_max,
+                           static_cast<double>(y_sum) / static_cast<double>(luma_size),
+                           static_cast<double>(u_sum) / pairs, static_cast<double>(v_sum) / pairs};
+    find_verdicts(frame, geometry, rows, inspection);
+    std::free(memory);
+    return true;
 }
 
 bool find_padded_layout(std::size_t bytes, frame_geometry geometry, padded_layout *layout)
@@ -196,4 +545,22 @@ bool find_padded_layout(std::size_t bytes, frame_geometry geometry, padded_layou
         }
     }
     return false;
+}
+
+const char *const *formats_of_size(std::size_t bytes, frame_geometry geometry)
+{
+    // By bytes a pixel, from one to four.
+    static const char *const one[] = {"GREY", nullptr};                     // NOLINT(*-c-arrays)
+    static const char *const two[] = {"YUYV", "UYVY", "NV16", nullptr};     // NOLINT(*-c-arrays)
+    static const char *const three[] = {"RGB24", "BGR24", "P010", "NV24", nullptr}; // NOLINT
+    static const char *const four[] = {"RGBA", "BGRA", "ARGB", "ABGR", nullptr};    // NOLINT
+    static const std::array<const char *const *, 4> by_pixel_bytes = {one, two, three, four};
+    const std::size_t pixels =
+        static_cast<std::size_t>(geometry.width) * static_cast<std::size_t>(geometry.height);
+    for (std::size_t pixel_bytes = 1; pixel_bytes <= by_pixel_bytes.size(); ++pixel_bytes) {
+        if (bytes == pixels * pixel_bytes) {
+            return by_pixel_bytes[pixel_bytes - 1];
+        }
+    }
+    return nullptr;
 }

@@ -14,8 +14,9 @@ struct frame_geometry {
 // Packed NV12: a full-size luma plane, then a half-height plane of Cb/Cr pairs.
 std::size_t nv12_size(frame_geometry geometry);
 
-// The verdicts, one bit each. The failing ones say that no camera took the
-// frame as it stands; the warnings say that one may have, oddly.
+// The verdicts, one bit each, in the order the reports give them. The
+// failing ones say that no camera took the frame as it stands; the warnings
+// say that one may have, oddly.
 enum verdict : unsigned {
     verdict_wrong_size = 1U << 0,
     verdict_zero = 1U << 1,
@@ -25,11 +26,18 @@ enum verdict : unsigned {
     verdict_identical = 1U << 5,
     verdict_dark = 1U << 6,
     verdict_grey = 1U << 7,
+    verdict_unfilled = 1U << 8,
+    verdict_chroma_offset = 1U << 9,
+    verdict_near_identical = 1U << 10,
+    verdict_planar = 1U << 11,
+    verdict_bright = 1U << 12,
 };
 constexpr unsigned failing_verdicts = verdict_wrong_size | verdict_zero | verdict_constant |
-                                      verdict_green | verdict_sheared | verdict_identical;
-constexpr unsigned all_verdicts = failing_verdicts | verdict_dark | verdict_grey;
-// The word for a single verdict bit, as the report prints it.
+                                      verdict_green | verdict_sheared | verdict_identical |
+                                      verdict_unfilled | verdict_chroma_offset;
+constexpr unsigned all_verdicts = failing_verdicts | verdict_dark | verdict_grey |
+                                  verdict_near_identical | verdict_planar | verdict_bright;
+// The word for a single verdict bit, as the reports print it.
 const char *verdict_word(unsigned verdict);
 
 // ffmpeg's signalstats figures for one frame: YMIN, YMAX, YAVG, UAVG, VAVG.
@@ -41,17 +49,30 @@ struct frame_figures {
     double v_mean;
 };
 
-struct frame_inspection {
-    frame_figures figures;
-    unsigned verdicts; // of those a frame shows by itself: no wrong-size, no identical
-    long stride;       // with verdict_sheared: the stride the rows were written with
+// Luma rows first to last; first is -1 where there is none.
+struct row_band {
+    long first;
+    long last;
 };
 
-// Luma mean below which a frame is dark.
-constexpr double dark_luma_mean = 24.0;
+struct frame_inspection {
+    frame_figures figures;
+    unsigned verdicts;      // of those a frame shows by itself: no wrong-size, no identical
+    std::size_t stray_bytes; // with zero or constant: the bytes that are not
+    long stride;            // with sheared: the stride the rows were written with
+    row_band unfilled_luma; // with unfilled: the longest band of each plane never written
+    row_band unfilled_chroma;
+    long chroma_offset; // with chroma-offset: how many luma rows lower the chroma lies
+};
 
-// Looks at one whole frame of nv12_size(geometry) bytes.
-frame_inspection inspect_frame(const unsigned char *frame, frame_geometry geometry);
+// Luma means below and above which a frame is dark or bright.
+constexpr double dark_luma_mean = 24.0;
+constexpr double bright_luma_mean = 224.0;
+
+// Looks at one whole frame of nv12_size(geometry) bytes. False when it has
+// not the memory to.
+bool inspect_frame(const unsigned char *frame, frame_geometry geometry,
+                   frame_inspection *inspection);
 
 // A padded layout that a file of this many bytes fits instead of the packed
 // one: the rows' stride and their number in each plane's full-height terms.
@@ -64,5 +85,9 @@ struct padded_layout {
 // multiple of 16 or 32, or any multiple of 64) or its height rounded up to a
 // multiple of 16 or 32; the smallest such layout is given.
 bool find_padded_layout(std::size_t bytes, frame_geometry geometry, padded_layout *layout);
+
+// The other common formats whose frame of this size has this many bytes, as
+// a list that ends in a null, or null for none.
+const char *const *formats_of_size(std::size_t bytes, frame_geometry geometry);
 
 #endif

@@ -1,0 +1,35 @@
+// The checker's reports of its frames: one line a frame for a person, or one
+// JSON document for a script.
+#ifndef CHECKER_FRAME_REPORT_H
+#define CHECKER_FRAME_REPORT_H
+
+#include <cstddef>
+#include <cstdio>
+
+#include "frame_check.h"
+
+// All that is known of one file once it is checked.
+struct checked_frame {
+    const char *name;
+    std::size_t bytes;
+    bool has_figures; // it had the frame's size
+    frame_inspection inspection;
+    padded_layout layout; // with wrong-size, when found_layout
+    bool found_layout;
+    const char *const *formats;    // with wrong-size: other formats of its size, or null
+    const char *identical_to;      // with identical
+    const char *near_identical_to; // with near-identical
+    double psnr;                   // with near-identical
+};
+
+bool frame_passes(const checked_frame &frame);
+
+// "NAME: pass; ..." or "NAME: FAIL: ..." and the verdicts' meanings, a line.
+void print_text_frame(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
+
+// The document is {"frames": [FRAME, ...], "pass": BOOL}, a frame a line.
+void print_json_start(std::FILE *out);
+void print_json_frame(std::FILE *out, const checked_frame &frame, std::size_t index);
+void print_json_end(std::FILE *out, bool pass);
+
+#endif
