@@ -41,14 +41,14 @@ constexpr long padded_height_step = 8;
 constexpr long padded_height_limit = 128;
 // The best offset's correlation of edges must reach the first figure, and
 // be this many times that of no offset at all (both squared).
-constexpr double offset_min_correlation_squared = 0.25;
+constexpr double offset_min_correlation_squared = 0.1;
 constexpr double offset_margin_squared = 2.25;
 
-// The chroma plane reads as two planes (I420) when neighbouring bytes are
-// this much closer than bytes two apart, each of the same plane in NV12.
-constexpr double planar_ratio = 0.75;
-// Every this many rows of it tell that as well as all of them.
-constexpr long planar_row_step = 4;
+// The chroma plane reads as two planes (I420) when its blocks' Cb and Cr
+// means differ this many times less than neighbouring blocks do, and those
+// by more than this many levels.
+constexpr double planar_ratio = 4;
+constexpr double planar_min_block_difference = 1;
 
 long round_up(long value, long multiple)
 {
@@ -168,15 +168,51 @@ std::size_t nonzero_bytes(const unsigned char *bytes, std::size_t count)
     return nonzero;
 }
 
-// How far the sampled luma rows are from the bytes stride bytes before them.
-std::uint64_t misalignment(const unsigned char *luma, frame_geometry geometry, long stride,
-                           long first_row, long row_step)
+// The sampled luma rows, each with the two rows before it, smoothed along
+// the row by a mean of 8 bytes: that keeps the picture's edges and takes
+// most of a sensor's noise, which would otherwise hide a stride.
+struct smoothed_rows {
+    unsigned char *bytes; // 3 x width a sampled row, its own row last
+    long count;
+    long width;
+};
+
+constexpr long smoothing = 8;
+
+bool smooth_sampled_rows(const unsigned char *luma, frame_geometry geometry, long first_row,
+                         long row_step, smoothed_rows *smoothed)
+{
+    const long width = geometry.width;
+    smoothed->width = width;
+    smoothed->count = (geometry.height - first_row + row_step - 1) / row_step;
+    smoothed->bytes = static_cast<unsigned char *>(
+        std::malloc(static_cast<std::size_t>(smoothed->count * 3 * width)));
+    if (smoothed->bytes == nullptr) {
+        return false;
+    }
+    for (long index = 0; index < smoothed->count; ++index) {
+        // The mean of each byte and the 7 after it, which for the row's last
+        // bytes lie in the next row, or in the chroma plane after the last.
+        const unsigned char *from = luma + (first_row + index * row_step - 2) * width;
+        unsigned char *to = smoothed->bytes + index * 3 * width;
+        for (long at = 0; at < 3 * width; ++at) {
+            unsigned sum = 0;
+            for (long tap = 0; tap < smoothing; ++tap) {
+                sum += from[at + tap];
+            }
+            to[at] = static_cast<unsigned char>(sum / smoothing);
+        }
+    }
+    return true;
+}
+
+// How far the sampled rows are from the bytes stride bytes before them.
+std::uint64_t misalignment(const smoothed_rows &rows, long stride)
 {
     std::uint64_t difference = 0;
-    for (long row = first_row; row < geometry.height; row += row_step) {
-        const unsigned char *here = luma + row * geometry.width;
-        difference +=
-            sum_abs_difference(here, here - stride, static_cast<std::size_t>(geometry.width));
+    for (long index = 0; index < rows.count; ++index) {
+        const unsigned char *here = rows.bytes + (index * 3 + 2) * rows.width;
+        difference += sum_abs_difference(here, here - stride, static_cast<std::size_t>(rows.width));
     }
     return difference;
 }
@@ -186,19 +222,24 @@ std::uint64_t misalignment(const unsigned char *luma, frame_geometry geometry, l
 // the one above by the padding. 0 when they line up best as they stand.
 long sheared_stride(const unsigned char *luma, frame_geometry geometry)
 {
-    // Rows from the third on, so that every compared byte lies in the plane.
+    // Rows from the third on, so that every compared byte lies in the plane;
+    // a frame too small to smooth is not searched.
     const long first_row = 2;
-    if (geometry.height <= first_row) {
+    if (geometry.height <= first_row || geometry.width < 2 * smoothing) {
         return 0;
     }
     const long row_step = (geometry.height - first_row) / sampled_rows > 0
                               ? (geometry.height - first_row) / sampled_rows
                               : 1;
-    const std::uint64_t packed = misalignment(luma, geometry, geometry.width, first_row, row_step);
+    smoothed_rows rows{};
+    if (!smooth_sampled_rows(luma, geometry, first_row, row_step, &rows)) {
+        return 0;
+    }
+    const std::uint64_t packed = misalignment(rows, geometry.width);
     std::uint64_t best = packed;
     long best_stride = geometry.width;
     const auto try_stride = [&](long stride) {
-        const std::uint64_t difference = misalignment(luma, geometry, stride, first_row, row_step);
+        const std::uint64_t difference = misalignment(rows, stride);
         if (difference < best) {
             best = difference;
             best_stride = stride;
@@ -214,9 +255,9 @@ long sheared_stride(const unsigned char *luma, frame_geometry geometry)
          stride <= 2 * geometry.width; stride += stride_alignment) {
         try_stride(stride);
     }
+    std::free(rows.bytes);
     const std::uint64_t compared =
-        static_cast<std::uint64_t>((geometry.height - first_row + row_step - 1) / row_step) *
-        static_cast<std::uint64_t>(geometry.width);
+        static_cast<std::uint64_t>(rows.count) * static_cast<std::uint64_t>(geometry.width);
     const bool padded = best_stride > geometry.width && best_stride % stride_alignment == 0;
     const bool clearly_better = best * shear_margin < packed && packed > flat_difference * compared;
     return padded && clearly_better ? best_stride : 0;
@@ -297,26 +338,32 @@ long chroma_offset(frame_geometry geometry, const row_figures &rows)
 }
 
 // Whether the chroma plane holds a Cb plane and a Cr plane one after the
-// other: then each byte is nearer its neighbour, of the same plane, than the
-// byte two on, where NV12 puts a Cb beside a Cr.
-bool planar_chroma(const unsigned char *chroma, frame_geometry geometry)
-{
-    if (geometry.width < 4) {
+// other, as I420 and YV12 lay them out, instead of NV12's pairs. Then what
+// NV12 reads as a Cb and a Cr are two neighbours of one plane: alike in
+// every block of a row, though the blocks differ from each other.
+bool planar_chroma(frame_geometry geometry, const row_figures &rows)
+{    if (geometry.width < 4 || rows.block_count < 2) {
         return false;
     }
-    const auto width = static_cast<std::size_t>(geometry.width);
-    std::uint64_t next = 0;
-    std::uint64_t two_on = 0;
-    long compared_rows = 0;
-    for (long row = 0; row < geometry.height / 2; row += planar_row_step, ++compared_rows) {
-        const unsigned char *line = chroma + static_cast<std::size_t>(row) * width;
-        next += sum_abs_difference(line, line + 1, width - 2);
-        two_on += sum_abs_difference(line, line + 2, width - 2);
+    std::uint64_t pair_difference = 0;
+    std::uint64_t block_difference = 0;
+    const long blocks = rows.block_count;
+    for (long row = 0; row < geometry.height / 2; ++row) {
+        const std::uint32_t *u = rows.u_blocks + row * blocks;
+        const std::uint32_t *v = rows.v_blocks + row * blocks;
+        for (long block = 0; block + 1 < blocks; ++block) {
+            pair_difference += u[block] > v[block] ? u[block] - v[block] : v[block] - u[block];
+            block_difference += u[block] > u[block + 1] ? u[block] - u[block + 1] : u[block + 1] - u[block];
+        }
     }
-    const double compared = static_cast<double>(width - 2) * static_cast<double>(compared_rows);
-    // Below half a level a byte the chroma is too flat to tell.
-    return static_cast<double>(two_on) > compared / 2 &&
-           static_cast<double>(next) < static_cast<double>(two_on) * planar_ratio;
+    // The blocks' sums, in levels of a sample.
+    const double samples = static_cast<double>(rows.block_width / 2);
+    const double block_pairs = static_cast<double>(blocks - 1) * static_cast<double>(geometry.height / 2);
+    const double mean_pair_difference = static_cast<double>(pair_difference) / samples / block_pairs;
+    const double mean_block_difference = static_cast<double>(block_difference) / samples / block_pairs;
+
+    return mean_block_difference > planar_min_block_difference &&
+           mean_pair_difference * planar_ratio < mean_block_difference;
 }
 
 void find_verdicts(const unsigned char *frame, frame_geometry geometry, const row_figures &rows,
@@ -420,7 +467,7 @@ void find_verdicts(const unsigned char *frame, frame_geometry geometry, const ro
         if (inspection->chroma_offset != 0) {
             inspection->verdicts |= verdict_chroma_offset;
         }
-        if (planar_chroma(chroma, geometry)) {
+        if (planar_chroma(geometry, rows)) {
             inspection->verdicts |= verdict_planar;
         }
     }
