@@ -1,7 +1,8 @@
 // Stand-in for the board's libspcdev.so: a pair of cameras on hosts 0 and 1
 // that deliver a test pattern, so the program runs and is tested anywhere.
 //
-// Environment, read at each call:
+// Environment, read at each call; a malformed variable is reported on
+// stderr once a run and then ignored:
 //   SPCDEV_SIM_INIT_FAIL=N             the Nth sp_init_vio_module call returns null
 //   SPCDEV_SIM_OPEN_RESULT_HOST0=R     sp_open_camera_v2 on host 0 returns R (host 1 alike)
 //   SPCDEV_SIM_GRAB_RESULT_HOST0=R     sp_vio_get_frame on host 0's camera returns R
@@ -17,6 +18,18 @@
 //                                      (width < S <= 2 x width), cut off at the buffer's end
 //   SPCDEV_SIM_GRAB_SOURCE_HOST1=0     host 1's camera delivers host 0's picture (and
 //                                      the other way round)
+//   SPCDEV_SIM_GRAB_NOISE_HOST0=S      host 0's camera adds sensor noise of S levels
+//                                      (1 to 64) to every sample, the same each run
+//                                      and different for each host
+//   SPCDEV_SIM_GRAB_ROWS_HOST0=R       host 0's camera writes only its first R rows
+//                                      (0 < R < height), luma and chroma
+//   SPCDEV_SIM_GRAB_CHROMA_ROWS_HOST0=R  host 0's camera writes the chroma of its
+//                                      first R rows alone (0 < R < height)
+//   SPCDEV_SIM_GRAB_PADDED_ROWS_HOST0=P  host 0's camera pads its luma plane to P rows
+//                                      (height < P <= 2 x height) and lays the chroma
+//                                      after them, cut off at the buffer's end
+//   SPCDEV_SIM_GRAB_I420_HOST0=1       host 0's camera lays its chroma out as I420:
+//                                      all Cb samples, then all Cr
 //   SPCDEV_SIM_TRACE=PATH              append one line per call to PATH
 //   SPCDEV_SIM_TRACE_KEEP_OPEN=1       open PATH at the first call and keep it open,
 //                                      as a library does with its log
@@ -92,8 +105,26 @@ bool host_in_use(std::int32_t host)
     return false;
 }
 
+// Reports a malformed variable, the first time only: the variables are
+// read at every call, and one line tells all there is to tell.
+void report_ignored(const char *name, const char *text)
+{
+    static std::array<const char *, 64> reported{};
+    for (const char *&slot : reported) {
+        if (slot != nullptr && std::strcmp(slot, name) == 0) {
+            return;
+        }
+        if (slot == nullptr) {
+            slot = name;
+            break;
+        }
+    }
+    // "spcdev stand-in" also tells the install step that a file is ours.
+    print_error("spcdev stand-in: ignoring %s=%s\n", name, text);
+}
+
 // Reads a whole decimal integer from the environment; unset, empty or
-// malformed gives false (a malformed one is also reported on stderr).
+// malformed gives false (a malformed one is also reported).
 bool env_int(const char *name, long *value)
 {
     const char *text = std::getenv(name);
@@ -104,8 +135,7 @@ bool env_int(const char *name, long *value)
     errno = 0;
     const long parsed = std::strtol(text, &end, 10);
     if (errno != 0 || *end != '\0' || parsed < INT32_MIN || parsed > INT32_MAX) {
-        // "spcdev stand-in" also tells the install step that a file is ours.
-        print_error("spcdev stand-in: ignoring %s=%s\n", name, text);
+        report_ignored(name, text);
         return false;
     }
     *value = parsed;
@@ -301,12 +331,93 @@ std::int32_t open_camera(vio_handle vio, std::int32_t host, const cam_params *pa
     return 0;
 }
 
+constexpr std::size_t luma_size = std::size_t{sim_width} * sim_height;
+constexpr std::size_t frame_size = luma_size * 3 / 2;
+
+// A number from the variable for host 0 or host 1 within [low, high], or 0
+// when it is unset; one outside is reported and ignored.
+long host_setting(std::int32_t host, const char *host0_variable, const char *host1_variable,
+                  long low, long high)
+{
+    const char *name = host == 0 ? host0_variable : host1_variable;
+    long value = 0;
+    if (!env_int(name, &value)) {
+        return 0;
+    }
+    if (value < low || value > high) {
+        report_ignored(name, std::getenv(name));
+        return 0;
+    }
+    return value;
+}
+
+// Sensor noise of sigma levels on every sample: the sum of four uniform
+// numbers, near enough to a normal distribution, from a generator seeded
+// by the host, so that each run gives the same frame.
+void add_noise(char *frame, std::int32_t host, long sigma)
+{
+    std::uint64_t state = 0x9e3779b97f4a7c15ULL * static_cast<std::uint64_t>(host + 1);
+    // Four uniform 16-bit numbers have a standard deviation of 65536 / sqrt(3),
+    // 37837; 443 / 2^24 is its inverse.
+    constexpr std::int64_t inverse_deviation = 443;
+    constexpr int scale_bits = 24;
+    for (std::size_t index = 0; index < frame_size; ++index) {
+        state ^= state >> 12U;
+        state ^= state << 25U;
+        state ^= state >> 27U;
+        const std::uint64_t random = state * 0x2545f4914f6cdd1dULL;
+        std::int64_t sum = -2 * 65536;
+        for (unsigned part = 0; part < 4; ++part) {
+            sum += static_cast<std::int64_t>((random >> (16U * part)) & 0xffffU);
+        }
+        const std::int64_t scaled = sum * sigma * inverse_deviation;
+        const std::int64_t offset = (scaled + (std::int64_t{1} << (scale_bits - 1))) >> scale_bits;
+        const std::int64_t sample = static_cast<unsigned char>(frame[index]) + offset;
+        frame[index] = static_cast<char>(sample < 0 ? 0 : sample > 255 ? 255 : sample);
+    }
+}
+
+// The chroma pairs laid out as I420 lays them: every Cb, then every Cr.
+void make_planar(char *frame)
+{
+    constexpr std::size_t chroma_size = frame_size - luma_size;
+    char *chroma = frame + luma_size;
+    auto *pairs = static_cast<char *>(std::malloc(chroma_size));
+    if (pairs == nullptr) {
+        return;
+    }
+    std::memcpy(pairs, chroma, chroma_size);
+    for (std::size_t pair = 0; pair < chroma_size / 2; ++pair) {
+        chroma[pair] = pairs[2 * pair];
+        chroma[chroma_size / 2 + pair] = pairs[2 * pair + 1];
+    }
+    std::free(pairs);
+}
+
+// Each packed row moved out to its padded place, the last first, so that no
+// row is overwritten before it moves; what lies beyond the buffer's end is
+// lost, the padding left zero.
+void pad_rows(char *frame, std::size_t row_stride)
+{
+    constexpr std::size_t rows = std::size_t{sim_height} * 3 / 2;
+    for (std::size_t row = rows; row-- > 0;) {
+        const std::size_t to = row * row_stride;
+        if (to >= frame_size) {
+            continue;
+        }
+        const std::size_t length = to + sim_width <= frame_size ? sim_width : frame_size - to;
+        std::memmove(frame + to, frame + row * sim_width, length);
+        const std::size_t padding_end = to + row_stride <= frame_size ? to + row_stride : frame_size;
+        if (to + length < padding_end) {
+            std::memset(frame + to + length, 0, padding_end - to - length);
+        }
+    }
+}
+
 // Faults of the picture itself, each a camera's or a library's that still
 // reports a whole frame.
 void deliver_frame(char *frame, std::int32_t host)
 {
-    constexpr std::size_t luma_size = std::size_t{sim_width} * sim_height;
-    constexpr std::size_t frame_size = luma_size * 3 / 2;
     long source = host;
     if (!env_int(host == 0 ? "SPCDEV_SIM_GRAB_SOURCE_HOST0" : "SPCDEV_SIM_GRAB_SOURCE_HOST1",
                  &source) ||
@@ -323,32 +434,58 @@ void deliver_frame(char *frame, std::int32_t host)
         }
         return;
     }
-    fill_test_pattern(frame, sim_width, sim_height, static_cast<std::int32_t>(source));
+    // Where the library puts the luma and the chroma rows it writes.
+    const long rows = host_setting(host, "SPCDEV_SIM_GRAB_ROWS_HOST0", "SPCDEV_SIM_GRAB_ROWS_HOST1",
+                                   1, sim_height - 1);
+    const long chroma_rows =
+        host_setting(host, "SPCDEV_SIM_GRAB_CHROMA_ROWS_HOST0", "SPCDEV_SIM_GRAB_CHROMA_ROWS_HOST1",
+                     1, sim_height - 1);
+    const long padded_rows =
+        host_setting(host, "SPCDEV_SIM_GRAB_PADDED_ROWS_HOST0", "SPCDEV_SIM_GRAB_PADDED_ROWS_HOST1",
+                     sim_height + 1, 2 * sim_height);
+    const bool laid_out = rows > 0 || chroma_rows > 0 || padded_rows > 0;
+    // A picture laid out otherwise is made in a buffer of its own, so that
+    // what the library does not write of the caller's stays as it was.
+    char *picture = laid_out ? static_cast<char *>(std::malloc(frame_size)) : frame;
+    if (picture == nullptr) {
+        return;
+    }
+    fill_test_pattern(picture, sim_width, sim_height, static_cast<std::int32_t>(source));
     if (injected_result(host, "SPCDEV_SIM_GRAB_LUMA_ONLY_HOST0",
                         "SPCDEV_SIM_GRAB_LUMA_ONLY_HOST1") != 0) {
-        std::memset(frame + luma_size, 0, frame_size - luma_size);
+        std::memset(picture + luma_size, 0, frame_size - luma_size);
     }
+    const long sigma =
+        host_setting(host, "SPCDEV_SIM_GRAB_NOISE_HOST0", "SPCDEV_SIM_GRAB_NOISE_HOST1", 1, 64);
+    if (sigma > 0) {
+        add_noise(picture, host, sigma);
+    }
+    if (host_setting(host, "SPCDEV_SIM_GRAB_I420_HOST0", "SPCDEV_SIM_GRAB_I420_HOST1", 1, 1) != 0) {
+        make_planar(picture);
+    }
+    if (laid_out) {
+        const std::size_t luma_rows_written = rows > 0 ? static_cast<std::size_t>(rows) : sim_height;
+        std::size_t chroma_luma_rows = luma_rows_written;
+        if (chroma_rows > 0 && static_cast<std::size_t>(chroma_rows) < chroma_luma_rows) {
+            chroma_luma_rows = static_cast<std::size_t>(chroma_rows);
+        }
+        const std::size_t chroma_start =
+            padded_rows > 0 ? static_cast<std::size_t>(padded_rows) * sim_width : luma_size;
+        std::memcpy(frame, picture, luma_rows_written * sim_width);
+        if (chroma_start < frame_size) {
+            std::size_t chroma_bytes = chroma_luma_rows / 2 * sim_width;
+            if (chroma_start + chroma_bytes > frame_size) {
+                chroma_bytes = frame_size - chroma_start;
+            }
+            std::memcpy(frame + chroma_start, picture + luma_size, chroma_bytes);
+        }
+        std::free(picture);
+    }
+
     const std::int32_t stride =
         injected_result(host, "SPCDEV_SIM_GRAB_STRIDE_HOST0", "SPCDEV_SIM_GRAB_STRIDE_HOST1");
     if (stride > sim_width && stride <= 2 * sim_width) {
-        // Each packed row moved out to its padded place, the last first, so
-        // that no row is overwritten before it moves; what lies beyond the
-        // buffer's end is lost, the padding left zero.
-        const auto row_stride = static_cast<std::size_t>(stride);
-        constexpr std::size_t rows = std::size_t{sim_height} * 3 / 2;
-        for (std::size_t row = rows; row-- > 0;) {
-            const std::size_t to = row * row_stride;
-            if (to >= frame_size) {
-                continue;
-            }
-            const std::size_t length = to + sim_width <= frame_size ? sim_width : frame_size - to;
-            std::memmove(frame + to, frame + row * sim_width, length);
-            const std::size_t padding_end =
-                to + row_stride <= frame_size ? to + row_stride : frame_size;
-            if (to + length < padding_end) {
-                std::memset(frame + to + length, 0, padding_end - to - length);
-            }
-        }
+        pad_rows(frame, static_cast<std::size_t>(stride));
     }
 }
 
