@@ -50,6 +50,9 @@ void PrintTo(output_to where, std::ostream *out)
     case output_to::file_with_error_closed:
         *out << "stderr closed";
         break;
+    case output_to::full_device:
+        *out << "/dev/full";
+        break;
     }
 }
 

@@ -67,6 +67,7 @@ struct json_frame {
     std::vector<std::string> verdicts;
     std::string stride;
     std::string identical_to;
+    std::string line; // the whole of it
 };
 
 json_frame frame_in_json(const std::string &json, std::size_t index)
@@ -84,6 +85,7 @@ json_frame frame_in_json(const std::string &json, std::size_t index)
     }
     const std::string &line = frame_lines[index];
     frame.found = true;
+    frame.line = line;
     static const std::regex figure_pattern(
         R"re("y": \{"min": ([0-9]+), "max": ([0-9]+), "mean": ([0-9.]+)\}, "u": \{"mean": ([0-9.]+)\}, "v": \{"mean": ([0-9.]+)\})re");
     std::smatch match;
@@ -111,8 +113,9 @@ json_frame frame_in_json(const std::string &json, std::size_t index)
     return frame;
 }
 
-const std::vector<std::string> failing_words = {"wrong-size", "zero",    "constant",
-                                                "green",      "sheared", "identical"};
+const std::vector<std::string> failing_words = {"wrong-size", "zero",      "constant",
+                                                "green",      "sheared",   "identical",
+                                                "unfilled",   "chroma-offset"};
 
 std::vector<std::string> failing_verdicts_of(const json_frame &frame)
 {
@@ -190,6 +193,59 @@ std::string with_stride(const std::string &frame, std::size_t stride)
     return written;
 }
 
+// Luma rows first to last (inclusive) left 0 and, with chroma, the chroma
+// rows that cover them.
+std::string with_rows_zeroed(std::string frame, std::size_t first, std::size_t last,
+                             bool luma, bool chroma)
+{
+    if (luma) {
+        frame.replace(first * stand_in_width, (last - first + 1) * stand_in_width,
+                      (last - first + 1) * stand_in_width, '\0');
+    }
+    if (chroma) {
+        frame.replace(luma_bytes + first / 2 * stand_in_width,
+                      (last / 2 - first / 2 + 1) * stand_in_width,
+                      (last / 2 - first / 2 + 1) * stand_in_width, '\0');
+    }
+    return frame;
+}
+
+// The frame a library saves when it pads the luma plane to rows and lays the
+// chroma after the padding, cut at the packed size; the padding 0 or garbage.
+std::string with_luma_padded_to(const std::string &frame, std::size_t rows, bool garbage)
+{
+    std::string padding((rows - stand_in_height) * stand_in_width, '\0');
+    unsigned state = 12345;
+    for (char &byte : padding) {
+        state = state * 1103515245U + 12345U;
+        byte = garbage ? static_cast<char>(state >> 24U) : '\0';
+    }
+    return (frame.substr(0, luma_bytes) + padding + frame.substr(luma_bytes)).substr(0, frame_bytes);
+}
+
+// The chroma pairs laid out as I420 lays them: every Cb, then every Cr.
+std::string as_i420(const std::string &frame)
+{
+    std::string planar = frame;
+    const std::size_t pairs = (frame_bytes - luma_bytes) / 2;
+    for (std::size_t pair = 0; pair < pairs; ++pair) {
+        planar[luma_bytes + pair] = frame[luma_bytes + 2 * pair];
+        planar[luma_bytes + pairs + pair] = frame[luma_bytes + 2 * pair + 1];
+    }
+    return planar;
+}
+
+// Each luma sample mapped through f.
+template <typename function>
+std::string with_luma(const std::string &frame, function f)
+{
+    std::string mapped = frame;
+    for (std::size_t index = 0; index < luma_bytes; ++index) {
+        mapped[index] = static_cast<char>(f(static_cast<unsigned char>(frame[index])));
+    }
+    return mapped;
+}
+
 // A picture that must pass: made by ffmpeg from a source, or by the test.
 struct picture_case {
     const char *name;
@@ -214,6 +270,24 @@ const std::vector<picture_case> picture_cases = {
     // strides a library pads to would take it for one.
     {"diagonal_stripes_45_degrees", "", [] { return diagonal_stripes(1, 8); }},
     {"diagonal_stripes_that_fit_a_stride", "", [] { return diagonal_stripes(2, 7); }},
+    // A sensor's grain as strong as real sensors give it, over a picture.
+    {"testsrc2_with_real_sensor_noise", "testsrc2=size=1920x1080,noise=alls=10:allf=t", nullptr},
+    {"dark_mandelbrot", "mandelbrot=size=1920x1080,lutyuv=y=val/4", nullptr},
+    // Bands of 16 rows: lined up with the chroma 16 rows lower as well as
+    // with none, so that no offset tells itself.
+    {"horizontal_stripes", "", [] {
+         std::string frame = stand_in_frame(0);
+         for (std::size_t row = 0; row < stand_in_height; row += 32) {
+             frame = with_rows_zeroed(frame, row, row + 15, true, false);
+         }
+         return frame;
+     }},
+    // A full-range sensor's true black: rows of 0 over neutral chroma.
+    {"full_range_black_rows", "", [] {
+         std::string frame = with_rows_zeroed(stand_in_frame(1), 0, 63, true, false);
+         frame.replace(luma_bytes, 32 * stand_in_width, 32 * stand_in_width, static_cast<char>(128));
+         return frame;
+     }},
 };
 
 class real_picture : public testing::TestWithParam<picture_case> {};
@@ -236,6 +310,9 @@ TEST_P(real_picture, passes_with_ffmpegs_figures)
     const json_frame seen = frame_in_json(result.out, 0);
     ASSERT_TRUE(seen.has_figures) << result.out;
     EXPECT_EQ(failing_verdicts_of(seen), std::vector<std::string>{}) << result.out;
+    for (const char *warning : {"planar", "bright", "near-identical"}) {
+        EXPECT_EQ(std::count(seen.verdicts.begin(), seen.verdicts.end(), warning), 0) << result.out;
+    }
 
     if (!have_ffmpeg()) {
         return; // nothing here to measure the figures with
@@ -274,7 +351,7 @@ TEST(checker, passes_both_views_of_a_stereo_pair)
     const program_result result = run_checker(scratch.path, {"--json", "left.yuv", "right.yuv"});
     EXPECT_EQ(result.shell_status, 0) << result.out;
     EXPECT_EQ(failing_verdicts_of(frame_in_json(result.out, 0)), std::vector<std::string>{});
-    EXPECT_EQ(failing_verdicts_of(frame_in_json(result.out, 1)), std::vector<std::string>{});
+    EXPECT_EQ(frame_in_json(result.out, 1).verdicts, std::vector<std::string>{}) << result.out;
 }
 
 // Each fault made from ffmpeg's testsrc2, checked after a good first file.
@@ -285,6 +362,7 @@ struct fault_case {
     std::string stride;                // with sheared
     int shell_status;
     std::string text; // what its line must say to a person
+    std::string json; // what its JSON must say besides its verdicts, if anything
 };
 
 void PrintTo(const fault_case &row, std::ostream *out)
@@ -308,7 +386,8 @@ const std::vector<fault_case> fault_cases = {
      {"zero"},
      "",
      1,
-     "FAIL: zero; "},
+     "FAIL: zero; ",
+     ""},
     {"one_colour",
      [](const std::string &) {
          return with_chroma(std::string(frame_bytes, static_cast<char>(81)), 90,
@@ -317,37 +396,43 @@ const std::vector<fault_case> fault_cases = {
      {"constant"},
      "",
      1,
-     "FAIL: constant; "},
+     "FAIL: constant; ",
+     ""},
     {"chroma_zeroed",
      [](const std::string &good) { return with_chroma(good, 0, 0); },
      {"green"},
      "",
      1,
-     "FAIL: green; "},
+     "FAIL: green; ",
+     ""},
     {"stride_1984",
      [](const std::string &good) { return with_stride(good, 1984); },
      {"sheared"},
      "1984",
      1,
-     "sheared: the rows line up at stride 1984"},
+     "sheared: the rows line up at stride 1984",
+     ""},
     {"stride_2048",
      [](const std::string &good) { return with_stride(good, 2048); },
      {"sheared"},
      "2048",
      1,
-     "sheared: the rows line up at stride 2048"},
+     "sheared: the rows line up at stride 2048",
+     ""},
     {"copied",
      [](const std::string &good) { return good; },
      {"identical"},
      "",
      1,
-     "identical: the same bytes as good.yuv: both cameras may be one sensor"},
+     "identical: the same bytes as good.yuv: both cameras may be one sensor",
+     ""},
     {"cut_short",
      [](const std::string &good) { return good.substr(0, good.size() - 4096); },
      {"wrong-size"},
      "",
      1,
-     "wrong-size: 3106304 bytes, not the 3110400"},
+     "wrong-size: 3106304 bytes, not the 3110400",
+     ""},
     {"whole_rows_at_stride_2048",
      [](const std::string &good) {
          return with_stride(good + std::string(frame_bytes * 128 / 1920, '\0'), 2048);
@@ -356,13 +441,15 @@ const std::vector<fault_case> fault_cases = {
      "",
      1,
      "wrong-size: 3317760 bytes, not the 3110400 of a 1920x1080 NV12 frame: it fits rows "
-     "written with stride 2048"},
+     "written with stride 2048",
+     ""},
     {"rows_padded_to_1088",
      [](const std::string &good) { return good + std::string(1920 * 8 * 3 / 2, '\0'); },
      {"wrong-size"},
      "",
      1,
-     "it fits 1088 rows"},
+     "it fits 1088 rows",
+     ""},
     {"darkened",
      [](const std::string &good) {
          std::string frame = good;
@@ -374,7 +461,8 @@ const std::vector<fault_case> fault_cases = {
      {"dark"},
      "",
      0,
-     "pass, warning: dark; "},
+     "pass, warning: dark; ",
+     ""},
     {"chroma_grey",
      [](const std::string &good) {
          return with_chroma(good, static_cast<char>(128), static_cast<char>(128));
@@ -382,7 +470,200 @@ const std::vector<fault_case> fault_cases = {
      {"grey"},
      "",
      0,
-     "pass, warning: grey; "},
+     "pass, warning: grey; ",
+     ""},
+    // A stuck black says all there is to say: no dark, no grey beside it.
+    {"black_throughout",
+     [](const std::string &) {
+         return with_chroma(std::string(frame_bytes, static_cast<char>(16)), static_cast<char>(128),
+                            static_cast<char>(128));
+     },
+     {"constant"},
+     "",
+     1,
+     "FAIL: constant; 3110400 bytes; Y min 16 max 16",
+     ""},
+    {"one_colour_but_3_bytes",
+     [](const std::string &) {
+         std::string frame = with_chroma(std::string(frame_bytes, static_cast<char>(81)), 90,
+                                         static_cast<char>(240));
+         frame[7] = frame[luma_bytes + 9] = frame[frame_bytes - 1] = 0;
+         return frame;
+     },
+     {"constant"},
+     "",
+     1,
+     "constant: one colour throughout but 3 bytes",
+     ""},
+    {"zero_but_1_byte",
+     [](const std::string &) {
+         std::string frame(frame_bytes, '\0');
+         frame[12345] = 7;
+         return frame;
+     },
+     {"zero"},
+     "",
+     1,
+     "zero: every byte 0 but 1: the library never filled the buffer",
+     ""},
+    // Frames that fail only in their chroma, or only in their luma.
+    {"luma_one_level_under_colour",
+     [](const std::string &good) { return with_luma(good, [](int) { return 81; }); },
+     {},
+     "",
+     0,
+     "pass; ",
+     ""},
+    {"cr_alone_zeroed",
+     [](const std::string &good) {
+         std::string frame = good;
+         for (std::size_t index = luma_bytes + 1; index < frame_bytes; index += 2) {
+             frame[index] = 0;
+         }
+         return frame;
+     },
+     {},
+     "",
+     0,
+     "pass; ",
+     ""},
+    {"cb_alone_grey",
+     [](const std::string &good) {
+         std::string frame = good;
+         for (std::size_t index = luma_bytes; index < frame_bytes; index += 2) {
+             frame[index] = static_cast<char>(128);
+         }
+         return frame;
+     },
+     {},
+     "",
+     0,
+     "pass; ",
+     ""},
+    {"luma_zero_under_colour",
+     [](const std::string &good) {
+         std::string frame = with_luma(good, [](int) { return 0; });
+         for (std::size_t index = luma_bytes + 1; index < frame_bytes; index += 2) {
+             frame[index] = static_cast<char>(200);
+         }
+         return frame;
+     },
+     {"dark", "unfilled"},
+     "",
+     1,
+     "unfilled: rows 0-1079 never written: the library wrote the chroma plane alone",
+     R"("unfilled": {"luma": [0, 1079]})"},
+    {"bottom_third_never_written",
+     [](const std::string &good) { return with_rows_zeroed(good, 720, 1079, true, true); },
+     {"unfilled"},
+     "",
+     1,
+     "unfilled: rows 720-1079 never written: the library stopped filling the buffer there",
+     R"("unfilled": {"luma": [720, 1079], "chroma": [720, 1079]})"},
+    {"band_of_64_rows",
+     [](const std::string &good) { return with_rows_zeroed(good, 500, 563, true, true); },
+     {"unfilled"},
+     "",
+     1,
+     "rows 500-563 never written: the library left a band of the buffer unfilled",
+     R"("unfilled": {"luma": [500, 563], "chroma": [500, 563]})"},
+    {"last_8_rows",
+     [](const std::string &good) { return with_rows_zeroed(good, 1072, 1079, true, true); },
+     {"unfilled"},
+     "",
+     1,
+     "rows 1072-1079 never written",
+     R"("unfilled": {"luma": [1072, 1079], "chroma": [1072, 1079]})"},
+    {"chroma_half_way",
+     [](const std::string &good) { return with_rows_zeroed(good, 540, 1079, false, true); },
+     {"unfilled"},
+     "",
+     1,
+     "unfilled: no chroma from row 540 on: the chroma plane was written only part way",
+     R"("unfilled": {"chroma": [540, 1079]})"},
+    {"chroma_after_luma_padded_to_1088_with_0",
+     [](const std::string &good) { return with_luma_padded_to(good, 1088, false); },
+     {"unfilled", "chroma-offset"},
+     "",
+     1,
+     "chroma-offset: the chroma lines up 16 rows lower: the library padded the luma plane to "
+     "1088 rows",
+     R"("unfilled": {"chroma": [0, 15]}, "chroma_offset": 16)"},
+    {"chroma_after_luma_padded_to_1088_with_garbage",
+     [](const std::string &good) { return with_luma_padded_to(good, 1088, true); },
+     {"chroma-offset"},
+     "",
+     1,
+     "the chroma lines up 16 rows lower",
+     R"("chroma_offset": 16)"},
+    {"chroma_after_luma_padded_to_1152_with_garbage",
+     [](const std::string &good) { return with_luma_padded_to(good, 1152, true); },
+     {"chroma-offset"},
+     "",
+     1,
+     "the library padded the luma plane to 1152 rows",
+     R"("chroma_offset": 144)"},
+    {"stride_2304",
+     [](const std::string &good) { return with_stride(good, 2304); },
+     {"sheared"},
+     "2304",
+     1,
+     "sheared: the rows line up at stride 2304",
+     ""},
+    {"stride_3840",
+     [](const std::string &good) { return with_stride(good, 3840); },
+     {"sheared"},
+     "3840",
+     1,
+     "sheared: the rows line up at stride 3840",
+     ""},
+    // Dark and of little contrast, but sheared all the same.
+    {"dim_stride_2048",
+     [](const std::string &good) {
+         return with_stride(with_luma(good, [](int y) { return 16 + y / 32; }), 2048);
+     },
+     {"sheared", "dark"},
+     "2048",
+     1,
+     "sheared: the rows line up at stride 2048",
+     ""},
+    {"i420",
+     [](const std::string &good) { return as_i420(good); },
+     {"planar"},
+     "",
+     0,
+     "pass, warning: planar; ",
+     ""},
+    {"blown_out",
+     [](const std::string &good) { return with_luma(good, [](int y) { return 225 + y / 25; }); },
+     {"bright"},
+     "",
+     0,
+     "bright: luma mean above 224",
+     ""},
+    {"yuyv_sized",
+     [](const std::string &good) { return good + good.substr(0, luma_bytes / 2); },
+     {"wrong-size"},
+     "",
+     1,
+     "it fits rows written with stride 2560, or is the size of a 1920x1080 YUYV, UYVY or NV16 "
+     "frame",
+     R"("padded": {"stride": 2560, "rows": 1080}, "formats": ["YUYV", "UYVY", "NV16"])"},
+    {"grey_sized",
+     [](const std::string &good) { return good.substr(0, luma_bytes); },
+     {"wrong-size"},
+     "",
+     1,
+     "2073600 bytes, not the 3110400 of a 1920x1080 NV12 frame: it is the size of a 1920x1080 "
+     "GREY frame",
+     R"("formats": ["GREY"])"},
+    {"rgba_sized",
+     [](const std::string &good) { return good + good + good.substr(0, luma_bytes); },
+     {"wrong-size"},
+     "",
+     1,
+     "RGBA, BGRA, ARGB or ABGR frame",
+     R"("formats": ["RGBA", "BGRA", "ARGB", "ABGR"])"},
 };
 
 class faulty_frame : public testing::TestWithParam<fault_case> {};
@@ -407,8 +688,10 @@ TEST_P(faulty_frame, gets_its_verdict_and_status)
     ASSERT_TRUE(faulty.found) << json.out;
     EXPECT_EQ(faulty.verdicts, row.verdicts) << json.out;
     EXPECT_EQ(faulty.stride, row.stride) << json.out;
-    EXPECT_EQ(faulty.identical_to, row.verdicts[0] == "identical" ? "good.yuv" : "");
-    EXPECT_EQ(faulty.has_figures, row.verdicts[0] != "wrong-size") << json.out;
+    const std::string first_verdict = row.verdicts.empty() ? "" : row.verdicts[0];
+    EXPECT_EQ(faulty.identical_to, first_verdict == "identical" ? "good.yuv" : "");
+    EXPECT_EQ(faulty.has_figures, first_verdict != "wrong-size") << json.out;
+    EXPECT_NE(faulty.line.find(row.json), std::string::npos) << faulty.line;
     EXPECT_NE(json.out.find(row.shell_status == 0 ? "\"pass\": true}" : "\"pass\": false}"),
               std::string::npos)
         << json.out;
@@ -427,6 +710,130 @@ TEST_P(faulty_frame, gets_its_verdict_and_status)
 
 INSTANTIATE_TEST_SUITE_P(made_from_testsrc2, faulty_frame, testing::ValuesIn(fault_cases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Every stride a library pads to, through a real sensor's noise, and on a
+// frame of another size, whose padded strides are multiples of 16 only.
+struct stride_case {
+    const char *name;
+    std::string source;
+    std::string size;
+    std::size_t stride;
+};
+
+void PrintTo(const stride_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const std::vector<stride_case> stride_cases = {
+    {"noisy_1936", "testsrc2=size=1920x1080,noise=alls=10:allf=t", "1920x1080", 1936},
+    {"noisy_2560", "testsrc2=size=1920x1080,noise=alls=10:allf=t", "1920x1080", 2560},
+    {"noisy_3840", "testsrc2=size=1920x1080,noise=alls=10:allf=t", "1920x1080", 3840},
+    {"720x480_at_736", "testsrc2=size=720x480", "720x480", 736},
+};
+
+class padded_stride : public testing::TestWithParam<stride_case> {};
+
+TEST_P(padded_stride, is_found_exactly)
+{
+    const stride_case &row = GetParam();
+    if (!have_ffmpeg()) {
+        GTEST_SKIP() << "no ffmpeg on this machine to make the picture";
+    }
+    scratch_dir scratch;
+    const std::string good = ffmpeg_frame(scratch.path, row.source);
+    const std::size_t width = std::stoul(row.size);
+    ASSERT_EQ(good.size() % (width * 3 / 2), 0U);
+    std::string sheared(good.size(), '\0');
+    for (std::size_t at = 0; at / width * row.stride < sheared.size(); at += width) {
+        const std::size_t to = at / width * row.stride;
+        sheared.replace(to, std::min(width, sheared.size() - to), good, at,
+                        std::min(width, sheared.size() - to));
+    }
+    write_file(scratch.path + "/good.yuv", good);
+    write_file(scratch.path + "/sheared.yuv", sheared);
+    const program_result result =
+        run_checker(scratch.path, {"--json", "--size", row.size, "good.yuv", "sheared.yuv"});
+    EXPECT_EQ(result.shell_status, 1) << result.out << result.err;
+    EXPECT_EQ(failing_verdicts_of(frame_in_json(result.out, 0)), std::vector<std::string>{});
+    EXPECT_EQ(frame_in_json(result.out, 1).verdicts, std::vector<std::string>{"sheared"})
+        << result.out;
+    EXPECT_EQ(frame_in_json(result.out, 1).stride, std::to_string(row.stride));
+}
+
+INSTANTIATE_TEST_SUITE_P(strides, padded_stride, testing::ValuesIn(stride_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// One picture read twice with the noise of two readings is near-identical
+// to the frame before it, at ffmpeg's own PSNR; a copy of a frame further
+// back is identical to it; stereo views (above) are neither.
+TEST(checker, tells_one_sensor_read_twice_and_a_copy_of_any_earlier_frame)
+{
+    if (!have_ffmpeg()) {
+        GTEST_SKIP() << "no ffmpeg on this machine to make the pictures";
+    }
+    scratch_dir scratch;
+    const std::string first =
+        ffmpeg_frame(scratch.path, "testsrc2=size=1920x1080,noise=alls=10:allf=t:all_seed=1");
+    const std::string second =
+        ffmpeg_frame(scratch.path, "testsrc2=size=1920x1080,noise=alls=10:allf=t:all_seed=2");
+    ASSERT_EQ(first.size(), frame_bytes);
+    ASSERT_NE(first, second);
+    write_file(scratch.path + "/first.yuv", first);
+    write_file(scratch.path + "/second.yuv", second);
+    write_file(scratch.path + "/other.yuv", stand_in_frame(0));
+    write_file(scratch.path + "/copy.yuv", first);
+
+    const program_result result = run_checker(
+        scratch.path, {"--json", "first.yuv", "second.yuv", "other.yuv", "copy.yuv"});
+    EXPECT_EQ(result.shell_status, 1) << result.out << result.err;
+    const json_frame near = frame_in_json(result.out, 1);
+    EXPECT_EQ(near.verdicts, std::vector<std::string>{"near-identical"}) << result.out;
+    EXPECT_EQ(frame_in_json(result.out, 2).verdicts, std::vector<std::string>{});
+    EXPECT_EQ(frame_in_json(result.out, 3).verdicts, std::vector<std::string>{"identical"});
+    EXPECT_EQ(frame_in_json(result.out, 3).identical_to, "first.yuv");
+
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(near.line, match,
+                                  std::regex(R"re("near_identical_to": "first.yuv", "psnr": ([0-9.]+))re")))
+        << near.line;
+    const program_result ffmpeg_psnr = run_native(
+        scratch.path, ffmpeg_path,
+        {"-v", "info", "-f", "rawvideo", "-pixel_format", "nv12", "-video_size", "1920x1080", "-i",
+         "second.yuv", "-f", "rawvideo", "-pixel_format", "nv12", "-video_size", "1920x1080", "-i",
+         "first.yuv", "-lavfi", "psnr", "-f", "null", "-"});
+    std::smatch expected;
+    ASSERT_TRUE(std::regex_search(ffmpeg_psnr.err, expected, std::regex(R"re(average:([0-9.]+))re")))
+        << ffmpeg_psnr.err;
+    EXPECT_NEAR(std::stod(match[1]), std::stod(expected[1]), 0.1);
+
+    const program_result text = run_checker(scratch.path, {"first.yuv", "second.yuv"});
+    EXPECT_EQ(text.shell_status, 0);
+    EXPECT_NE(text.out.find("second.yuv: pass, warning: near-identical; "), std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find(" dB against first.yuv: both handles may read one sensor"),
+              std::string::npos)
+        << text.out;
+}
+
+// A report that cannot reach its reader is no pass.
+TEST(checker, fails_when_its_report_cannot_be_written)
+{
+    scratch_dir scratch;
+    write_file(scratch.path + "/good.yuv", stand_in_frame(0));
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"--json", "good.yuv"}, std::vector<std::string>{"good.yuv"},
+          std::vector<std::string>{"--help"}}) {
+        program_run request;
+        request.program = checker_path;
+        request.working_dir = scratch.path;
+        request.args = args;
+        request.out = output_to::full_device;
+        const program_result result = run_program(request);
+        EXPECT_EQ(result.shell_status, 2) << args[0];
+        EXPECT_EQ(result.err, "dual_mipi_min_check: write error: No space left on device\n");
+    }
+}
 
 // A file it cannot read, or a usage it cannot take: status 2 and one line on
 // standard error naming what was wrong; a good file beside it is still checked.
@@ -450,6 +857,8 @@ const std::vector<trouble_case> trouble_cases = {
     {"no_height", {"--size=1920x", "good.yuv"}, "not '1920x'"},
     {"negative", {"--size", "-1920x1080", "good.yuv"}, "not '-1920x1080'"},
     {"huge", {"--size", "99999999999999999999x2", "good.yuv"}, "--size takes WIDTHxHEIGHT"},
+    {"too_high", {"--size", "1920x99999", "good.yuv"}, "not '1920x99999'"},
+    {"no_width", {"--size", "0x1080", "good.yuv"}, "not '0x1080'"},
     {"unknown_option", {"--colour", "good.yuv"}, "unknown option or missing argument: '--colour'"},
     {"size_without_value", {"good.yuv", "--size"}, "unknown option or missing argument: '--size'"},
 };
@@ -479,6 +888,12 @@ TEST_P(checker_trouble, ends_with_status_2_naming_it)
     } else {
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
         EXPECT_EQ(result.out.rfind("good.yuv: pass; ", 0), 0U) << result.out;
+        // A script reading the JSON alone must not take it for a pass.
+        std::vector<std::string> json_args = row.args;
+        json_args.insert(json_args.begin(), "--json");
+        const program_result json = run_checker(scratch.path, json_args);
+        EXPECT_EQ(json.shell_status, 2);
+        EXPECT_NE(json.out.find("\n], \"pass\": false}\n"), std::string::npos) << json.out;
     }
 }
 
@@ -522,12 +937,13 @@ TEST(checker, writes_valid_json_for_any_file_name)
     // four-byte sequence cut after its third byte.
     const std::string hostile =
         "a \"quoted\" \\ name\t\x01\x1f\x7f \xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80 "
-        "\xff\xc3 \xed\xa0\x80 \xf0\x9f\x98 end.yuv";
+        "\xff\xc3 \xed\xa0\x80 \xf0\x9f\x98 caf\xc0\xa9 \xc1\xbf \xf4\x90\x80\x80 end.yuv";
     const std::string replaced = "\xef\xbf\xbd";
     const std::string expected =
         "a \"quoted\" \\ name\t\x01\x1f\x7f \xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80 " + replaced +
         replaced + " " + replaced + replaced + replaced + " " + replaced + replaced + replaced +
-        " end.yuv";
+        " caf" + replaced + replaced + " " + replaced + replaced + " " + replaced + replaced +
+        replaced + replaced + " end.yuv";
     write_file(scratch.path + "/" + hostile, stand_in_frame(0));
     write_file(scratch.path + "/copy " + hostile, stand_in_frame(0));
 
@@ -606,6 +1022,22 @@ const std::vector<capture_check_case> capture_check_cases = {
     {"cam1_luma_only", {{"SPCDEV_SIM_GRAB_LUMA_ONLY_HOST1", "1"}}, {}, {"green"}, ""},
     {"cam0_stride_2048", {{"SPCDEV_SIM_GRAB_STRIDE_HOST0", "2048"}}, {"sheared"}, {}, "2048"},
     {"cam1_delivers_cam0s_frame", {{"SPCDEV_SIM_GRAB_SOURCE_HOST1", "0"}}, {}, {"identical"}, ""},
+    {"cam0_stride_3840", {{"SPCDEV_SIM_GRAB_STRIDE_HOST0", "3840"}}, {"sheared"}, {}, "3840"},
+    {"cam0_first_720_rows", {{"SPCDEV_SIM_GRAB_ROWS_HOST0", "720"}}, {"unfilled"}, {}, ""},
+    {"cam1_chroma_half_way", {{"SPCDEV_SIM_GRAB_CHROMA_ROWS_HOST1", "540"}}, {}, {"unfilled"}, ""},
+    {"cam0_luma_padded_to_1088",
+     {{"SPCDEV_SIM_GRAB_PADDED_ROWS_HOST0", "1088"}},
+     {"unfilled", "chroma-offset"},
+     {},
+     ""},
+    {"cam1_reads_cam0s_sensor_again",
+     {{"SPCDEV_SIM_GRAB_SOURCE_HOST1", "0"},
+      {"SPCDEV_SIM_GRAB_NOISE_HOST0", "5"},
+      {"SPCDEV_SIM_GRAB_NOISE_HOST1", "5"}},
+     {},
+     {"near-identical"},
+     ""},
+    {"cam1_i420", {{"SPCDEV_SIM_GRAB_I420_HOST1", "1"}}, {}, {"planar"}, ""},
 };
 
 class capture_then_check : public testing::TestWithParam<capture_check_case> {};
@@ -622,7 +1054,8 @@ TEST_P(capture_then_check, fails_the_camera_at_fault)
     ASSERT_NE(captured.out.find("saved cam1_1920x1080_nv12.yuv\n"), std::string::npos);
 
     const program_result result = run_checker(scratch.path, {"--json"});
-    const bool pass = row.cam0_verdicts.empty() && row.cam1_verdicts.empty();
+    const bool pass = failing_verdicts_of(frame_in_json(result.out, 0)).empty() &&
+                      failing_verdicts_of(frame_in_json(result.out, 1)).empty();
     EXPECT_EQ(result.shell_status, pass ? 0 : 1) << result.out << result.err;
     const json_frame cam0 = frame_in_json(result.out, 0);
     const json_frame cam1 = frame_in_json(result.out, 1);
@@ -631,6 +1064,31 @@ TEST_P(capture_then_check, fails_the_camera_at_fault)
     EXPECT_EQ(cam0.stride, row.cam0_stride);
     EXPECT_EQ(cam1.identical_to,
               row.cam1_verdicts == std::vector<std::string>{"identical"} ? cam0_file : "");
+}
+
+// The stand-in tells of each malformed picture variable once a run, though
+// it reads them at every grab, and then delivers its usual frames.
+TEST(checker, stand_in_tells_of_a_malformed_picture_variable_once)
+{
+    scratch_dir scratch;
+    program_run capture;
+    capture.working_dir = scratch.path;
+    capture.env = {{"SPCDEV_SIM_GRAB_NOISE_HOST0", "loud"},
+                   {"SPCDEV_SIM_GRAB_NOISE_HOST1", "loud"},
+                   {"SPCDEV_SIM_GRAB_ROWS_HOST0", "1080"},
+                   {"SPCDEV_SIM_GRAB_PADDED_ROWS_HOST1", "1080"},
+                   {"SPCDEV_SIM_GRAB_I420_HOST0", "2"},
+                   {"SPCDEV_SIM_INIT_FAIL", "first"}};
+    const program_result captured = run_program(capture);
+    ASSERT_EQ(captured.shell_status, 0) << captured.out;
+    EXPECT_EQ(captured.err, "spcdev stand-in: ignoring SPCDEV_SIM_INIT_FAIL=first\n"
+                            "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_ROWS_HOST0=1080\n"
+                            "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_NOISE_HOST0=loud\n"
+                            "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_I420_HOST0=2\n"
+                            "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_PADDED_ROWS_HOST1=1080\n"
+                            "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_NOISE_HOST1=loud\n");
+    EXPECT_EQ(read_file(scratch.path + "/" + cam0_file), stand_in_frame(0));
+    EXPECT_EQ(read_file(scratch.path + "/" + cam1_file), stand_in_frame(1));
 }
 
 INSTANTIATE_TEST_SUITE_P(stand_in, capture_then_check, testing::ValuesIn(capture_check_cases),

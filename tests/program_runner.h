@@ -14,7 +14,8 @@
 // before the program starts; or nowhere, with descriptors closed as a service
 // manager may leave them: 1 and 2 (only 1 under CAPTURE_TEST_WRAPPER), or 0
 // and 1; or into a file with standard error alone closed (valgrind, as a
-// CAPTURE_TEST_WRAPPER, does not start so).
+// CAPTURE_TEST_WRAPPER, does not start so); or into /dev/full, a disk that
+// is full.
 enum class output_to {
     file,
     pipe,
@@ -22,7 +23,8 @@ enum class output_to {
     pipe_without_reader,
     closed,
     closed_input_and_output,
-    file_with_error_closed
+    file_with_error_closed,
+    full_device
 };
 
 // Every run starts under umask 022, the usual one, whatever the test's own.
