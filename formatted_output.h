@@ -17,8 +17,8 @@ __attribute__((format(printf, 1, 2))) inline void print_formatted(const char *fo
     va_end(arguments);
 }
 
-__attribute__((format(printf, 2, 3))) inline void print_to(std::FILE *stream,
-                                                          const char *format, ...)
+__attribute__((format(printf, 2, 3))) inline void print_to(std::FILE *stream, const char *format,
+                                                           ...)
 {
     std::va_list arguments;
     va_start(arguments, format);

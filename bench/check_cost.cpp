@@ -1,11 +1,14 @@
 // Measures what checking two frames costs with dual_mipi_min_check, set
-// beside ffmpeg's signalstats on the same two frames: the wall and CPU time
-// of each, as whole processes, alternating. The frames are a capture's
-// against the stand-in. Prints the figures and whether the targets are met
-// (the check at most half of ffmpeg's time, and far inside the capture's
-// half-second settle), and exits 1 when one is not.
+// beside the floor (a program that reads both files and sums every byte) and
+// beside ffmpeg's signalstats on the same two frames: the wall time of each,
+// as whole processes, run in turn, and the medians of the checker's time
+// over each other's in those runs. Then the peak memory of one check of 400
+// files. The frames are a capture's against the stand-in. Prints the figures
+// and whether the targets are met (at most 1.5 x the floor's time and 0.1 x
+// ffmpeg's, and memory under two frames and 16 MiB), and exits 1 when one
+// is not.
 //
-// Usage: check_cost CHECKER CAPTURE_PROGRAM FFMPEG [RUNS]
+// Usage: check_cost CHECKER CAPTURE_PROGRAM FLOOR FFMPEG [RUNS]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -18,8 +21,9 @@
 
 namespace {
 
-constexpr double ffmpeg_share = 0.5;
-constexpr double settle_delay_ms = 500.0;
+constexpr double floor_share = 1.5;
+constexpr double ffmpeg_share = 0.1;
+constexpr double memory_margin_kib = 16 * 1024;
 
 // Both frames one after the other, as ffmpeg reads a raw video of two frames.
 bool join_frames(const std::string &dir)
@@ -32,19 +36,26 @@ bool join_frames(const std::string &dir)
     return static_cast<bool>(both);
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc < 4) {
+    if (argc < 5) {
         static_cast<void>(
-            std::fputs("usage: check_cost CHECKER CAPTURE_PROGRAM FFMPEG [RUNS]\n", stderr));
+            std::fputs("usage: check_cost CHECKER CAPTURE_PROGRAM FLOOR FFMPEG [RUNS]\n", stderr));
         return 2;
     }
     const std::string checker = std::filesystem::absolute(argv[1]).string();
     const std::string capture = std::filesystem::absolute(argv[2]).string();
-    const std::string ffmpeg = argv[3];
-    const long runs = argc > 4 ? std::max(1L, std::strtol(argv[4], nullptr, 10)) : 21;
+    const std::string floor = std::filesystem::absolute(argv[3]).string();
+    const std::string ffmpeg = argv[4];
+    const long runs = argc > 5 ? std::max(1L, std::strtol(argv[5], nullptr, 10)) : 61;
 
     std::string dir = (std::filesystem::temp_directory_path() / "check_cost.XXXXXX").string();
     if (mkdtemp(dir.data()) == nullptr) {
@@ -54,6 +65,8 @@ int main(int argc, char **argv)
     const bool captured = run({capture}, dir).succeeded && join_frames(dir);
 
     const std::vector<std::string> check_command = {checker, "cam0_1920x1080_nv12.yuv",
+                                                    "cam1_1920x1080_nv12.yuv"};
+    const std::vector<std::string> floor_command = {floor, "cam0_1920x1080_nv12.yuv",
                                                     "cam1_1920x1080_nv12.yuv"};
     const std::vector<std::string> ffmpeg_command = {ffmpeg,
                                                      "-v",
@@ -72,15 +85,38 @@ int main(int argc, char **argv)
                                                      "null",
                                                      "-"};
     std::vector<run_cost> check_runs;
+    std::vector<run_cost> floor_runs;
     std::vector<run_cost> ffmpeg_runs;
+    std::vector<double> over_floor;
+    std::vector<double> over_ffmpeg;
     bool all_succeeded = captured;
-    // Alternate the two so that drift in the machine's load touches both alike.
+    // In turn, so that drift in the machine's load touches all three alike,
+    // and each ratio is of runs made side by side.
     for (long i = 0; i < runs && captured; ++i) {
         check_runs.push_back(run(check_command, dir));
+        floor_runs.push_back(run(floor_command, dir));
         ffmpeg_runs.push_back(run(ffmpeg_command, dir));
-        all_succeeded =
-            all_succeeded && check_runs.back().succeeded && ffmpeg_runs.back().succeeded;
+        all_succeeded = all_succeeded && check_runs.back().succeeded &&
+                        floor_runs.back().succeeded && ffmpeg_runs.back().succeeded;
+        over_floor.push_back(check_runs.back().wall_ms / floor_runs.back().wall_ms);
+        over_ffmpeg.push_back(check_runs.back().wall_ms / ffmpeg_runs.back().wall_ms);
     }
+
+    // Many files: names of the two frames, again and again, so that every
+    // file from the third on is a copy of an earlier one.
+    constexpr int many_files = 400;
+    std::vector<std::string> many_command = {checker};
+    for (int index = 0; index < many_files && captured; ++index) {
+        const std::string name = "frame" + std::to_string(index) + ".yuv";
+        std::error_code link_error;
+        std::filesystem::create_hard_link(
+            dir + (index % 2 == 0 ? "/cam0_1920x1080_nv12.yuv" : "/cam1_1920x1080_nv12.yuv"),
+            dir + "/" + name, link_error);
+        many_command.push_back(name);
+    }
+    // Identical frames fail: the run is measured, not its status.
+    const run_cost many = captured ? run(many_command, dir) : run_cost{};
+
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
     if (!captured) {
@@ -89,21 +125,29 @@ int main(int argc, char **argv)
     }
 
     const summary check_cost = summarise(check_runs);
+    const summary floor_cost = summarise(floor_runs);
     const summary ffmpeg_cost = summarise(ffmpeg_runs);
     std::printf("check cost of two frames, medians of %ld runs each\n", runs);
-    std::printf("%-34s %12s %12s\n", "", "checker", "ffmpeg");
-    std::printf("%-34s %12.2f %12.2f\n", "wall time (ms)", check_cost.wall_ms, ffmpeg_cost.wall_ms);
-    std::printf("%-34s %12.2f %12.2f\n", "CPU time, user + system (ms)", check_cost.cpu_ms,
-                ffmpeg_cost.cpu_ms);
-    std::printf("%-34s %12.0f %12.0f\n", "peak resident memory (KiB)", check_cost.peak_kib,
-                ffmpeg_cost.peak_kib);
+    std::printf("%-34s %12s %12s %12s\n", "", "checker", "floor", "ffmpeg");
+    std::printf("%-34s %12.2f %12.2f %12.2f\n", "wall time (ms)", check_cost.wall_ms,
+                floor_cost.wall_ms, ffmpeg_cost.wall_ms);
+    std::printf("%-34s %12.2f %12.2f %12.2f\n", "CPU time, user + system (ms)", check_cost.cpu_ms,
+                floor_cost.cpu_ms, ffmpeg_cost.cpu_ms);
+    std::printf("%-34s %12.0f %12.0f %12.0f\n", "peak resident memory (KiB)", check_cost.peak_kib,
+                floor_cost.peak_kib, ffmpeg_cost.peak_kib);
+    std::printf("checker's wall time over each other's, median of the runs side by side:\n");
+    std::printf("  over the floor's: %.2f x   over ffmpeg's: %.3f x\n", median(over_floor),
+                median(over_ffmpeg));
+    std::printf("peak resident memory checking %d files: %.0f KiB\n", many_files, many.peak_kib);
 
-    const bool half = check_cost.wall_ms <= ffmpeg_cost.wall_ms * ffmpeg_share;
-    const bool inside_settle = check_cost.wall_ms <= settle_delay_ms * ffmpeg_share;
+    constexpr double frame_kib = 1920.0 * 1080 * 3 / 2 / 1024;
+    const bool near_floor = median(over_floor) <= floor_share;
+    const bool below_ffmpeg = median(over_ffmpeg) <= ffmpeg_share;
+    const bool bounded = many.peak_kib > 0 && many.peak_kib < 2 * frame_kib + memory_margin_kib;
     std::printf("targets:\n");
-    std::printf("  every run completed:                 %s\n", verdict(all_succeeded));
-    std::printf("  wall time <= 0.5 x ffmpeg's:         %s (%.2f x)\n", verdict(half),
-                check_cost.wall_ms / ffmpeg_cost.wall_ms);
-    std::printf("  wall time <= half the 500 ms settle: %s\n", verdict(inside_settle));
-    return all_succeeded && half && inside_settle ? 0 : 1;
+    std::printf("  every run completed:                      %s\n", verdict(all_succeeded));
+    std::printf("  wall time <= 1.5 x the floor's:           %s\n", verdict(near_floor));
+    std::printf("  wall time <= 0.1 x ffmpeg's:              %s\n", verdict(below_ffmpeg));
+    std::printf("  400 files in < two frames + 16 MiB:       %s\n", verdict(bounded));
+    return all_succeeded && near_floor && below_ffmpeg && bounded ? 0 : 1;
 }

@@ -33,7 +33,8 @@ std::uint64_t sum_abs_difference(const unsigned char *a, const unsigned char *b,
     }
 #endif
     for (; index < count; ++index) {
-        sum += static_cast<unsigned>(a[index] > b[index] ? a[index] - b[index] : b[index] - a[index]);
+        sum +=
+            static_cast<unsigned>(a[index] > b[index] ? a[index] - b[index] : b[index] - a[index]);
     }
     return sum;
 }
@@ -46,7 +47,8 @@ std::uint64_t sum_bytes(const unsigned char *bytes, std::size_t count)
     const __m128i zero = _mm_setzero_si128();
     __m128i sums = zero;
     for (; index + 16 <= count; index += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + index)); // NOLINT
+        const __m128i x =
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + index)); // NOLINT
         sums = _mm_add_epi64(sums, _mm_sad_epu8(x, zero));
     }
     sum = static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
@@ -78,12 +80,14 @@ void sum_byte_pairs(const unsigned char *bytes, std::size_t count, std::uint64_t
     __m128i all_sums = zero;
     __m128i even_sums = zero;
     for (; index + 16 <= count; index += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + index)); // NOLINT
+        const __m128i x =
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + index)); // NOLINT
         all_sums = _mm_add_epi64(all_sums, _mm_sad_epu8(x, zero));
         even_sums = _mm_add_epi64(even_sums, _mm_sad_epu8(_mm_and_si128(x, even_bytes), zero));
     }
-    const auto total = static_cast<std::uint64_t>(_mm_cvtsi128_si64(all_sums)) +
-                       static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(all_sums, all_sums)));
+    const auto total =
+        static_cast<std::uint64_t>(_mm_cvtsi128_si64(all_sums)) +
+        static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(all_sums, all_sums)));
     even = static_cast<std::uint64_t>(_mm_cvtsi128_si64(even_sums)) +
            static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(even_sums, even_sums)));
     odd = total - even;
@@ -129,20 +133,22 @@ std::uint64_t sum_squared_difference(const unsigned char *a, const unsigned char
 
 std::uint64_t digest_bytes(const unsigned char *bytes, std::size_t count)
 {
-    // Eight lanes of 64-bit words, each a polynomial in an odd multiplier,
-    // so that their multiplications overlap and any one word that differs
-    // changes its lane. Then one lane mixed into the next.
-    constexpr std::uint64_t multiplier = 0x9e3779b185ebca87ULL;
-    constexpr std::size_t lane_count = 8;
+    // Four lanes of 64-bit words, each turned by a bit and then given the
+    // next word: one word that differs changes its lane, and the compiler
+    // runs the lanes side by side in vector registers. Equal digests are
+    // confirmed byte for byte, so a weak digest only costs a reread.
+    constexpr std::size_t lane_count = 4;
     std::array<std::uint64_t, lane_count> lanes{};
     std::size_t index = 0;
     for (; index + lane_count * 8 <= count; index += lane_count * 8) {
         for (std::size_t lane = 0; lane < lane_count; ++lane) {
             std::uint64_t word = 0;
             std::memcpy(&word, bytes + index + lane * 8, sizeof word);
-            lanes[lane] = lanes[lane] * multiplier + word;
+            // NOLINTNEXTLINE(*-constant-array-index)
+            lanes[lane] = ((lanes[lane] << 1U) | (lanes[lane] >> 63U)) ^ word;
         }
     }
+    constexpr std::uint64_t multiplier = 0x9e3779b185ebca87ULL;
     std::uint64_t digest = count;
     for (const std::uint64_t lane : lanes) {
         digest = (digest ^ lane) * multiplier;

@@ -147,8 +147,8 @@ bool read_frame(const char *name, std::size_t frame_size, unsigned char *frame_b
         return false;
     }
     const char *reason = nullptr;
-    const bool whole = frame->bytes != frame_size ||
-                       read_fully(descriptor, frame_buffer, frame_size, &reason);
+    const bool whole =
+        frame->bytes != frame_size || read_fully(descriptor, frame_buffer, frame_size, &reason);
     close(descriptor);
     if (!whole) {
         report_unreadable(name, reason);
@@ -313,6 +313,8 @@ int main(int argc, char **argv)
     digest_list digests{};
     if (frame_buffer == nullptr || previous_buffer == nullptr) {
         print_error("%s: not enough memory\n", program_name);
+        std::free(frame_buffer);
+        std::free(previous_buffer);
         return status_trouble;
     }
     if (json) {

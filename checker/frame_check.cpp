@@ -115,8 +115,8 @@ void measure_rows(const unsigned char *frame, frame_geometry geometry, const row
         for (long block = 0; block < rows.block_count; ++block) {
             const long start = block * rows.block_width;
             const long length = width - start < rows.block_width ? width - start : rows.block_width;
-            blocks[block] +=
-                static_cast<std::uint32_t>(sum_bytes(line + start, static_cast<std::size_t>(length)));
+            blocks[block] += static_cast<std::uint32_t>(
+                sum_bytes(line + start, static_cast<std::size_t>(length)));
         }
     }
     const unsigned char *chroma = frame + width * geometry.height;
@@ -150,7 +150,7 @@ std::size_t bytes_off_the_commonest(const unsigned char *bytes, std::size_t coun
 {
     std::array<std::size_t, 256> histogram{};
     for (std::size_t index = 0; index < count; index += step) {
-        ++histogram[bytes[index]];
+        ++histogram[bytes[index]]; // NOLINT(*-constant-array-index)
     }
     std::size_t commonest = 0;
     for (const std::size_t seen : histogram) {
@@ -195,11 +195,11 @@ bool smooth_sampled_rows(const unsigned char *luma, frame_geometry geometry, lon
         // bytes lie in the next row, or in the chroma plane after the last.
         const unsigned char *from = luma + (first_row + index * row_step - 2) * width;
         unsigned char *to = smoothed->bytes + index * 3 * width;
+        // Written out, so that the compiler adds many columns at a time.
         for (long at = 0; at < 3 * width; ++at) {
-            unsigned sum = 0;
-            for (long tap = 0; tap < smoothing; ++tap) {
-                sum += from[at + tap];
-            }
+            const unsigned char *taps = from + at;
+            const unsigned sum =
+                taps[0] + taps[1] + taps[2] + taps[3] + taps[4] + taps[5] + taps[6] + taps[7];
             to[at] = static_cast<unsigned char>(sum / smoothing);
         }
     }
@@ -272,7 +272,8 @@ row_band longest_band(const unsigned char *flags, long count, long min_rows)
         if (row < count && flags[row] != 0) {
             continue;
         }
-        if (row - start >= min_rows && (band.first < 0 || row - start > band.last - band.first + 1)) {
+        if (row - start >= min_rows &&
+            (band.first < 0 || row - start > band.last - band.first + 1)) {
             band = {start, row - 1};
         }
         start = row + 1;
@@ -280,23 +281,35 @@ row_band longest_band(const unsigned char *flags, long count, long min_rows)
     return band;
 }
 
-// The vertical edges of a plane's blocks: how much each block changes from
-// one chroma row to the next.
-std::uint32_t edge(const std::uint32_t *blocks, long row, long block, long block_count)
+std::uint32_t distance(std::uint32_t a, std::uint32_t b)
 {
-    const std::uint32_t here = blocks[row * block_count + block];
-    const std::uint32_t below = blocks[(row + 1) * block_count + block];
-    return here > below ? here - below : below - here;
+    return a > b ? a - b : b - a;
 }
 
 // How many luma rows lower the chroma lies than the luma it belongs to, as
 // when a library pads the luma plane to more rows and the chroma follows
-// the padding: found by lining up the chroma's edges with the luma's. 0
-// when it lines up as it stands, or the picture has too few edges to tell.
+// the padding: found by lining up the chroma's edges with the luma's (how
+// much each block changes from one chroma row to the next). 0 when it lines
+// up as it stands, or the picture has too few edges to tell.
 long chroma_offset(frame_geometry geometry, const row_figures &rows)
 {
     const long edge_rows = geometry.height / 2 - 1;
     const long blocks = rows.block_count;
+    if (edge_rows < 1) {
+        return 0;
+    }
+    const auto cells = static_cast<std::size_t>(edge_rows * blocks);
+    auto *luma_edges = static_cast<std::uint32_t *>(std::malloc(2 * cells * sizeof(std::uint32_t)));
+    if (luma_edges == nullptr) {
+        return 0;
+    }
+    std::uint32_t *chroma_edges = luma_edges + cells;
+    for (std::size_t cell = 0; cell < cells; ++cell) {
+        const auto below = cell + static_cast<std::size_t>(blocks);
+        luma_edges[cell] = distance(rows.luma_blocks[cell], rows.luma_blocks[below]);
+        chroma_edges[cell] = distance(rows.u_blocks[cell], rows.u_blocks[below]) +
+                             distance(rows.v_blocks[cell], rows.v_blocks[below]);
+    }
     double best_squared = 0;
     double aligned_squared = 0;
     long best_shift = 0;
@@ -308,18 +321,17 @@ long chroma_offset(frame_geometry geometry, const row_figures &rows)
         if (shift >= edge_rows) {
             break;
         }
+        const auto overlap = static_cast<std::size_t>((edge_rows - shift) * blocks);
+        const std::uint32_t *chroma = chroma_edges + shift * blocks;
         double product = 0;
         double luma_energy = 0;
         double chroma_energy = 0;
-        for (long row = 0; row + shift < edge_rows; ++row) {
-            for (long block = 0; block < blocks; ++block) {
-                const double luma_edge = edge(rows.luma_blocks, row, block, blocks);
-                const double chroma_edge = static_cast<double>(edge(rows.u_blocks, row + shift, block, blocks)) +
-                                           edge(rows.v_blocks, row + shift, block, blocks);
-                product += luma_edge * chroma_edge;
-                luma_energy += luma_edge * luma_edge;
-                chroma_energy += chroma_edge * chroma_edge;
-            }
+        for (std::size_t cell = 0; cell < overlap; ++cell) {
+            const auto luma_edge = static_cast<double>(luma_edges[cell]);
+            const auto chroma_edge = static_cast<double>(chroma[cell]);
+            product += luma_edge * chroma_edge;
+            luma_energy += luma_edge * luma_edge;
+            chroma_energy += chroma_edge * chroma_edge;
         }
         if (luma_energy <= 0 || chroma_energy <= 0) {
             continue;
@@ -332,6 +344,7 @@ long chroma_offset(frame_geometry geometry, const row_figures &rows)
             best_shift = shift;
         }
     }
+    std::free(luma_edges);
     const bool clear = best_squared >= offset_min_correlation_squared &&
                        best_squared > aligned_squared * offset_margin_squared;
     return clear ? 2 * best_shift : 0;
@@ -342,7 +355,8 @@ long chroma_offset(frame_geometry geometry, const row_figures &rows)
 // NV12 reads as a Cb and a Cr are two neighbours of one plane: alike in
 // every block of a row, though the blocks differ from each other.
 bool planar_chroma(frame_geometry geometry, const row_figures &rows)
-{    if (geometry.width < 4 || rows.block_count < 2) {
+{
+    if (geometry.width < 4 || rows.block_count < 2) {
         return false;
     }
     std::uint64_t pair_difference = 0;
@@ -353,14 +367,18 @@ bool planar_chroma(frame_geometry geometry, const row_figures &rows)
         const std::uint32_t *v = rows.v_blocks + row * blocks;
         for (long block = 0; block + 1 < blocks; ++block) {
             pair_difference += u[block] > v[block] ? u[block] - v[block] : v[block] - u[block];
-            block_difference += u[block] > u[block + 1] ? u[block] - u[block + 1] : u[block + 1] - u[block];
+            block_difference +=
+                u[block] > u[block + 1] ? u[block] - u[block + 1] : u[block + 1] - u[block];
         }
     }
     // The blocks' sums, in levels of a sample.
-    const double samples = static_cast<double>(rows.block_width / 2);
-    const double block_pairs = static_cast<double>(blocks - 1) * static_cast<double>(geometry.height / 2);
-    const double mean_pair_difference = static_cast<double>(pair_difference) / samples / block_pairs;
-    const double mean_block_difference = static_cast<double>(block_difference) / samples / block_pairs;
+    const double samples = static_cast<double>(rows.block_width) / 2;
+    const double block_pairs =
+        static_cast<double>(blocks - 1) * (static_cast<double>(geometry.height) / 2);
+    const double mean_pair_difference =
+        static_cast<double>(pair_difference) / samples / block_pairs;
+    const double mean_block_difference =
+        static_cast<double>(block_difference) / samples / block_pairs;
 
     return mean_block_difference > planar_min_block_difference &&
            mean_pair_difference * planar_ratio < mean_block_difference;
@@ -431,15 +449,17 @@ void find_verdicts(const unsigned char *frame, frame_geometry geometry, const ro
 
     // Luma rows never written: all 0 under chroma that is 0 too or carries
     // colour; 0 under neutral chroma is a black row.
-    auto *flags = static_cast<unsigned char *>(std::calloc(static_cast<std::size_t>(geometry.height), 1));
+    auto *flags =
+        static_cast<unsigned char *>(std::calloc(static_cast<std::size_t>(geometry.height), 1));
     if (flags != nullptr) {
-        const double pairs = static_cast<double>(width / 2);
+        const double pairs = static_cast<double>(width) / 2;
         for (long row = 0; row < geometry.height; ++row) {
             const long chroma_row = row / 2;
             const double u_mean = rows.chroma_u_sum[chroma_row] / pairs;
             const double v_mean = rows.chroma_v_sum[chroma_row] / pairs;
-            const bool colour = u_mean < 128 - neutral_chroma_range || u_mean > 128 + neutral_chroma_range ||
-                                v_mean < 128 - neutral_chroma_range || v_mean > 128 + neutral_chroma_range;
+            const bool colour =
+                u_mean < 128 - neutral_chroma_range || u_mean > 128 + neutral_chroma_range ||
+                v_mean < 128 - neutral_chroma_range || v_mean > 128 + neutral_chroma_range;
             const bool chroma_row_zero =
                 rows.chroma_u_sum[chroma_row] + rows.chroma_v_sum[chroma_row] == 0;
             flags[row] = rows.luma_max[row] == 0 && (chroma_row_zero || colour) ? 1 : 0;
@@ -549,8 +569,8 @@ bool inspect_frame(const unsigned char *frame, frame_geometry geometry,
         y_min = rows.luma_min[row] < y_min ? rows.luma_min[row] : y_min;
         y_max = rows.luma_max[row] > y_max ? rows.luma_max[row] : y_max;
     }
-    const std::size_t block_sums = static_cast<std::size_t>(rows.block_count) *
-                                   static_cast<std::size_t>(geometry.height / 2);
+    const std::size_t block_sums =
+        static_cast<std::size_t>(rows.block_count) * static_cast<std::size_t>(geometry.height / 2);
     for (std::size_t index = 0; index < block_sums; ++index) {
         y_sum += rows.luma_blocks[index];
     }
@@ -563,7 +583,7 @@ bool inspect_frame(const unsigned char *frame, frame_geometry geometry,
     const std::size_t luma_size =
         static_cast<std::size_t>(geometry.width) * static_cast<std::size_t>(geometry.height);
     // Each pair is one Cb and one Cr sample.
-    const auto pairs = static_cast<double>(luma_size / 4);
+    const auto pairs = static_cast<double>(luma_size) / 4;
     inspection->figures = {y_min, y_max,
                            static_cast<double>(y_sum) / static_cast<double>(luma_size),
                            static_cast<double>(u_sum) / pairs, static_cast<double>(v_sum) / pairs};
@@ -597,16 +617,17 @@ bool find_padded_layout(std::size_t bytes, frame_geometry geometry, padded_layou
 const char *const *formats_of_size(std::size_t bytes, frame_geometry geometry)
 {
     // By bytes a pixel, from one to four.
-    static const char *const one[] = {"GREY", nullptr};                     // NOLINT(*-c-arrays)
-    static const char *const two[] = {"YUYV", "UYVY", "NV16", nullptr};     // NOLINT(*-c-arrays)
-    static const char *const three[] = {"RGB24", "BGR24", "P010", "NV24", nullptr}; // NOLINT
-    static const char *const four[] = {"RGBA", "BGRA", "ARGB", "ABGR", nullptr};    // NOLINT
-    static const std::array<const char *const *, 4> by_pixel_bytes = {one, two, three, four};
+    static const std::array<std::array<const char *, 5>, 4> by_pixel_bytes = {{
+        {"GREY", nullptr},
+        {"YUYV", "UYVY", "NV16", nullptr},
+        {"RGB24", "BGR24", "P010", "NV24", nullptr},
+        {"RGBA", "BGRA", "ARGB", "ABGR", nullptr},
+    }};
     const std::size_t pixels =
         static_cast<std::size_t>(geometry.width) * static_cast<std::size_t>(geometry.height);
     for (std::size_t pixel_bytes = 1; pixel_bytes <= by_pixel_bytes.size(); ++pixel_bytes) {
         if (bytes == pixels * pixel_bytes) {
-            return by_pixel_bytes[pixel_bytes - 1];
+            return by_pixel_bytes[pixel_bytes - 1].data(); // NOLINT(*-constant-array-index)
         }
     }
     return nullptr;

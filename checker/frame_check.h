@@ -57,10 +57,10 @@ struct row_band {
 
 struct frame_inspection {
     frame_figures figures;
-    unsigned verdicts;      // of those a frame shows by itself: no wrong-size, no identical
+    unsigned verdicts;       // of those a frame shows by itself: no wrong-size, no identical
     std::size_t stray_bytes; // with zero or constant: the bytes that are not
-    long stride;            // with sheared: the stride the rows were written with
-    row_band unfilled_luma; // with unfilled: the longest band of each plane never written
+    long stride;             // with sheared: the stride the rows were written with
+    row_band unfilled_luma;  // with unfilled: the longest band of each plane never written
     row_band unfilled_chroma;
     long chroma_offset; // with chroma-offset: how many luma rows lower the chroma lies
 };

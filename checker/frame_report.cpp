@@ -111,13 +111,15 @@ void print_meaning(std::FILE *out, unsigned verdict, const checked_frame &frame,
         print_text(out, "chroma all 0: the library wrote the luma plane alone");
         break;
     case verdict_sheared:
-        print_to(out, "the rows line up at stride %ld: the library wrote them %ld bytes apart, not %ld",
+        print_to(out,
+                 "the rows line up at stride %ld: the library wrote them %ld bytes apart, not %ld",
                  inspection.stride, inspection.stride, geometry.width);
         break;
     case verdict_identical:
         print_text(out, "the same bytes as ");
         print_name(out, frame.identical_to);
-        print_text(out, ": both cameras may be one sensor, or the library handed one buffer to both");
+        print_text(out,
+                   ": both cameras may be one sensor, or the library handed one buffer to both");
         break;
     case verdict_dark:
         print_text(out, "luma mean below 24: a covered lens or too little light");
@@ -129,8 +131,10 @@ void print_meaning(std::FILE *out, unsigned verdict, const checked_frame &frame,
         print_unfilled(out, inspection, geometry);
         break;
     case verdict_chroma_offset:
-        print_to(out, "the chroma lines up %ld rows lower: the library padded the luma plane to %ld rows",
-                 inspection.chroma_offset, geometry.height + inspection.chroma_offset / 2);
+        print_to(
+            out,
+            "the chroma lines up %ld rows lower: the library padded the luma plane to %ld rows",
+            inspection.chroma_offset, geometry.height + inspection.chroma_offset / 2);
         break;
     case verdict_near_identical:
         print_to(out, "PSNR %.2f dB against ", frame.psnr);
@@ -142,7 +146,8 @@ void print_meaning(std::FILE *out, unsigned verdict, const checked_frame &frame,
                         "them out, not NV12's pairs: the U and V figures are not what they seem");
         break;
     case verdict_bright:
-        print_text(out, "luma mean above 224: the exposure is far too long, or the sensor is saturated");
+        print_text(out,
+                   "luma mean above 224: the exposure is far too long, or the sensor is saturated");
         break;
     default:
         break;

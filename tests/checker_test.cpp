@@ -113,9 +113,8 @@ json_frame frame_in_json(const std::string &json, std::size_t index)
     return frame;
 }
 
-const std::vector<std::string> failing_words = {"wrong-size", "zero",      "constant",
-                                                "green",      "sheared",   "identical",
-                                                "unfilled",   "chroma-offset"};
+const std::vector<std::string> failing_words = {
+    "wrong-size", "zero", "constant", "green", "sheared", "identical", "unfilled", "chroma-offset"};
 
 std::vector<std::string> failing_verdicts_of(const json_frame &frame)
 {
@@ -195,8 +194,8 @@ std::string with_stride(const std::string &frame, std::size_t stride)
 
 // Luma rows first to last (inclusive) left 0 and, with chroma, the chroma
 // rows that cover them.
-std::string with_rows_zeroed(std::string frame, std::size_t first, std::size_t last,
-                             bool luma, bool chroma)
+std::string with_rows_zeroed(std::string frame, std::size_t first, std::size_t last, bool luma,
+                             bool chroma)
 {
     if (luma) {
         frame.replace(first * stand_in_width, (last - first + 1) * stand_in_width,
@@ -220,7 +219,8 @@ std::string with_luma_padded_to(const std::string &frame, std::size_t rows, bool
         state = state * 1103515245U + 12345U;
         byte = garbage ? static_cast<char>(state >> 24U) : '\0';
     }
-    return (frame.substr(0, luma_bytes) + padding + frame.substr(luma_bytes)).substr(0, frame_bytes);
+    return (frame.substr(0, luma_bytes) + padding + frame.substr(luma_bytes))
+        .substr(0, frame_bytes);
 }
 
 // The chroma pairs laid out as I420 lays them: every Cb, then every Cr.
@@ -236,8 +236,7 @@ std::string as_i420(const std::string &frame)
 }
 
 // Each luma sample mapped through f.
-template <typename function>
-std::string with_luma(const std::string &frame, function f)
+template <typename function> std::string with_luma(const std::string &frame, function f)
 {
     std::string mapped = frame;
     for (std::size_t index = 0; index < luma_bytes; ++index) {
@@ -275,7 +274,8 @@ const std::vector<picture_case> picture_cases = {
     {"dark_mandelbrot", "mandelbrot=size=1920x1080,lutyuv=y=val/4", nullptr},
     // Bands of 16 rows: lined up with the chroma 16 rows lower as well as
     // with none, so that no offset tells itself.
-    {"horizontal_stripes", "", [] {
+    {"horizontal_stripes", "",
+     [] {
          std::string frame = stand_in_frame(0);
          for (std::size_t row = 0; row < stand_in_height; row += 32) {
              frame = with_rows_zeroed(frame, row, row + 15, true, false);
@@ -283,9 +283,11 @@ const std::vector<picture_case> picture_cases = {
          return frame;
      }},
     // A full-range sensor's true black: rows of 0 over neutral chroma.
-    {"full_range_black_rows", "", [] {
+    {"full_range_black_rows", "",
+     [] {
          std::string frame = with_rows_zeroed(stand_in_frame(1), 0, 63, true, false);
-         frame.replace(luma_bytes, 32 * stand_in_width, 32 * stand_in_width, static_cast<char>(128));
+         frame.replace(luma_bytes, std::size_t{32} * stand_in_width,
+                       std::size_t{32} * stand_in_width, static_cast<char>(128));
          return frame;
      }},
 };
@@ -784,8 +786,8 @@ TEST(checker, tells_one_sensor_read_twice_and_a_copy_of_any_earlier_frame)
     write_file(scratch.path + "/other.yuv", stand_in_frame(0));
     write_file(scratch.path + "/copy.yuv", first);
 
-    const program_result result = run_checker(
-        scratch.path, {"--json", "first.yuv", "second.yuv", "other.yuv", "copy.yuv"});
+    const program_result result =
+        run_checker(scratch.path, {"--json", "first.yuv", "second.yuv", "other.yuv", "copy.yuv"});
     EXPECT_EQ(result.shell_status, 1) << result.out << result.err;
     const json_frame near = frame_in_json(result.out, 1);
     EXPECT_EQ(near.verdicts, std::vector<std::string>{"near-identical"}) << result.out;
@@ -794,16 +796,36 @@ TEST(checker, tells_one_sensor_read_twice_and_a_copy_of_any_earlier_frame)
     EXPECT_EQ(frame_in_json(result.out, 3).identical_to, "first.yuv");
 
     std::smatch match;
-    ASSERT_TRUE(std::regex_search(near.line, match,
-                                  std::regex(R"re("near_identical_to": "first.yuv", "psnr": ([0-9.]+))re")))
+    ASSERT_TRUE(std::regex_search(
+        near.line, match, std::regex(R"re("near_identical_to": "first.yuv", "psnr": ([0-9.]+))re")))
         << near.line;
-    const program_result ffmpeg_psnr = run_native(
-        scratch.path, ffmpeg_path,
-        {"-v", "info", "-f", "rawvideo", "-pixel_format", "nv12", "-video_size", "1920x1080", "-i",
-         "second.yuv", "-f", "rawvideo", "-pixel_format", "nv12", "-video_size", "1920x1080", "-i",
-         "first.yuv", "-lavfi", "psnr", "-f", "null", "-"});
+    const program_result ffmpeg_psnr = run_native(scratch.path, ffmpeg_path,
+                                                  {"-v",
+                                                   "info",
+                                                   "-f",
+                                                   "rawvideo",
+                                                   "-pixel_format",
+                                                   "nv12",
+                                                   "-video_size",
+                                                   "1920x1080",
+                                                   "-i",
+                                                   "second.yuv",
+                                                   "-f",
+                                                   "rawvideo",
+                                                   "-pixel_format",
+                                                   "nv12",
+                                                   "-video_size",
+                                                   "1920x1080",
+                                                   "-i",
+                                                   "first.yuv",
+                                                   "-lavfi",
+                                                   "psnr",
+                                                   "-f",
+                                                   "null",
+                                                   "-"});
     std::smatch expected;
-    ASSERT_TRUE(std::regex_search(ffmpeg_psnr.err, expected, std::regex(R"re(average:([0-9.]+))re")))
+    ASSERT_TRUE(
+        std::regex_search(ffmpeg_psnr.err, expected, std::regex(R"re(average:([0-9.]+))re")))
         << ffmpeg_psnr.err;
     EXPECT_NEAR(std::stod(match[1]), std::stod(expected[1]), 0.1);
 
@@ -1073,12 +1095,10 @@ TEST(checker, stand_in_tells_of_a_malformed_picture_variable_once)
     scratch_dir scratch;
     program_run capture;
     capture.working_dir = scratch.path;
-    capture.env = {{"SPCDEV_SIM_GRAB_NOISE_HOST0", "loud"},
-                   {"SPCDEV_SIM_GRAB_NOISE_HOST1", "loud"},
-                   {"SPCDEV_SIM_GRAB_ROWS_HOST0", "1080"},
-                   {"SPCDEV_SIM_GRAB_PADDED_ROWS_HOST1", "1080"},
-                   {"SPCDEV_SIM_GRAB_I420_HOST0", "2"},
-                   {"SPCDEV_SIM_INIT_FAIL", "first"}};
+    capture.env = {
+        {"SPCDEV_SIM_GRAB_NOISE_HOST0", "loud"}, {"SPCDEV_SIM_GRAB_NOISE_HOST1", "loud"},
+        {"SPCDEV_SIM_GRAB_ROWS_HOST0", "1080"},  {"SPCDEV_SIM_GRAB_PADDED_ROWS_HOST1", "1080"},
+        {"SPCDEV_SIM_GRAB_I420_HOST0", "2"},     {"SPCDEV_SIM_INIT_FAIL", "first"}};
     const program_result captured = run_program(capture);
     ASSERT_EQ(captured.shell_status, 0) << captured.out;
     EXPECT_EQ(captured.err, "spcdev stand-in: ignoring SPCDEV_SIM_INIT_FAIL=first\n"

@@ -223,9 +223,10 @@ program_result run_program(const program_run &run)
         return result;
     }
     if (pid == 0) {
-        const int out = into_pipe                          ? out_pipe[1]
-                        : run.out == output_to::full_device ? open("/dev/full", O_WRONLY)
-                                                            : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = into_pipe ? out_pipe[1]
+                        : run.out == output_to::full_device
+                            ? open("/dev/full", O_WRONLY)
+                            : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || err < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0 ||
             chdir(run.working_dir.c_str()) != 0) {

@@ -214,12 +214,13 @@ TEST(tracer, leaves_a_crashing_call_as_its_last_line)
 }
 
 // A grab that returns 0 but leaves the frame untouched shows as an all-zero
-// frame; the other camera's shows as data, with its frame's checksum.
+// frame; the other camera's, whose last half holds 0 alone (its luma plane
+// without chroma), shows as data, with its frame's checksum.
 TEST(tracer, flags_a_frame_left_all_zero)
 {
     traced_run traced;
     program_run request;
-    request.env = {{"SPCDEV_SIM_GRAB_BLANK_HOST0", "1"}};
+    request.env = {{"SPCDEV_SIM_GRAB_BLANK_HOST0", "1"}, {"SPCDEV_SIM_GRAB_LUMA_ONLY_HOST1", "1"}};
     traced.run(request, true);
     ASSERT_EQ(traced.result.shell_status, 0);
 
@@ -234,7 +235,9 @@ TEST(tracer, flags_a_frame_left_all_zero)
     EXPECT_NE(grab_returns[0].find(" -> 0 frame=zero fnv1a64=" + fnv1a64(zeros) + " "),
               std::string::npos)
         << grab_returns[0];
-    EXPECT_NE(grab_returns[1].find(" -> 0 frame=data fnv1a64=" + fnv1a64(stand_in_frame(1)) + " "),
+    std::string luma_only = stand_in_frame(1);
+    luma_only.replace(frame_bytes * 2 / 3, frame_bytes / 3, frame_bytes / 3, '\0');
+    EXPECT_NE(grab_returns[1].find(" -> 0 frame=data fnv1a64=" + fnv1a64(luma_only) + " "),
               std::string::npos)
         << grab_returns[1];
 }

@@ -366,7 +366,7 @@ void add_noise(char *frame, std::int32_t host, long sigma)
         state ^= state << 25U;
         state ^= state >> 27U;
         const std::uint64_t random = state * 0x2545f4914f6cdd1dULL;
-        std::int64_t sum = -2 * 65536;
+        std::int64_t sum = std::int64_t{-2} * 65536;
         for (unsigned part = 0; part < 4; ++part) {
             sum += static_cast<std::int64_t>((random >> (16U * part)) & 0xffffU);
         }
@@ -407,7 +407,8 @@ void pad_rows(char *frame, std::size_t row_stride)
         }
         const std::size_t length = to + sim_width <= frame_size ? sim_width : frame_size - to;
         std::memmove(frame + to, frame + row * sim_width, length);
-        const std::size_t padding_end = to + row_stride <= frame_size ? to + row_stride : frame_size;
+        const std::size_t padding_end =
+            to + row_stride <= frame_size ? to + row_stride : frame_size;
         if (to + length < padding_end) {
             std::memset(frame + to + length, 0, padding_end - to - length);
         }
@@ -437,12 +438,11 @@ void deliver_frame(char *frame, std::int32_t host)
     // Where the library puts the luma and the chroma rows it writes.
     const long rows = host_setting(host, "SPCDEV_SIM_GRAB_ROWS_HOST0", "SPCDEV_SIM_GRAB_ROWS_HOST1",
                                    1, sim_height - 1);
-    const long chroma_rows =
-        host_setting(host, "SPCDEV_SIM_GRAB_CHROMA_ROWS_HOST0", "SPCDEV_SIM_GRAB_CHROMA_ROWS_HOST1",
-                     1, sim_height - 1);
+    const long chroma_rows = host_setting(host, "SPCDEV_SIM_GRAB_CHROMA_ROWS_HOST0",
+                                          "SPCDEV_SIM_GRAB_CHROMA_ROWS_HOST1", 1, sim_height - 1);
     const long padded_rows =
         host_setting(host, "SPCDEV_SIM_GRAB_PADDED_ROWS_HOST0", "SPCDEV_SIM_GRAB_PADDED_ROWS_HOST1",
-                     sim_height + 1, 2 * sim_height);
+                     sim_height + 1, 2L * sim_height);
     const bool laid_out = rows > 0 || chroma_rows > 0 || padded_rows > 0;
     // A picture laid out otherwise is made in a buffer of its own, so that
     // what the library does not write of the caller's stays as it was.
@@ -464,7 +464,8 @@ void deliver_frame(char *frame, std::int32_t host)
         make_planar(picture);
     }
     if (laid_out) {
-        const std::size_t luma_rows_written = rows > 0 ? static_cast<std::size_t>(rows) : sim_height;
+        const std::size_t luma_rows_written =
+            rows > 0 ? static_cast<std::size_t>(rows) : sim_height;
         std::size_t chroma_luma_rows = luma_rows_written;
         if (chroma_rows > 0 && static_cast<std::size_t>(chroma_rows) < chroma_luma_rows) {
             chroma_luma_rows = static_cast<std::size_t>(chroma_rows);
