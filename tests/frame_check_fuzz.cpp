@@ -1,0 +1,291 @@
+// libFuzzer target for the checker: frames of arbitrary small even sizes and
+// contents through every verdict, file sizes through the layout and format
+// search, and arbitrary file names through both reports. Every JSON frame
+// it prints must be valid JSON, which a small validating parser checks.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "../checker/byte_sums.h"
+#include "../checker/frame_check.h"
+#include "../checker/frame_compare.h"
+#include "../checker/frame_report.h"
+
+namespace {
+
+// A validating JSON parser over text[at, end): true when one value stands
+// there, with at moved past it and the white space after it.
+struct json_text {
+    const char *at;
+    const char *end;
+};
+
+bool parse_value(json_text *text, int depth);
+
+void skip_space(json_text *text)
+{
+    while (text->at < text->end &&
+           (*text->at == ' ' || *text->at == '\n' || *text->at == '\t' || *text->at == '\r')) {
+        ++text->at;
+    }
+}
+
+bool take(json_text *text, char wanted)
+{
+    skip_space(text);
+    if (text->at < text->end && *text->at == wanted) {
+        ++text->at;
+        return true;
+    }
+    return false;
+}
+
+// A string's bytes: escapes as JSON has them, no control character, and
+// well-formed UTF-8 only.
+bool parse_string(json_text *text)
+{
+    if (!take(text, '"')) {
+        return false;
+    }
+    while (text->at < text->end) {
+        const auto byte = static_cast<unsigned char>(*text->at++);
+        if (byte == '"') {
+            return true;
+        }
+        if (byte < 0x20) {
+            return false;
+        }
+        if (byte == '\\') {
+            if (text->at >= text->end) {
+                return false;
+            }
+            const char escape = *text->at++;
+            if (escape == 'u') {
+                for (int digit = 0; digit < 4; ++digit) {
+                    if (text->at >= text->end ||
+                        std::strchr("0123456789abcdefABCDEF", *text->at) == nullptr) {
+                        return false;
+                    }
+                    ++text->at;
+                }
+            } else if (std::strchr("\"\\/bfnrt", escape) == nullptr) {
+                return false;
+            }
+            continue;
+        }
+        if (byte < 0x80) {
+            continue;
+        }
+        int length = 0;
+        unsigned low = 0x80;
+        unsigned high = 0xbf;
+        if (byte >= 0xc2 && byte <= 0xdf) {
+            length = 2;
+        } else if (byte >= 0xe0 && byte <= 0xef) {
+            length = 3;
+            low = byte == 0xe0 ? 0xa0 : 0x80;
+            high = byte == 0xed ? 0x9f : 0xbf;
+        } else if (byte >= 0xf0 && byte <= 0xf4) {
+            length = 4;
+            low = byte == 0xf0 ? 0x90 : 0x80;
+            high = byte == 0xf4 ? 0x8f : 0xbf;
+        } else {
+            return false;
+        }
+        for (int index = 1; index < length; ++index, ++text->at) {
+            if (text->at >= text->end) {
+                return false;
+            }
+            const auto next = static_cast<unsigned char>(*text->at);
+            if (next < (index == 1 ? low : 0x80) || next > (index == 1 ? high : 0xbf)) {
+                return false;
+            }
+        }
+    }
+    return false;
+}
+
+bool parse_number(json_text *text)
+{
+    skip_space(text);
+    const char *start = text->at;
+    if (text->at < text->end && *text->at == '-') {
+        ++text->at;
+    }
+    const char *digits = text->at;
+    while (text->at < text->end && *text->at >= '0' && *text->at <= '9') {
+        ++text->at;
+    }
+    if (text->at == digits || (*digits == '0' && text->at - digits > 1)) {
+        return false;
+    }
+    if (text->at < text->end && *text->at == '.') {
+        const char *fraction = ++text->at;
+        while (text->at < text->end && *text->at >= '0' && *text->at <= '9') {
+            ++text->at;
+        }
+        if (text->at == fraction) {
+            return false;
+        }
+    }
+    return text->at > start;
+}
+
+bool parse_list(json_text *text, char close, bool keyed, int depth)
+{
+    if (take(text, close)) {
+        return true;
+    }
+    do {
+        if (keyed && (!parse_string(text) || !take(text, ':'))) {
+            return false;
+        }
+        if (!parse_value(text, depth + 1)) {
+            return false;
+        }
+    } while (take(text, ','));
+    return take(text, close);
+}
+
+bool parse_value(json_text *text, int depth)
+{
+    skip_space(text);
+    if (depth > 16 || text->at >= text->end) {
+        return false;
+    }
+    const char first = *text->at;
+    if (first == '{') {
+        ++text->at;
+        return parse_list(text, '}', true, depth);
+    }
+    if (first == '[') {
+        ++text->at;
+        return parse_list(text, ']', false, depth);
+    }
+    if (first == '"') {
+        return parse_string(text);
+    }
+    for (const char *word : {"true", "false", "null"}) {
+        const std::size_t length = std::strlen(word);
+        if (static_cast<std::size_t>(text->end - text->at) >= length &&
+            std::memcmp(text->at, word, length) == 0) {
+            text->at += length;
+            return true;
+        }
+    }
+    return parse_number(text);
+}
+
+// Both reports of the frame; the JSON document must parse whole.
+void print_reports(const checked_frame &frame, frame_geometry geometry)
+{
+    char *text = nullptr;
+    std::size_t length = 0;
+    std::FILE *out = open_memstream(&text, &length);
+    if (out == nullptr) {
+        return;
+    }
+    print_text_frame(out, frame, geometry);
+    static_cast<void>(std::fclose(out));
+    std::free(text);
+
+    out = open_memstream(&text, &length);
+    if (out == nullptr) {
+        return;
+    }
+    print_json_start(out);
+    print_json_frame(out, frame, 0);
+    print_json_frame(out, frame, 1);
+    print_json_end(out, frame_passes(frame));
+    static_cast<void>(std::fclose(out));
+    json_text document{text, text + length};
+    bool valid = parse_value(&document, 0);
+    skip_space(&document);
+    valid = valid && document.at == document.end;
+    if (!valid) {
+        static_cast<void>(
+            std::fprintf(stderr, "invalid JSON:\n%.*s\n", static_cast<int>(length), text));
+        std::abort();
+    }
+    std::free(text);
+}
+
+std::uint64_t read_number(const std::uint8_t *data, std::size_t size, std::size_t at)
+{
+    std::uint64_t number = 0;
+    for (std::size_t index = at; index < at + 8 && index < size; ++index) {
+        number = number << 8U | data[index];
+    }
+    return number;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size < 4) {
+        return 0;
+    }
+    // Even sizes from 2 to 64 a side.
+    const frame_geometry geometry{2L * (1 + data[1] % 32), 2L * (1 + data[2] % 32)};
+    const std::size_t frame_size = nv12_size(geometry);
+    const std::uint8_t *rest = data + 4;
+    const std::size_t rest_size = size - 4;
+
+    checked_frame frame{};
+    switch (data[0] % 3) {
+    case 0: {
+        // A frame of the input's bytes, repeated to fill it.
+        auto *content = static_cast<unsigned char *>(std::malloc(frame_size));
+        for (std::size_t index = 0; index < frame_size; ++index) {
+            content[index] = rest_size == 0 ? 0 : rest[index % rest_size];
+        }
+        frame.name = "frame.yuv";
+        frame.bytes = frame_size;
+        frame.has_figures = true;
+        if (!inspect_frame(content, geometry, &frame.inspection)) {
+            std::free(content);
+            return 0;
+        }
+        static_cast<void>(digest_bytes(content, frame_size));
+        frame.psnr = frames_psnr(content, content + 1, frame_size - 1);
+        if (frame.psnr >= near_identical_psnr) {
+            frame.inspection.verdicts |= verdict_near_identical;
+            frame.near_identical_to = "before.yuv";
+        }
+        std::free(content);
+        break;
+    }
+    case 1:
+        // A file of any size up to 2^40 bytes.
+        frame.name = "sized.yuv";
+        frame.bytes = static_cast<std::size_t>(read_number(data, size, 3) & ((1ULL << 40U) - 1));
+        frame.inspection.verdicts = verdict_wrong_size;
+        frame.found_layout = find_padded_layout(frame.bytes, geometry, &frame.layout);
+        frame.formats = formats_of_size(frame.bytes, geometry);
+        break;
+    default: {
+        // Any name, with any verdicts that name other files.
+        auto *name = static_cast<char *>(std::malloc(rest_size + 1));
+        std::memcpy(name, rest, rest_size);
+        name[rest_size] = '\0';
+        frame.name = name;
+        frame.bytes = frame_size;
+        frame.has_figures = (data[3] & 1U) != 0;
+        frame.inspection.verdicts = read_number(data, size, 1) & all_verdicts;
+        frame.inspection.unfilled_luma = {data[1], data[1] + data[2]};
+        frame.inspection.unfilled_chroma = {(data[3] & 2U) != 0 ? -1 : data[2], data[2] + 1L};
+        frame.identical_to = name;
+        frame.near_identical_to = name;
+        frame.psnr = data[3];
+        print_reports(frame, geometry);
+        std::free(name);
+        return 0;
+    }
+    }
+    print_reports(frame, geometry);
+    return 0;
+}
