@@ -109,9 +109,10 @@ int main(int argc, char **argv)
     for (int index = 0; index < many_files && captured; ++index) {
         const std::string name = "frame" + std::to_string(index) + ".yuv";
         std::error_code link_error;
+        const std::filesystem::path frames = dir;
         std::filesystem::create_hard_link(
-            dir + (index % 2 == 0 ? "/cam0_1920x1080_nv12.yuv" : "/cam1_1920x1080_nv12.yuv"),
-            dir + "/" + name, link_error);
+            frames / (index % 2 == 0 ? "cam0_1920x1080_nv12.yuv" : "cam1_1920x1080_nv12.yuv"),
+            frames / name, link_error);
         many_command.push_back(name);
     }
     // Identical frames fail: the run is measured, not its status.

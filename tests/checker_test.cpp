@@ -499,7 +499,7 @@ const std::vector<fault_case> fault_cases = {
      ""},
     {"zero_but_1_byte",
      [](const std::string &) {
-         std::string frame(frame_bytes, '\0');
+         auto frame = std::string(frame_bytes, '\0');
          frame[12345] = 7;
          return frame;
      },
