@@ -24,7 +24,11 @@
 #include "byte_sums.h"
 #include "frame_check.h"
 #include "frame_compare.h"
+#include "frame_preview.h"
 #include "frame_report.h"
+#ifdef CHECK_HAVE_PNG
+#include "frame_png.h"
+#endif
 
 #ifndef CHECK_VERSION
 #define CHECK_VERSION "unknown"
@@ -43,24 +47,27 @@ constexpr std::array<const char *, 2> capture_files = {"cam0_1920x1080_nv12.yuv"
 
 void print_usage()
 {
-    print_formatted("Usage: %s [--json] [--size WIDTHxHEIGHT] [FILE...]\n"
-                    "Checks that saved NV12 frames are pictures a camera took. Without FILE it\n"
-                    "checks cam0_1920x1080_nv12.yuv and cam1_1920x1080_nv12.yuv here, the files\n"
-                    "that dual_mipi_min saves.\n"
-                    "\n"
-                    "  --json                one JSON document instead of a line a frame\n"
-                    "  --size WIDTHxHEIGHT   the frames' size, both even (default 1920x1080)\n"
-                    "  --help                this text\n"
-                    "  --version             the version\n"
-                    "\n"
-                    "Fails a frame that is wrong-size, zero, constant, green (no chroma),\n"
-                    "sheared (written with another stride), identical to an earlier file,\n"
-                    "unfilled (a band never written) or chroma-offset (the chroma rows lower\n"
-                    "than their luma); warns of a dark, grey (no colour), bright or planar\n"
-                    "(I420's layout) frame, and of one near-identical to the frame before it.\n"
-                    "Exit status: 0 when every frame passes, 1 when one fails, 2 for a usage\n"
-                    "error, a file it cannot read or a report it cannot write.\n",
-                    program_name);
+    print_formatted(
+        "Usage: %s [--json] [--size WIDTHxHEIGHT] [--png] [--show] [FILE...]\n"
+        "Checks that saved NV12 frames are pictures a camera took. Without FILE it\n"
+        "checks cam0_1920x1080_nv12.yuv and cam1_1920x1080_nv12.yuv here, the files\n"
+        "that dual_mipi_min saves.\n"
+        "\n"
+        "  --json                one JSON document instead of a line a frame\n"
+        "  --size WIDTHxHEIGHT   the frames' size, both even (default 1920x1080)\n"
+        "  --png                 a PNG picture beside each frame: NAME.yuv as NAME.png\n"
+        "  --show                draw each frame in the terminal before its line\n"
+        "  --help                this text\n"
+        "  --version             the version\n"
+        "\n"
+        "Fails a frame that is wrong-size, zero, constant, green (no chroma),\n"
+        "sheared (written with another stride), identical to an earlier file,\n"
+        "unfilled (a band never written) or chroma-offset (the chroma rows lower\n"
+        "than their luma); warns of a dark, grey (no colour), bright or planar\n"
+        "(I420's layout) frame, and of one near-identical to the frame before it.\n"
+        "Exit status: 0 when every frame passes, 1 when one fails, 2 for a usage\n"
+        "error, a file it cannot read or a report it cannot write.\n",
+        program_name);
 }
 
 // "<program>: <problem> '<argument>'", then where to look.
@@ -256,20 +263,165 @@ bool close_output()
     return true;
 }
 
+// Everything one check of its files holds between them.
+struct check_run {
+    frame_geometry geometry;
+    bool json;
+    bool png;
+    bool show;
+    std::size_t frame_size;
+    unsigned char *frame_buffer;    // the frame being checked
+    unsigned char *previous_buffer; // the one before it, when previous_name is set
+    const char *previous_name;
+    unsigned char *pixels; // room for an RGB picture, with png
+    digest_list digests;
+    std::size_t reported;
+    bool all_pass;
+    bool trouble; // a file it could not read, a picture it could not write
+    bool out_of_memory;
+    // With show: the terminal, and a frame not yet drawn, to be drawn with
+    // the next one.
+    terminal_settings terminal;
+    preview_layout layout;
+    bool has_pending;
+    checked_frame pending;
+    preview_picture pending_picture;
+};
+
+void report(check_run *run, checked_frame *frame)
+{
+    run->all_pass = run->all_pass && frame_passes(*frame);
+    if (run->json) {
+        print_json_frame(stdout, *frame, run->reported);
+    } else {
+        print_text_frame(stdout, *frame, run->geometry);
+    }
+    ++run->reported;
+    std::free(const_cast<char *>(frame->png_name)); // NOLINT(*-const-cast)
+    frame->png_name = nullptr;
+}
+
+// The frame that waits for another to be drawn with, drawn alone, then its report.
+void flush_pending(check_run *run)
+{
+    if (!run->has_pending) {
+        return;
+    }
+    draw_previews(stdout, run->terminal, run->layout, &run->pending_picture, 1);
+    report(run, &run->pending);
+    std::free(run->pending_picture.cells);
+    run->has_pending = false;
+}
+
+// The pictures first, then the report lines, two frames at a time: side by
+// side where the terminal is wide enough, else one above the other.
+void show_and_report(check_run *run, checked_frame *frame)
+{
+    preview_picture picture{frame->name, nullptr};
+    if (!make_preview(run->frame_buffer, run->geometry, run->layout, &picture)) {
+        run->out_of_memory = true;
+        report(run, frame);
+        return;
+    }
+    if (!run->has_pending) {
+        run->pending = *frame;
+        run->pending_picture = picture;
+        run->has_pending = true;
+        return;
+    }
+    const std::array<preview_picture, 2> pair = {run->pending_picture, picture};
+    draw_previews(stdout, run->terminal, run->layout, pair.data(), 2);
+    report(run, &run->pending);
+    std::free(run->pending_picture.cells);
+    run->has_pending = false;
+    report(run, frame);
+    std::free(picture.cells);
+}
+
+void write_picture(check_run *run, checked_frame *frame)
+{
+#ifdef CHECK_HAVE_PNG
+    char *png_name = png_name_for(frame->name);
+    const char *reason = "not enough memory";
+    if (png_name != nullptr &&
+        write_frame_png(run->frame_buffer, run->geometry, run->pixels, png_name, &reason)) {
+        frame->png_name = png_name;
+        return;
+    }
+    report_unreadable(png_name != nullptr ? png_name : frame->name, reason);
+    std::free(png_name);
+    run->trouble = true;
+#else
+    static_cast<void>(run);
+    static_cast<void>(frame);
+#endif
+}
+
+void check_file(check_run *run, const char *name)
+{
+    checked_frame frame{};
+    frame.name = name;
+    if (!read_frame(name, run->frame_size, run->frame_buffer, &frame)) {
+        run->trouble = true;
+        run->previous_name = nullptr;
+        return;
+    }
+    if (!frame.has_figures) {
+        frame.inspection.verdicts = verdict_wrong_size;
+        frame.found_layout = find_padded_layout(frame.bytes, run->geometry, &frame.layout);
+        frame.formats = formats_of_size(frame.bytes, run->geometry);
+        run->previous_name = nullptr;
+        // A frame that cannot be shown gets its line after those drawn before it.
+        flush_pending(run);
+        report(run, &frame);
+        return;
+    }
+    const std::uint64_t digest = digest_bytes(run->frame_buffer, run->frame_size);
+    frame.identical_to = earlier_copy(run->digests, digest, run->frame_buffer, run->frame_size);
+    run->out_of_memory = !inspect_frame(run->frame_buffer, run->geometry, &frame.inspection) ||
+                         !remember_digest(&run->digests, digest, name);
+    if (frame.identical_to != nullptr) {
+        frame.inspection.verdicts |= verdict_identical;
+    } else if (run->previous_name != nullptr) {
+        frame.psnr = frames_psnr(run->previous_buffer, run->frame_buffer, run->frame_size);
+        if (frame.psnr >= near_identical_psnr) {
+            frame.inspection.verdicts |= verdict_near_identical;
+            frame.near_identical_to = run->previous_name;
+        }
+    }
+    // A frame that fails still gets its picture: that is when one looks.
+    if (run->png) {
+        write_picture(run, &frame);
+    }
+    if (run->show) {
+        show_and_report(run, &frame);
+    } else {
+        report(run, &frame);
+    }
+    run->previous_name = name;
+    unsigned char *swapped = run->previous_buffer;
+    run->previous_buffer = run->frame_buffer;
+    run->frame_buffer = swapped;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    bool json = false;
-    frame_geometry geometry{1920, 1080};
+    check_run run{};
+    run.geometry = {1920, 1080};
     enum option_code : int {
         option_json = 'j',
         option_size = 's',
+        option_png = 'p',
+        option_show = 'S',
         option_help = 'h',
         option_version = 'V'
     };
-    const std::array<option, 5> options = {{{"json", no_argument, nullptr, option_json},
+    const std::array<option, 7> options = {{{"json", no_argument, nullptr, option_json},
                                             {"size", required_argument, nullptr, option_size},
+                                            {"png", no_argument, nullptr, option_png},
+                                            {"show", no_argument, nullptr, option_show},
                                             {"help", no_argument, nullptr, option_help},
                                             {"version", no_argument, nullptr, option_version},
                                             {nullptr, 0, nullptr, 0}}};
@@ -281,12 +433,24 @@ int main(int argc, char **argv)
         }
         switch (code) {
         case option_json:
-            json = true;
+            run.json = true;
             break;
         case option_size:
-            if (!parse_size(optarg, &geometry)) {
+            if (!parse_size(optarg, &run.geometry)) {
                 usage_error("--size takes WIDTHxHEIGHT, both even, such as 1920x1080, not", optarg);
             }
+            break;
+        case option_png:
+#ifndef CHECK_HAVE_PNG
+            print_error("%s: --png: this build has no PNG pictures (libpng was not found when it "
+                        "was built)\n",
+                        program_name);
+            return status_trouble;
+#endif
+            run.png = true;
+            break;
+        case option_show:
+            run.show = true;
             break;
         case option_help:
             print_usage();
@@ -298,6 +462,10 @@ int main(int argc, char **argv)
             usage_error("unknown option or missing argument:", argv[optind - 1]);
         }
     }
+    if (run.show && run.json) {
+        // The JSON document stays the only thing on standard output.
+        usage_error("--show draws in the terminal and cannot go with", "--json");
+    }
 
     const char *const *names = capture_files.data();
     auto name_count = static_cast<std::size_t>(capture_files.size());
@@ -306,80 +474,49 @@ int main(int argc, char **argv)
         name_count = static_cast<std::size_t>(argc - optind);
     }
     // The frame being checked and the one before it; nothing else of a frame
-    // is kept but its digest.
-    const std::size_t frame_size = nv12_size(geometry);
-    unsigned char *frame_buffer = allocate_frame(frame_size);
-    unsigned char *previous_buffer = allocate_frame(frame_size);
-    digest_list digests{};
-    if (frame_buffer == nullptr || previous_buffer == nullptr) {
+    // is kept but its digest, and with --png room for one picture.
+    run.frame_size = nv12_size(run.geometry);
+    run.frame_buffer = allocate_frame(run.frame_size);
+    run.previous_buffer = allocate_frame(run.frame_size);
+    if (run.png) {
+        run.pixels = static_cast<unsigned char *>(std::malloc(run.frame_size * 2));
+    }
+    if (run.frame_buffer == nullptr || run.previous_buffer == nullptr ||
+        (run.png && run.pixels == nullptr)) {
         print_error("%s: not enough memory\n", program_name);
-        std::free(frame_buffer);
-        std::free(previous_buffer);
+        std::free(run.frame_buffer);
+        std::free(run.previous_buffer);
+        std::free(run.pixels);
         return status_trouble;
     }
-    if (json) {
+    if (run.show) {
+        run.terminal = read_terminal_settings();
+        run.layout = plan_preview(run.terminal, run.geometry);
+    }
+    run.all_pass = true;
+    if (run.json) {
         print_json_start(stdout);
     }
-    const char *previous_name = nullptr; // of a whole frame in previous_buffer
-    std::size_t checked = 0;
-    bool unreadable = false;
-    bool all_pass = true;
-    bool out_of_memory = false;
-    for (std::size_t index = 0; index < name_count && !out_of_memory; ++index) {
-        checked_frame frame{};
-        frame.name = names[index];
-        if (!read_frame(frame.name, frame_size, frame_buffer, &frame)) {
-            unreadable = true;
-            previous_name = nullptr;
-            continue;
-        }
-        if (!frame.has_figures) {
-            frame.inspection.verdicts = verdict_wrong_size;
-            frame.found_layout = find_padded_layout(frame.bytes, geometry, &frame.layout);
-            frame.formats = formats_of_size(frame.bytes, geometry);
-            previous_name = nullptr;
-        } else {
-            const std::uint64_t digest = digest_bytes(frame_buffer, frame_size);
-            frame.identical_to = earlier_copy(digests, digest, frame_buffer, frame_size);
-            out_of_memory = !inspect_frame(frame_buffer, geometry, &frame.inspection) ||
-                            !remember_digest(&digests, digest, frame.name);
-            if (frame.identical_to != nullptr) {
-                frame.inspection.verdicts |= verdict_identical;
-            } else if (previous_name != nullptr) {
-                frame.psnr = frames_psnr(previous_buffer, frame_buffer, frame_size);
-                if (frame.psnr >= near_identical_psnr) {
-                    frame.inspection.verdicts |= verdict_near_identical;
-                    frame.near_identical_to = previous_name;
-                }
-            }
-            previous_name = frame.name;
-            unsigned char *swapped = previous_buffer;
-            previous_buffer = frame_buffer;
-            frame_buffer = swapped;
-        }
-        all_pass = all_pass && frame_passes(frame);
-        if (json) {
-            print_json_frame(stdout, frame, checked);
-        } else {
-            print_text_frame(stdout, frame, geometry);
-        }
-        ++checked;
+    for (std::size_t index = 0; index < name_count && !run.out_of_memory; ++index) {
+        check_file(&run, names[index]);
     }
-    if (out_of_memory) {
+    flush_pending(&run);
+    if (run.out_of_memory) {
         print_error("%s: not enough memory\n", program_name);
     }
-    if (json) {
-        print_json_end(stdout, all_pass && !unreadable && !out_of_memory);
+    if (run.json) {
+        print_json_end(stdout, run.all_pass && !run.trouble && !run.out_of_memory);
     }
-    std::free(frame_buffer);
-    std::free(previous_buffer);
-    std::free(digests.entries);
+    std::free(run.frame_buffer);
+    std::free(run.previous_buffer);
+    std::free(run.pixels);
+    std::free(run.digests.entries);
     // A report that did not reach its reader is no pass.
     if (!close_output()) {
         return status_trouble;
     }
-    if (unreadable || out_of_memory) {
+    if (run.trouble || run.out_of_memory) {
         return status_trouble;
     }
-    return all_pass ? status_pass : status_fail;
+    return run.all_pass ? status_pass : status_fail;
 }

@@ -328,6 +328,10 @@ void print_json_frame(std::FILE *out, const checked_frame &frame, std::size_t in
         print_json_string(out, frame.near_identical_to);
         print_to(out, ", \"psnr\": %.2f", frame.psnr);
     }
+    if (frame.png_name != nullptr) {
+        print_text(out, ", \"png\": ");
+        print_json_string(out, frame.png_name);
+    }
     print_text(out, "}");
 }
 

@@ -20,6 +20,7 @@ struct checked_frame {
     const char *identical_to;      // with identical
     const char *near_identical_to; // with near-identical
     double psnr;                   // with near-identical
+    const char *png_name;          // the picture written of it, if one was
 };
 
 bool frame_passes(const checked_frame &frame);

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "checker_runs.h"
 #include "program_runner.h"
 #include "stand_in.h"
 #include "test_config.h"
@@ -27,28 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t luma_bytes = std::size_t{stand_in_width} * stand_in_height;
-
-// One run of the checker in dir, with args after the program's name.
-program_result run_checker(const std::string &dir, std::vector<std::string> args)
-{
-    program_run request;
-    request.program = checker_path;
-    request.working_dir = dir;
-    request.args = std::move(args);
-    return run_program(request);
-}
-
-// A command of this machine (ffmpeg, python3), its output read back.
-program_result run_native(const std::string &dir, const std::string &command,
-                          std::vector<std::string> args)
-{
-    program_run request;
-    request.program = command;
-    request.native = true;
-    request.working_dir = dir;
-    request.args = std::move(args);
-    return run_program(request);
-}
 
 // What the checker's JSON says of its first frame (the format is the
 // checker's own, one frame to a line); a real parser reads it further below.
@@ -144,22 +123,6 @@ figures signalstats(const std::string &dir, const std::string &file)
     }
     return {static_cast<int>(values["YMIN"]), static_cast<int>(values["YMAX"]), values["YAVG"],
             values["UAVG"], values["VAVG"]};
-}
-
-bool have_ffmpeg()
-{
-    return *ffmpeg_path != '\0';
-}
-
-// One NV12 frame from an ffmpeg source, "testsrc2" say, or "" if it failed.
-std::string ffmpeg_frame(const std::string &dir, const std::string &source)
-{
-    const std::string file = dir + "/ffmpeg_source.yuv";
-    const program_result result =
-        run_native(dir, ffmpeg_path,
-                   {"-v", "error", "-f", "lavfi", "-i", source, "-frames:v", "1", "-pix_fmt",
-                    "nv12", "-f", "rawvideo", "-y", file});
-    return result.shell_status == 0 ? read_file(file) : "";
 }
 
 // Diagonal stripes: each row is the row above moved by step pixels.
@@ -937,9 +900,10 @@ TEST(checker, tells_its_usage_and_version)
     scratch_dir scratch;
     const program_result help = run_checker(scratch.path, {"--help"});
     EXPECT_EQ(help.shell_status, 0);
-    EXPECT_EQ(
-        help.out.rfind("Usage: dual_mipi_min_check [--json] [--size WIDTHxHEIGHT] [FILE...]\n", 0),
-        0U)
+    EXPECT_EQ(help.out.rfind("Usage: dual_mipi_min_check [--json] [--size WIDTHxHEIGHT] [--png] "
+                             "[--show] [FILE...]\n",
+                             0),
+              0U)
         << help.out;
     const program_result version = run_checker(scratch.path, {"--version"});
     EXPECT_EQ(version.shell_status, 0);

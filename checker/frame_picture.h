@@ -1,0 +1,28 @@
+// An NV12 frame as RGB, as ffmpeg shows an untagged one: BT.601 colours in
+// limited range, the chroma interpolated between rows and repeated along a
+// row. For pictures and previews of frames.
+#ifndef CHECKER_FRAME_PICTURE_H
+#define CHECKER_FRAME_PICTURE_H
+
+#include <cstddef>
+
+#include "frame_check.h"
+
+struct rgb {
+    unsigned char red;
+    unsigned char green;
+    unsigned char blue;
+};
+
+// One sample of luma and chroma as RGB.
+rgb ycbcr_to_rgb(int y, int cb, int cr);
+
+// The whole frame into width x height x 3 bytes, row after row.
+void frame_to_rgb(const unsigned char *frame, frame_geometry geometry, unsigned char *pixels);
+
+// A thumbnail of columns x rows cells, each the mean of the pixels it
+// covers (in YCbCr, then as RGB), row after row.
+void frame_thumbnail(const unsigned char *frame, frame_geometry geometry, long columns, long rows,
+                     rgb *cells);
+
+#endif

@@ -1,0 +1,230 @@
+#include "frame_preview.h"
+
+#include <array>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "../formatted_output.h"
+
+namespace {
+
+constexpr long default_columns = 80;
+constexpr long min_side_by_side_columns = 40;
+constexpr long gap_columns = 2;
+// U+2580, the upper half block: its foreground is the cell's top half.
+constexpr const char *upper_half_block = "\xe2\x96\x80";
+
+long positive_number(const char *text)
+{
+    if (text == nullptr || *text == '\0') {
+        return 0;
+    }
+    char *end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return *end == '\0' && value > 0 && value < 100000 ? value : 0;
+}
+
+// The 256-colour palette's 6 x 6 x 6 cube (16 to 231) and its 24 greys
+// (232 to 255), as terminal image viewers pick from them.
+constexpr std::array<int, 6> cube_levels = {0, 95, 135, 175, 215, 255};
+
+int nearest_cube_step(int value)
+{
+    int best = 0;
+    for (int step = 1; step < 6; ++step) {
+        const int here = cube_levels[static_cast<std::size_t>(step)] - value;
+        const int there = cube_levels[static_cast<std::size_t>(best)] - value;
+        best = here * here < there * there ? step : best;
+    }
+    return best;
+}
+
+int squared_distance(rgb colour, int red, int green, int blue)
+{
+    const int r = colour.red - red;
+    const int g = colour.green - green;
+    const int b = colour.blue - blue;
+    return r * r + g * g + b * b;
+}
+
+int palette_entry(rgb colour)
+{
+    const int red = nearest_cube_step(colour.red);
+    const int green = nearest_cube_step(colour.green);
+    const int blue = nearest_cube_step(colour.blue);
+    const int cube = 16 + 36 * red + 6 * green + blue;
+    const int cube_distance = squared_distance(colour, cube_levels[static_cast<std::size_t>(red)],
+                                               cube_levels[static_cast<std::size_t>(green)],
+                                               cube_levels[static_cast<std::size_t>(blue)]);
+    const int mean = (colour.red + colour.green + colour.blue) / 3;
+    int grey = (mean - 8 + 5) / 10;
+    grey = grey < 0 ? 0 : grey > 23 ? 23 : grey;
+    const int grey_level = 8 + 10 * grey;
+    const int grey_distance = squared_distance(colour, grey_level, grey_level, grey_level);
+    return grey_distance < cube_distance ? 232 + grey : cube;
+}
+
+// "38" sets the foreground, "48" the background.
+void print_colour(std::FILE *out, const terminal_settings &terminal, const char *which, rgb colour)
+{
+    if (terminal.truecolor) {
+        print_to(out, "\x1b[%s;2;%d;%d;%dm", which, colour.red, colour.green, colour.blue);
+    } else {
+        print_to(out, "\x1b[%s;5;%dm", which, palette_entry(colour));
+    }
+}
+
+bool same(rgb a, rgb b)
+{
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+// The name as the terminal shows it, at most columns wide and padded to it
+// (unpadded for 0, within the default width): control characters as '?', a
+// UTF-8 sequence never cut.
+void print_name_line(std::FILE *out, const char *name, long columns, long limit)
+{
+    long shown = 0;
+    for (const char *at = name; *at != '\0';) {
+        const auto byte = static_cast<unsigned char>(*at);
+        std::size_t length = 1;
+        while ((static_cast<unsigned char>(at[length]) & 0xc0U) == 0x80U) {
+            ++length;
+        }
+        if (shown + 1 > limit) {
+            break;
+        }
+        if (byte < 0x20 || byte == 0x7f) {
+            static_cast<void>(std::putc('?', out));
+        } else {
+            static_cast<void>(std::fwrite(at, 1, length, out));
+        }
+        ++shown;
+        at += length;
+    }
+    for (; shown < columns; ++shown) {
+        static_cast<void>(std::putc(' ', out));
+    }
+}
+
+} // namespace
+
+terminal_settings read_terminal_settings()
+{
+    terminal_settings terminal{default_columns, 0, false, false};
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+        terminal.columns = size.ws_col;
+        terminal.lines = size.ws_row;
+    } else {
+        const long columns = positive_number(std::getenv("COLUMNS"));
+        terminal.columns = columns > 0 ? columns : default_columns;
+        terminal.lines = positive_number(std::getenv("LINES"));
+    }
+    const char *colour = std::getenv("COLORTERM");
+    terminal.truecolor = colour != nullptr && (std::strcmp(colour, "truecolor") == 0 ||
+                                               std::strcmp(colour, "24bit") == 0);
+    static_cast<void>(std::setlocale(LC_CTYPE, ""));
+    const char *codeset = nl_langinfo(CODESET);
+    terminal.utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+    return terminal;
+}
+
+preview_layout plan_preview(const terminal_settings &terminal, frame_geometry geometry)
+{
+    preview_layout layout{};
+    const long half = (terminal.columns - gap_columns) / 2;
+    layout.side_by_side = half >= min_side_by_side_columns;
+    layout.columns = layout.side_by_side ? half : terminal.columns;
+    // A cell is about twice as tall as it is wide: a half block's two
+    // pixels are square, a coloured space's one pixel is two rows high.
+    const long rows_a_line = terminal.utf8 ? 2 : 1;
+    const auto pixel_rows = [&](long columns) {
+        const long rows =
+            (columns * geometry.height * rows_a_line / 2 + geometry.width / 2) / geometry.width;
+        const long lines = (rows + rows_a_line - 1) / rows_a_line;
+        return (lines > 0 ? lines : 1) * rows_a_line;
+    };
+    layout.pixel_rows = pixel_rows(layout.columns);
+    // No taller than the terminal, with the name's line under it.
+    if (terminal.lines > 1 && layout.pixel_rows / rows_a_line > terminal.lines - 1) {
+        layout.pixel_rows = (terminal.lines - 1) * rows_a_line;
+        layout.columns = layout.pixel_rows * 2 * geometry.width / (geometry.height * rows_a_line);
+        layout.columns = layout.columns > 0 ? layout.columns : 1;
+    }
+    return layout;
+}
+
+bool make_preview(const unsigned char *frame, frame_geometry geometry, const preview_layout &layout,
+                  preview_picture *picture)
+{
+    const auto cells = static_cast<std::size_t>(layout.columns * layout.pixel_rows);
+    picture->cells = static_cast<rgb *>(std::malloc(cells * sizeof(rgb)));
+    if (picture->cells == nullptr) {
+        return false;
+    }
+    frame_thumbnail(frame, geometry, layout.columns, layout.pixel_rows, picture->cells);
+    return true;
+}
+
+namespace {
+
+// The lines of count pictures side by side, with their names under them.
+void draw_row(std::FILE *out, const terminal_settings &terminal, const preview_layout &layout,
+              const preview_picture *pictures, int count)
+{
+    const long rows_a_line = terminal.utf8 ? 2 : 1;
+    for (long line = 0; line < layout.pixel_rows / rows_a_line; ++line) {
+        for (int index = 0; index < count; ++index) {
+            if (index > 0) {
+                print_to(out, "%*s", static_cast<int>(gap_columns), "");
+            }
+            const rgb *top = pictures[index].cells + line * rows_a_line * layout.columns;
+            const rgb *bottom = top + (rows_a_line - 1) * layout.columns;
+            for (long column = 0; column < layout.columns; ++column) {
+                // A colour is set again only where it changes.
+                if (column == 0 || !same(bottom[column], bottom[column - 1])) {
+                    print_colour(out, terminal, "48", bottom[column]);
+                }
+                if (terminal.utf8) {
+                    if (column == 0 || !same(top[column], top[column - 1])) {
+                        print_colour(out, terminal, "38", top[column]);
+                    }
+                    print_to(out, "%s", upper_half_block);
+                } else {
+                    static_cast<void>(std::putc(' ', out));
+                }
+            }
+            print_to(out, "\x1b[0m");
+        }
+        static_cast<void>(std::putc('\n', out));
+    }
+    for (int index = 0; index < count; ++index) {
+        if (index > 0) {
+            print_to(out, "%*s", static_cast<int>(gap_columns), "");
+        }
+        // The last name unpadded, so that the line ends with it.
+        print_name_line(out, pictures[index].name, index + 1 < count ? layout.columns : 0,
+                        layout.columns);
+    }
+    static_cast<void>(std::putc('\n', out));
+}
+
+} // namespace
+
+void draw_previews(std::FILE *out, const terminal_settings &terminal, const preview_layout &layout,
+                   const preview_picture *pictures, int count)
+{
+    if (layout.side_by_side) {
+        draw_row(out, terminal, layout, pictures, count);
+        return;
+    }
+    for (int index = 0; index < count; ++index) {
+        draw_row(out, terminal, layout, pictures + index, 1);
+    }
+}

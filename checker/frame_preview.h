@@ -1,0 +1,47 @@
+// A frame drawn in the terminal: a thumbnail in coloured character cells,
+// the frames of a check side by side where the terminal is wide enough.
+#ifndef CHECKER_FRAME_PREVIEW_H
+#define CHECKER_FRAME_PREVIEW_H
+
+#include <cstdio>
+
+#include "frame_check.h"
+#include "frame_picture.h"
+
+// What the terminal on standard output can show.
+struct terminal_settings {
+    long columns;
+    long lines;     // 0 when not known
+    bool truecolor; // 24-bit colour, else the 256-colour palette
+    bool utf8;      // half blocks, two pixel rows a cell; else coloured spaces
+};
+
+// The terminal's own size, else COLUMNS (and LINES), else 80 columns;
+// COLORTERM and the locale's character set. Sets the locale's LC_CTYPE.
+terminal_settings read_terminal_settings();
+
+// How the pictures are laid out: side by side when each can be at least
+// 40 columns wide, else one above the other.
+struct preview_layout {
+    bool side_by_side;
+    long columns;    // of each picture
+    long pixel_rows; // of each picture: two a line in half blocks, else one
+};
+
+preview_layout plan_preview(const terminal_settings &terminal, frame_geometry geometry);
+
+// A frame's thumbnail for the layout: columns x pixel_rows cells.
+struct preview_picture {
+    const char *name;
+    rgb *cells; // allocated; null when the frame cannot be shown
+};
+
+bool make_preview(const unsigned char *frame, frame_geometry geometry, const preview_layout &layout,
+                  preview_picture *picture);
+
+// Draws count pictures (1 or 2), side by side or one above the other as the
+// layout says, each with its name under it.
+void draw_previews(std::FILE *out, const terminal_settings &terminal, const preview_layout &layout,
+                   const preview_picture *pictures, int count);
+
+#endif

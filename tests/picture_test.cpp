@@ -1,0 +1,510 @@
+// Black-box runs of the checker's two ways to look at a frame: --png,
+// whose pictures must be ffmpeg's own conversion of the frame to within 2
+// levels, and --show, run in a real terminal (a tmux pane of known size)
+// whose screen must show each bar of the stand-in's frame in its colour.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "checker_runs.h"
+#include "program_runner.h"
+#include "stand_in.h"
+#include "test_config.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t pixel_count = std::size_t{stand_in_width} * stand_in_height;
+
+struct colour {
+    double red;
+    double green;
+    double blue;
+};
+
+// BT.601 in limited range, as ffmpeg reads an untagged frame.
+colour bt601(int y, int cb, int cr)
+{
+    const auto clamp = [](double value) { return value < 0 ? 0 : value > 255 ? 255 : value; };
+    const double luma = 1.164383 * (y - 16);
+    return {clamp(luma + 1.596027 * (cr - 128)),
+            clamp(luma - 0.391762 * (cb - 128) - 0.812968 * (cr - 128)),
+            clamp(luma + 2.017232 * (cb - 128))};
+}
+
+// The colour of the stand-in's frame at a pixel, from its own samples.
+colour stand_in_colour(const std::string &frame, std::size_t x, std::size_t y)
+{
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(frame[at]); };
+    const std::size_t chroma = pixel_count + y / 2 * stand_in_width + x / 2 * 2;
+    return bt601(byte(y * stand_in_width + x), byte(chroma), byte(chroma + 1));
+}
+
+bool skip_without_png()
+{
+    return !checker_has_png;
+}
+
+// ffmpeg's RGB24 of a raw NV12 frame, or of a picture file it reads.
+std::string ffmpeg_rgb(const std::string &dir, const std::vector<std::string> &input)
+{
+    std::vector<std::string> args = {"-v", "error"};
+    args.insert(args.end(), input.begin(), input.end());
+    for (const char *word : {"-f", "rawvideo", "-pix_fmt", "rgb24", "-y", "converted.rgb"}) {
+        args.emplace_back(word);
+    }
+    const program_result result = run_native(dir, ffmpeg_path, args);
+    return result.shell_status == 0 ? read_file(dir + "/converted.rgb") : "";
+}
+
+std::vector<std::string> raw_input(const std::string &file)
+{
+    return {"-f", "rawvideo", "-pixel_format", "nv12", "-video_size", "1920x1080", "-i", file};
+}
+
+// The checker's picture of each frame against ffmpeg's conversion of it.
+struct png_case {
+    const char *name;
+    std::string ffmpeg_source; // empty: the stand-in's bars
+};
+
+void PrintTo(const png_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const std::vector<png_case> png_cases = {
+    {"stand_in_bars", ""},
+    {"testsrc2", "testsrc2=size=1920x1080"},
+    {"smptehdbars", "smptehdbars=size=1920x1080"},
+    {"testsrc2_with_sensor_noise", "testsrc2=size=1920x1080,noise=alls=10:allf=t"},
+};
+
+class png_picture : public testing::TestWithParam<png_case> {};
+
+TEST_P(png_picture, is_ffmpegs_conversion_within_2_levels)
+{
+    const png_case &row = GetParam();
+    if (skip_without_png()) {
+        GTEST_SKIP() << "this build's checker has no --png: libpng was not found";
+    }
+    if (!have_ffmpeg()) {
+        GTEST_SKIP() << "no ffmpeg on this machine to convert the frame";
+    }
+    scratch_dir scratch;
+    const std::string frame = row.ffmpeg_source.empty()
+                                  ? stand_in_frame(0)
+                                  : ffmpeg_frame(scratch.path, row.ffmpeg_source);
+    ASSERT_EQ(frame.size(), frame_bytes);
+    write_file(scratch.path + "/frame.yuv", frame);
+
+    const program_result result = run_checker(scratch.path, {"--png", "--json", "frame.yuv"});
+    EXPECT_EQ(result.shell_status, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find(R"("verdicts": [], "png": "frame.png"})"), std::string::npos)
+        << result.out;
+    struct stat status {};
+    ASSERT_EQ(stat((scratch.path + "/frame.png").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777U, 0644U) << "the mode a new file gets under umask 022";
+
+    const std::string ours = ffmpeg_rgb(scratch.path, {"-i", "frame.png"});
+    const std::string theirs = ffmpeg_rgb(scratch.path, raw_input("frame.yuv"));
+    ASSERT_EQ(ours.size(), pixel_count * 3) << "the picture is not 1920x1080 RGB";
+    ASSERT_EQ(theirs.size(), ours.size());
+    for (std::size_t channel = 0; channel < 3; ++channel) {
+        double difference = 0;
+        for (std::size_t at = channel; at < ours.size(); at += 3) {
+            difference += std::abs(static_cast<unsigned char>(ours[at]) -
+                                   static_cast<unsigned char>(theirs[at]));
+        }
+        EXPECT_LE(difference / static_cast<double>(pixel_count), 2.0) << "channel " << channel;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(against_ffmpeg, png_picture, testing::ValuesIn(png_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A frame that fails still gets its picture, one that cannot be shown gets
+// none, and an old picture is replaced whole: a new file renamed over it,
+// nothing left beside it.
+TEST(png, pictures_a_failing_frame_and_replaces_an_old_picture_whole)
+{
+    if (skip_without_png()) {
+        GTEST_SKIP() << "this build's checker has no --png: libpng was not found";
+    }
+    scratch_dir scratch;
+    std::string green = stand_in_frame(1);
+    green.replace(pixel_count, frame_bytes - pixel_count, frame_bytes - pixel_count, '\0');
+    write_file(scratch.path + "/green.yuv", green);
+    write_file(scratch.path + "/short.yuv", green.substr(0, 1000));
+    write_file(scratch.path + "/green.png", "an old picture");
+    struct stat old_status {};
+    ASSERT_EQ(stat((scratch.path + "/green.png").c_str(), &old_status), 0);
+
+    const program_result result =
+        run_checker(scratch.path, {"--png", "--json", "green.yuv", "short.yuv"});
+    EXPECT_EQ(result.shell_status, 1) << result.out << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_NE(result.out.find(R"("verdicts": ["green"], "png": "green.png"})"), std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.out.find("short.png"), std::string::npos) << result.out;
+    EXPECT_FALSE(fs::exists(scratch.path + "/short.png"));
+    const std::string picture = read_file(scratch.path + "/green.png");
+    EXPECT_EQ(picture.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    struct stat new_status {};
+    ASSERT_EQ(stat((scratch.path + "/green.png").c_str(), &new_status), 0);
+    EXPECT_NE(new_status.st_ino, old_status.st_ino) << "written in place, not renamed over";
+    std::vector<std::string> left;
+    for (const auto &entry : fs::directory_iterator(scratch.path)) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"green.png", "green.yuv", "short.yuv"}));
+
+    // The text report does not change with --png.
+    const program_result text = run_checker(scratch.path, {"--png", "green.yuv"});
+    EXPECT_EQ(text.out, run_checker(scratch.path, {"green.yuv"}).out);
+}
+
+// A picture that cannot be written: one line naming it, status 2, the old
+// picture (or what stands in its place) left as it was, the report whole.
+TEST(png, says_so_when_a_picture_cannot_be_written)
+{
+    if (skip_without_png()) {
+        GTEST_SKIP() << "this build's checker has no --png: libpng was not found";
+    }
+    scratch_dir scratch;
+    write_file(scratch.path + "/frame.yuv", stand_in_frame(0));
+    fs::create_directory(scratch.path + "/frame.png");
+    const program_result in_the_way = run_checker(scratch.path, {"--png", "frame.yuv"});
+    EXPECT_EQ(in_the_way.shell_status, 2);
+    EXPECT_EQ(in_the_way.out.rfind("frame.yuv: pass; ", 0), 0U) << in_the_way.out;
+    EXPECT_EQ(in_the_way.err, "dual_mipi_min_check: frame.png: Is a directory\n");
+    EXPECT_TRUE(fs::is_directory(scratch.path + "/frame.png"));
+
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root writes into a directory whatever its permissions";
+    }
+    fs::create_directory(scratch.path + "/locked");
+    write_file(scratch.path + "/locked/frame.yuv", stand_in_frame(0));
+    write_file(scratch.path + "/locked/frame.png", "an old picture");
+    chmod((scratch.path + "/locked").c_str(), 0555);
+    const program_result locked = run_checker(scratch.path, {"--png", "locked/frame.yuv"});
+    chmod((scratch.path + "/locked").c_str(), 0755);
+    EXPECT_EQ(locked.shell_status, 2);
+    EXPECT_EQ(locked.err, "dual_mipi_min_check: locked/frame.png: Permission denied\n");
+    EXPECT_EQ(read_file(scratch.path + "/locked/frame.png"), "an old picture");
+}
+
+TEST(png, is_refused_in_a_build_without_libpng)
+{
+    if (checker_has_png) {
+        GTEST_SKIP() << "this build's checker has --png";
+    }
+    scratch_dir scratch;
+    const program_result result = run_checker(scratch.path, {"--png", "frame.yuv"});
+    EXPECT_EQ(result.shell_status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_NE(result.err.find("--png: this build has no PNG pictures"), std::string::npos);
+}
+
+// One character cell of the screen as tmux gives it back.
+struct cell {
+    std::string text;
+    int foreground = -1; // 0xRRGGBB, or 0x1000000 + a palette entry; -1 the default
+    int background = -1;
+};
+
+constexpr int palette_flag = 0x1000000;
+
+// The 256-colour palette's entry as RGB, for entries from 16 on.
+colour palette_colour(int entry)
+{
+    if (entry >= 232) {
+        const double grey = 8 + 10 * (entry - 232);
+        return {grey, grey, grey};
+    }
+    static const std::array<double, 6> levels = {0, 95, 135, 175, 215, 255};
+    const int index = entry - 16;
+    return {levels[static_cast<std::size_t>(index / 36)],
+            levels[static_cast<std::size_t>(index / 6 % 6)],
+            levels[static_cast<std::size_t>(index % 6)]};
+}
+
+colour colour_of(int code)
+{
+    if ((code & palette_flag) != 0) {
+        return palette_colour(code - palette_flag);
+    }
+    return {static_cast<double>(code >> 16), static_cast<double>((code >> 8) & 255),
+            static_cast<double>(code & 255)};
+}
+
+double distance(colour a, colour b)
+{
+    return std::sqrt((a.red - b.red) * (a.red - b.red) + (a.green - b.green) * (a.green - b.green) +
+                     (a.blue - b.blue) * (a.blue - b.blue));
+}
+
+// The nearest entry of the palette's cube and greys, by trying them all.
+int nearest_palette_entry(colour wanted)
+{
+    int best = 16;
+    for (int entry = 17; entry < 256; ++entry) {
+        if (distance(palette_colour(entry), wanted) < distance(palette_colour(best), wanted)) {
+            best = entry;
+        }
+    }
+    return best;
+}
+
+// capture-pane -e's lines as cells: its SGR sequences read for colours.
+std::vector<std::vector<cell>> screen_cells(const std::string &screen)
+{
+    std::vector<std::vector<cell>> lines(1);
+    int foreground = -1;
+    int background = -1;
+    for (std::size_t at = 0; at < screen.size();) {
+        if (screen[at] == '\n') {
+            lines.emplace_back();
+            ++at;
+            continue;
+        }
+        if (screen.compare(at, 2, "\x1b[") == 0) {
+            const std::size_t end = screen.find('m', at);
+            std::vector<int> numbers;
+            std::istringstream parameters(screen.substr(at + 2, end - at - 2));
+            for (std::string number; std::getline(parameters, number, ';');) {
+                numbers.push_back(number.empty() ? 0 : std::stoi(number));
+            }
+            if (numbers.empty()) {
+                numbers.push_back(0);
+            }
+            for (std::size_t index = 0; index < numbers.size(); ++index) {
+                const int code = numbers[index];
+                int *target = code == 38 ? &foreground : code == 48 ? &background : nullptr;
+                if (target != nullptr && index + 1 < numbers.size() && numbers[index + 1] == 5) {
+                    *target = palette_flag + numbers[index + 2];
+                    index += 2;
+                } else if (target != nullptr && index + 1 < numbers.size() &&
+                           numbers[index + 1] == 2) {
+                    *target =
+                        numbers[index + 2] << 16 | numbers[index + 3] << 8 | numbers[index + 4];
+                    index += 4;
+                } else if (code == 0) {
+                    foreground = background = -1;
+                } else if (code == 39) {
+                    foreground = -1;
+                } else if (code == 49) {
+                    background = -1;
+                }
+            }
+            at = end + 1;
+            continue;
+        }
+        std::size_t length = 1;
+        while (at + length < screen.size() &&
+               (static_cast<unsigned char>(screen[at + length]) & 0xc0U) == 0x80U) {
+            ++length;
+        }
+        lines.back().push_back({screen.substr(at, length), foreground, background});
+        at += length;
+    }
+    return lines;
+}
+
+std::string shell_quoted(const std::string &word)
+{
+    std::string quoted = "'";
+    for (const char character : word) {
+        quoted += character == '\'' ? std::string("'\\''") : std::string(1, character);
+    }
+    return quoted + "'";
+}
+
+// The checker run with args in a tmux pane of columns x lines, in dir, with
+// the locale and COLORTERM given; the screen afterwards, escapes and all.
+std::string screen_of_a_run(const std::string &dir, int columns, int lines, const std::string &lang,
+                            const std::string &colorterm, const std::vector<std::string> &args)
+{
+    std::string command;
+    if (const char *wrapper = std::getenv("CAPTURE_TEST_WRAPPER"); wrapper != nullptr) {
+        command += wrapper;
+        command += ' ';
+    }
+    std::istringstream emulator(test_emulator);
+    for (std::string part; std::getline(emulator, part, ';');) {
+        command += shell_quoted(part) + ' ';
+    }
+    command += shell_quoted(checker_path);
+    for (const std::string &arg : args) {
+        command += ' ' + shell_quoted(arg);
+    }
+    // Its errors to a file, so that the screen holds what the checker drew.
+    command =
+        "cd " + shell_quoted(dir) + " && " + command + " 2>errors; echo $? >status; sleep 600";
+    const std::string server = "picture_test_" + std::to_string(getpid());
+    run_native(dir, tmux_path, {"-L",          server,
+                                "-f",          "/dev/null",
+                                "new-session", "-d",
+                                "-x",          std::to_string(columns),
+                                "-y",          std::to_string(lines),
+                                "-e",          "LANG=" + lang,
+                                "-e",          "LC_ALL=" + lang,
+                                "-e",          "COLORTERM=" + colorterm,
+                                "-e",          "COLUMNS=",
+                                "sh",          "-c",
+                                command});
+    for (int waited = 0; waited < 300 && !fs::exists(dir + "/status"); ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    // A moment for tmux to take in the last of the output.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const program_result screen = run_native(
+        dir, tmux_path, {"-L", server, "capture-pane", "-p", "-e", "-N", "-S", "-", "-t", "0"});
+    run_native(dir, tmux_path, {"-L", server, "kill-server"});
+    return screen.out;
+}
+
+struct show_case {
+    const char *name;
+    int columns;
+    int lines;
+    std::string lang;
+    std::string colorterm;
+    bool side_by_side;
+};
+
+void PrintTo(const show_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const std::vector<show_case> show_cases = {
+    {"wide_24_bit", 124, 50, "C.UTF-8", "truecolor", true},
+    {"wide_256_colours", 124, 50, "C.UTF-8", "", true},
+    {"narrow_24_bit", 70, 90, "C.UTF-8", "24bit", false},
+    {"short_and_wide", 200, 20, "C.UTF-8", "truecolor", true},
+    {"serial_console", 124, 60, "C", "truecolor", true},
+};
+
+class preview : public testing::TestWithParam<show_case> {};
+
+TEST_P(preview, shows_each_bar_in_its_colour_within_the_pane)
+{
+    const show_case &row = GetParam();
+    if (*tmux_path == '\0') {
+        GTEST_SKIP() << "no tmux on this machine for a terminal";
+    }
+    scratch_dir scratch;
+    const std::string frames[2] = {stand_in_frame(0), stand_in_frame(1)};
+    write_file(scratch.path + "/" + cam0_file, frames[0]);
+    write_file(scratch.path + "/" + cam1_file, frames[1]);
+    const std::string screen =
+        screen_of_a_run(scratch.path, row.columns, row.lines, row.lang, row.colorterm, {"--show"});
+    ASSERT_EQ(read_file(scratch.path + "/status"), "0\n") << read_file(scratch.path + "/errors");
+    const std::vector<std::vector<cell>> lines = screen_cells(screen);
+
+    // The pictures: the lines of coloured cells, up to the first name line.
+    std::size_t name_line = 0;
+    while (name_line < lines.size() && !lines[name_line].empty() &&
+           lines[name_line][0].background != -1) {
+        ++name_line;
+    }
+    ASSERT_GT(name_line, 2U) << screen;
+    ASSERT_LT(name_line, lines.size());
+    const std::vector<cell> &top_line = lines[0];
+    const bool half_blocks = row.lang != "C";
+    std::size_t width = 0;
+    while (width < top_line.size() && top_line[width].background != -1) {
+        ++width;
+    }
+    const std::string names_line = [&] {
+        std::string text;
+        for (const cell &each : lines[name_line]) {
+            text += each.text;
+        }
+        return text;
+    }();
+    EXPECT_EQ(names_line.rfind(cam0_file, 0), 0U) << names_line;
+    if (row.side_by_side) {
+        EXPECT_EQ(names_line.find(cam1_file), width + 2) << names_line;
+        EXPECT_GE(width, 40U);
+    } else {
+        EXPECT_EQ(names_line.find(cam1_file), std::string::npos) << names_line;
+        EXPECT_EQ(width, static_cast<std::size_t>(row.columns));
+    }
+    // Nothing wider than the pane, and the pictures and names no taller.
+    for (std::size_t line = 0; line <= name_line; ++line) {
+        EXPECT_LE(lines[line].size(), static_cast<std::size_t>(row.columns)) << "line " << line;
+    }
+    EXPECT_LE(name_line + 1, static_cast<std::size_t>(row.lines));
+    // The aspect ratio kept: a cell two pixels high in half blocks, one
+    // pixel two rows high in coloured spaces.
+    const double pixel_rows = static_cast<double>(name_line) * (half_blocks ? 2 : 1);
+    const double shown_ratio = pixel_rows / static_cast<double>(width) * (half_blocks ? 1 : 2);
+    EXPECT_NEAR(shown_ratio, 1080.0 / 1920.0, 0.06);
+
+    // Each bar's middle, in the first line, for each frame that is on it.
+    for (int host = 0; host < 2; ++host) {
+        std::size_t first_column = 0;
+        std::size_t picture_line = 0;
+        if (host == 1 && row.side_by_side) {
+            first_column = width + 2;
+        } else if (host == 1) {
+            picture_line = name_line + 1;
+        }
+        ASSERT_LT(picture_line, lines.size());
+        const std::vector<cell> &cells = lines[picture_line];
+        for (int bar = 0; bar < 8; ++bar) {
+            const std::size_t column =
+                first_column + (2 * static_cast<std::size_t>(bar) + 1) * width / 16;
+            ASSERT_LT(column, cells.size()) << "host " << host << " bar " << bar;
+            const colour wanted = stand_in_colour(frames[host], (2 * bar + 1) * 1920 / 16, 8);
+            const cell &shown = cells[column];
+            EXPECT_EQ(shown.text, half_blocks ? "\xe2\x96\x80" : " ");
+            for (const int code :
+                 {shown.background, half_blocks ? shown.foreground : shown.background}) {
+                if (row.colorterm.empty()) {
+                    EXPECT_EQ(code, palette_flag + nearest_palette_entry(wanted))
+                        << "host " << host << " bar " << bar;
+                } else {
+                    EXPECT_LE(distance(colour_of(code), wanted), 3 * std::sqrt(3.0))
+                        << "host " << host << " bar " << bar;
+                }
+            }
+        }
+    }
+
+    // The report lines come after the pictures.
+    EXPECT_NE(screen.find(cam0_file + ": pass; "), std::string::npos) << screen;
+    EXPECT_GT(screen.find(cam0_file + ": pass; "), screen.find(cam1_file)) << screen;
+}
+
+INSTANTIATE_TEST_SUITE_P(in_tmux, preview, testing::ValuesIn(show_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(preview, is_a_usage_error_with_json)
+{
+    scratch_dir scratch;
+    const program_result result = run_checker(scratch.path, {"--show", "--json"});
+    EXPECT_EQ(result.shell_status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("--show draws in the terminal and cannot go with '--json'"),
+              std::string::npos)
+        << result.err;
+}
+
+} // namespace
