@@ -3,10 +3,11 @@
 // beside ffmpeg's signalstats on the same two frames: the wall time of each,
 // as whole processes, run in turn, and the medians of the checker's time
 // over each other's in those runs. Then the peak memory of one check of 400
-// files. The frames are a capture's against the stand-in. Prints the figures
+// files, and --png on the two frames against ffmpeg making PNG pictures of
+// them. The frames are a capture's against the stand-in. Prints the figures
 // and whether the targets are met (at most 1.5 x the floor's time and 0.1 x
-// ffmpeg's, and memory under two frames and 16 MiB), and exits 1 when one
-// is not.
+// ffmpeg's, memory under two frames and 16 MiB, --png at most 0.5 x
+// ffmpeg's pictures), and exits 1 when one is not.
 //
 // Usage: check_cost CHECKER CAPTURE_PROGRAM FLOOR FFMPEG [RUNS]
 #include <algorithm>
@@ -24,6 +25,7 @@ namespace {
 constexpr double floor_share = 1.5;
 constexpr double ffmpeg_share = 0.1;
 constexpr double memory_margin_kib = 16 * 1024;
+constexpr double png_share = 0.5;
 
 // Both frames one after the other, as ffmpeg reads a raw video of two frames.
 bool join_frames(const std::string &dir)
@@ -102,6 +104,35 @@ int main(int argc, char **argv)
         over_ffmpeg.push_back(check_runs.back().wall_ms / ffmpeg_runs.back().wall_ms);
     }
 
+    // Pictures: --png on the two frames against one ffmpeg process turning
+    // the same two frames into PNG pictures, where this checker has --png.
+    std::vector<std::string> png_command = check_command;
+    png_command.insert(png_command.begin() + 1, "--png");
+    const std::vector<std::string> ffmpeg_png_command = {ffmpeg,
+                                                         "-v",
+                                                         "error",
+                                                         "-f",
+                                                         "rawvideo",
+                                                         "-pixel_format",
+                                                         "nv12",
+                                                         "-video_size",
+                                                         "1920x1080",
+                                                         "-i",
+                                                         "both_frames.yuv",
+                                                         "-y",
+                                                         "ffmpeg_picture%d.png"};
+    const bool has_png = captured && run(png_command, dir).succeeded;
+    std::vector<double> png_over_ffmpeg;
+    std::vector<run_cost> png_runs;
+    std::vector<run_cost> ffmpeg_png_runs;
+    for (long i = 0; i < runs / 2 + 1 && has_png; ++i) {
+        png_runs.push_back(run(png_command, dir));
+        ffmpeg_png_runs.push_back(run(ffmpeg_png_command, dir));
+        all_succeeded =
+            all_succeeded && png_runs.back().succeeded && ffmpeg_png_runs.back().succeeded;
+        png_over_ffmpeg.push_back(png_runs.back().wall_ms / ffmpeg_png_runs.back().wall_ms);
+    }
+
     // Many files: names of the two frames, again and again, so that every
     // file from the third on is a copy of an earlier one.
     constexpr int many_files = 400;
@@ -140,15 +171,26 @@ int main(int argc, char **argv)
     std::printf("  over the floor's: %.2f x   over ffmpeg's: %.3f x\n", median(over_floor),
                 median(over_ffmpeg));
     std::printf("peak resident memory checking %d files: %.0f KiB\n", many_files, many.peak_kib);
+    if (has_png) {
+        std::printf("--png on both frames, medians of %zu runs: %.2f ms, ffmpeg's PNG pictures "
+                    "%.2f ms: %.2f x\n",
+                    png_runs.size(), summarise(png_runs).wall_ms,
+                    summarise(ffmpeg_png_runs).wall_ms, median(png_over_ffmpeg));
+    } else {
+        std::printf("--png: this checker was built without libpng\n");
+    }
 
     constexpr double frame_kib = 1920.0 * 1080 * 3 / 2 / 1024;
     const bool near_floor = median(over_floor) <= floor_share;
     const bool below_ffmpeg = median(over_ffmpeg) <= ffmpeg_share;
     const bool bounded = many.peak_kib > 0 && many.peak_kib < 2 * frame_kib + memory_margin_kib;
+    const bool pictures_fast = !has_png || median(png_over_ffmpeg) <= png_share;
     std::printf("targets:\n");
     std::printf("  every run completed:                      %s\n", verdict(all_succeeded));
     std::printf("  wall time <= 1.5 x the floor's:           %s\n", verdict(near_floor));
     std::printf("  wall time <= 0.1 x ffmpeg's:              %s\n", verdict(below_ffmpeg));
     std::printf("  400 files in < two frames + 16 MiB:       %s\n", verdict(bounded));
-    return all_succeeded && near_floor && below_ffmpeg && bounded ? 0 : 1;
+    std::printf("  --png <= 0.5 x ffmpeg's PNG pictures:     %s\n",
+                has_png ? verdict(pictures_fast) : "not built");
+    return all_succeeded && near_floor && below_ffmpeg && bounded && pictures_fast ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "frame_picture.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -39,9 +40,24 @@ rgb ycbcr_to_rgb(int y, int cb, int cr)
 
 void frame_to_rgb(const unsigned char *frame, frame_geometry geometry, unsigned char *pixels)
 {
+    // Each row in three passes the compiler can vectorise: the luma term of
+    // each pixel, the chroma terms of each pair, then the sums, clamped. In
+    // 14.18 fixed point, so that chroma in quarter levels needs no division.
+    constexpr int bits = fraction_bits + 2;
+    constexpr std::int32_t rounding = 1 << (bits - 1);
     const long width = geometry.width;
+    const long pairs = width / 2;
     const long chroma_rows = geometry.height / 2;
     const unsigned char *chroma = frame + width * geometry.height;
+    auto *terms = static_cast<std::int32_t *>(
+        std::malloc(static_cast<std::size_t>(width + 3 * pairs) * sizeof(std::int32_t)));
+    if (terms == nullptr) {
+        return;
+    }
+    std::int32_t *luma_terms = terms;
+    std::int32_t *red_terms = terms + width;
+    std::int32_t *green_terms = red_terms + pairs;
+    std::int32_t *blue_terms = green_terms + pairs;
     for (long row = 0; row < geometry.height; ++row) {
         // A chroma row lies between the two luma rows it covers: an even row
         // takes a quarter of the chroma row above, an odd one of the one below.
@@ -51,17 +67,29 @@ void frame_to_rgb(const unsigned char *frame, frame_geometry geometry, unsigned 
         const unsigned char *near_line = chroma + own * width;
         const unsigned char *far_line = chroma + other * width;
         const unsigned char *luma = frame + row * width;
+        for (long column = 0; column < width; ++column) {
+            luma_terms[column] = 4 * luma_scale * (luma[column] - 16) + rounding;
+        }
+        for (long pair = 0; pair < pairs; ++pair) {
+            const std::int32_t cb = 3 * near_line[2 * pair] + far_line[2 * pair] - 4 * 128;
+            const std::int32_t cr = 3 * near_line[2 * pair + 1] + far_line[2 * pair + 1] - 4 * 128;
+            red_terms[pair] = red_from_cr * cr;
+            green_terms[pair] = -(green_from_cb * cb + green_from_cr * cr);
+            blue_terms[pair] = blue_from_cb * cb;
+        }
         unsigned char *out = pixels + row * width * 3;
         for (long column = 0; column < width; ++column) {
-            const long pair = column / 2 * 2;
-            const int cb = 3 * near_line[pair] + far_line[pair];
-            const int cr = 3 * near_line[pair + 1] + far_line[pair + 1];
-            const rgb pixel = from_quarters(luma[column], cb, cr);
-            out[column * 3] = pixel.red;
-            out[column * 3 + 1] = pixel.green;
-            out[column * 3 + 2] = pixel.blue;
+            const std::int32_t luma_term = luma_terms[column];
+            const std::int32_t red = (luma_term + red_terms[column / 2]) >> bits;
+            const std::int32_t green = (luma_term + green_terms[column / 2]) >> bits;
+            const std::int32_t blue = (luma_term + blue_terms[column / 2]) >> bits;
+            out[column * 3] = static_cast<unsigned char>(red < 0 ? 0 : red > 255 ? 255 : red);
+            out[column * 3 + 1] =
+                static_cast<unsigned char>(green < 0 ? 0 : green > 255 ? 255 : green);
+            out[column * 3 + 2] = static_cast<unsigned char>(blue < 0 ? 0 : blue > 255 ? 255 : blue);
         }
     }
+    std::free(terms);
 }
 
 void frame_thumbnail(const unsigned char *frame, frame_geometry geometry, long columns, long rows,

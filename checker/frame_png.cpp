@@ -13,14 +13,12 @@
 
 namespace {
 
-// The mode a new file gets: the umask read once, as a shell's open does.
+// The mode a new file gets under the umask, as open gives it: the umask can
+// only be read by setting it, so it is set back at once.
 mode_t new_file_mode()
 {
-    static const mode_t mask = [] {
-        const mode_t current = umask(0);
-        umask(current);
-        return current;
-    }();
+    const mode_t mask = umask(0);
+    umask(mask);
     return static_cast<mode_t>(0666) & ~mask;
 }
 

@@ -23,6 +23,7 @@ endforeach()
 # Stripped as dh_strip strips a program: debugging symbols and the compiler's
 # notes go, the build ID stays.
 set(newest_glibc 0)
+set(needs_libpng OFF)
 foreach(program IN LISTS PROGRAMS)
   set(staged ${STAGING_DIR}/usr/bin/${program})
   run_step("stripping ${program}" ${STRIP} --remove-section=.comment --remove-section=.note
@@ -31,7 +32,18 @@ foreach(program IN LISTS PROGRAMS)
   if(program_glibc VERSION_GREATER newest_glibc)
     set(newest_glibc ${program_glibc})
   endif()
+  dynamic_names(${staged} NEEDED program_needed)
+  if("libpng16.so.16" IN_LIST program_needed)
+    set(needs_libpng ON)
+  endif()
 endforeach()
+# libpng for the checker's pictures, where it was built with it: Debian's
+# package, at the version its shlibs file asks for, or the package's name
+# in releases since its 64-bit time change.
+set(depends "libc6 (>= ${newest_glibc})")
+if(needs_libpng)
+  string(APPEND depends ", libpng16-16 (>= 1.6.2-1) | libpng16-16t64")
+endif()
 
 # md5sums and Installed-Size, over the staged files in a fixed order.
 file(GLOB_RECURSE staged_files LIST_DIRECTORIES false RELATIVE ${STAGING_DIR} ${STAGING_DIR}/*)
@@ -48,7 +60,7 @@ math(EXPR installed_kib "(${installed_bytes} + 1023) / 1024")
 file(MAKE_DIRECTORY ${STAGING_DIR}/DEBIAN)
 file(WRITE ${STAGING_DIR}/DEBIAN/md5sums "${md5sums}")
 file(WRITE ${STAGING_DIR}/DEBIAN/control
-     "${CONTROL_FIELDS}Installed-Size: ${installed_kib}\nDepends: libc6 (>= ${newest_glibc})\n")
+     "${CONTROL_FIELDS}Installed-Size: ${installed_kib}\nDepends: ${depends}\n")
 
 # Every staged file dated SOURCE_DATE_EPOCH, also one made before it (dpkg-deb
 # clamps only later times); dpkg-deb dates the archive's members so too, and

@@ -85,7 +85,7 @@ install(FILES ${CMAKE_BINARY_DIR}/debian/copyright ${CMAKE_BINARY_DIR}/debian/ch
 # dpkg-deb, Debian's own tool, under umask 022 and SOURCE_DATE_EPOCH, so that
 # the same commit gives the same bytes in any build directory, at any time.
 # Depends is read from the staged programs: the C library at the newest
-# GLIBC_ version that either needs. No dependency on the camera library: its
+# GLIBC_ version that either needs, and libpng where the checker needs it. No dependency on the camera library: its
 # package name is the board maker's.
 find_program(DPKG_DEB dpkg-deb)
 if(NOT DPKG_DEB)

@@ -3,7 +3,8 @@ cmake_minimum_required(VERSION 3.16)
 # version and architecture; exactly the program and the checker, their manual
 # pages, the copyright and the changelog; both programs stripped, without a
 # run path, and needing the same libraries and GLIBC_ versions as the built
-# ones; Depends on the C library that they need, and on nothing else.
+# ones; Depends on the C library that they need, and libpng where the
+# checker needs it, and on nothing else.
 # Usage: cmake -DBUILD_DIR=<build> -DPROGRAM=<built dual_mipi_min>
 #        -DCHECKER=<built dual_mipi_min_check> -DVERSION=<x.y>
 #        -DARCHITECTURE=<Debian architecture> -DWORK_DIR=<scratch> -P check_package.cmake
@@ -33,8 +34,13 @@ set(package_glibc ${program_glibc})
 if(checker_glibc VERSION_GREATER package_glibc)
   set(package_glibc ${checker_glibc})
 endif()
+set(package_depends "libc6 (>= ${package_glibc})")
+dynamic_names(${CHECKER} checker_needed)
+if("libpng16.so.16" IN_LIST checker_needed)
+  string(APPEND package_depends ", libpng16-16 (>= 1.6.2-1) | libpng16-16t64")
+endif()
 foreach(field_value "Package|dual-mipi-min" "Version|${VERSION}" "Architecture|${ARCHITECTURE}"
-                    "Depends|libc6 (>= ${package_glibc})")
+                    "Depends|${package_depends}")
   string(REGEX REPLACE "[|].*" "" field "${field_value}")
   string(REGEX REPLACE "^[^|]*[|]" "" expected "${field_value}")
   dpkg_deb(value --field ${package} ${field})
@@ -91,4 +97,4 @@ if(NOT copyright MATCHES "^Format: https://www.debian.org/doc/packaging-manuals/
   message(FATAL_ERROR "the copyright file is not in Debian's format with the MIT text:\n${copyright}")
 endif()
 message(STATUS "${package} holds the program, the checker, their manual pages, copyright and "
-               "changelog; Depends: libc6 (>= ${package_glibc})")
+               "changelog; Depends: ${package_depends}")
