@@ -84,9 +84,12 @@ void frame_to_rgb(const unsigned char *frame, frame_geometry geometry, unsigned 
             const std::int32_t green = (luma_term + green_terms[column / 2]) >> bits;
             const std::int32_t blue = (luma_term + blue_terms[column / 2]) >> bits;
             out[column * 3] = static_cast<unsigned char>(red < 0 ? 0 : red > 255 ? 255 : red);
-            out[column * 3 + 1] =
-                static_cast<unsigned char>(green < 0 ? 0 : green > 255 ? 255 : green);
-            out[column * 3 + 2] = static_cast<unsigned char>(blue < 0 ? 0 : blue > 255 ? 255 : blue);
+            out[column * 3 + 1] = static_cast<unsigned char>(green < 0     ? 0
+                                                             : green > 255 ? 255
+                                                                           : green);
+            out[column * 3 + 2] = static_cast<unsigned char>(blue < 0     ? 0
+                                                             : blue > 255 ? 255
+                                                                          : blue);
         }
     }
     std::free(terms);
@@ -123,7 +126,8 @@ void frame_thumbnail(const unsigned char *frame, frame_geometry geometry, long c
                 }
             }
             const auto pixels = static_cast<std::uint64_t>((bottom - top) * (right - left));
-            const std::uint64_t pairs = pixels / 4;
+            // At least one pair: a cell covers two rows and two columns or more.
+            const std::uint64_t pairs = pixels / 4 > 0 ? pixels / 4 : 1;
             cells[cell_row * columns + cell_column] =
                 from_quarters(static_cast<int>((luma_sum + pixels / 2) / pixels),
                               static_cast<int>((4 * cb_sum + pairs / 2) / pairs),

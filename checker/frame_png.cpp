@@ -1,5 +1,6 @@
 #include "frame_png.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -75,10 +76,10 @@ bool write_frame_png(const unsigned char *frame, frame_geometry geometry, unsign
         written = png_image_write_to_stdio(&image, file, 0, pixels, 0, nullptr) != 0;
         if (!written) {
             // libpng's own words, or the C library's for a write that failed.
-            static char message[sizeof image.message];
-            std::memcpy(message, image.message, sizeof message);
-            message[sizeof message - 1] = '\0';
-            *reason = errno != 0 ? std::strerror(errno) : message;
+            static std::array<char, sizeof image.message> message{};
+            std::memcpy(message.data(), &image.message[0], message.size());
+            message.back() = '\0';
+            *reason = errno != 0 ? std::strerror(errno) : message.data();
         }
         png_image_free(&image);
         const bool flushed = std::fflush(file) == 0;

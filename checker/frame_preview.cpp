@@ -30,15 +30,19 @@ long positive_number(const char *text)
 }
 
 // The 256-colour palette's 6 x 6 x 6 cube (16 to 231) and its 24 greys
-// (232 to 255), as terminal image viewers pick from them.
-constexpr std::array<int, 6> cube_levels = {0, 95, 135, 175, 215, 255};
+// (232 to 255), as terminal image viewers pick from them. The cube's six
+// levels are 0, then 95 to 255 in steps of 40.
+int cube_level(int step)
+{
+    return step == 0 ? 0 : 55 + 40 * step;
+}
 
 int nearest_cube_step(int value)
 {
     int best = 0;
     for (int step = 1; step < 6; ++step) {
-        const int here = cube_levels[static_cast<std::size_t>(step)] - value;
-        const int there = cube_levels[static_cast<std::size_t>(best)] - value;
+        const int here = cube_level(step) - value;
+        const int there = cube_level(best) - value;
         best = here * here < there * there ? step : best;
     }
     return best;
@@ -58,9 +62,8 @@ int palette_entry(rgb colour)
     const int green = nearest_cube_step(colour.green);
     const int blue = nearest_cube_step(colour.blue);
     const int cube = 16 + 36 * red + 6 * green + blue;
-    const int cube_distance = squared_distance(colour, cube_levels[static_cast<std::size_t>(red)],
-                                               cube_levels[static_cast<std::size_t>(green)],
-                                               cube_levels[static_cast<std::size_t>(blue)]);
+    const int cube_distance =
+        squared_distance(colour, cube_level(red), cube_level(green), cube_level(blue));
     const int mean = (colour.red + colour.green + colour.blue) / 3;
     int grey = (mean - 8 + 5) / 10;
     grey = grey < 0 ? 0 : grey > 23 ? 23 : grey;

@@ -52,6 +52,8 @@ colour stand_in_colour(const std::string &frame, std::size_t x, std::size_t y)
     return bt601(byte(y * stand_in_width + x), byte(chroma), byte(chroma + 1));
 }
 
+// Whether this build's checker lacks --png: a constant of the build, false
+// where libpng was found, true in the aarch64 preset's cross build.
 bool skip_without_png()
 {
     return !checker_has_png;
@@ -97,6 +99,7 @@ class png_picture : public testing::TestWithParam<png_case> {};
 TEST_P(png_picture, is_ffmpegs_conversion_within_2_levels)
 {
     const png_case &row = GetParam();
+    // cppcheck-suppress knownConditionTrueFalse
     if (skip_without_png()) {
         GTEST_SKIP() << "this build's checker has no --png: libpng was not found";
     }
@@ -140,6 +143,7 @@ INSTANTIATE_TEST_SUITE_P(against_ffmpeg, png_picture, testing::ValuesIn(png_case
 // nothing left beside it.
 TEST(png, pictures_a_failing_frame_and_replaces_an_old_picture_whole)
 {
+    // cppcheck-suppress knownConditionTrueFalse
     if (skip_without_png()) {
         GTEST_SKIP() << "this build's checker has no --png: libpng was not found";
     }
@@ -181,6 +185,7 @@ TEST(png, pictures_a_failing_frame_and_replaces_an_old_picture_whole)
 // picture (or what stands in its place) left as it was, the report whole.
 TEST(png, says_so_when_a_picture_cannot_be_written)
 {
+    // cppcheck-suppress knownConditionTrueFalse
     if (skip_without_png()) {
         GTEST_SKIP() << "this build's checker has no --png: libpng was not found";
     }
@@ -236,11 +241,10 @@ colour palette_colour(int entry)
         const double grey = 8 + 10 * (entry - 232);
         return {grey, grey, grey};
     }
-    static const std::array<double, 6> levels = {0, 95, 135, 175, 215, 255};
+    // The cube's six levels: 0, then 95 to 255 in steps of 40.
+    const auto level = [](int step) { return step == 0 ? 0.0 : 55.0 + 40.0 * step; };
     const int index = entry - 16;
-    return {levels[static_cast<std::size_t>(index / 36)],
-            levels[static_cast<std::size_t>(index / 6 % 6)],
-            levels[static_cast<std::size_t>(index % 6)]};
+    return {level(index / 36), level(index / 6 % 6), level(index % 6)};
 }
 
 colour colour_of(int code)
@@ -252,14 +256,14 @@ colour colour_of(int code)
             static_cast<double>(code & 255)};
 }
 
-double distance(colour a, colour b)
+double distance(const colour &a, const colour &b)
 {
     return std::sqrt((a.red - b.red) * (a.red - b.red) + (a.green - b.green) * (a.green - b.green) +
                      (a.blue - b.blue) * (a.blue - b.blue));
 }
 
 // The nearest entry of the palette's cube and greys, by trying them all.
-int nearest_palette_entry(colour wanted)
+int nearest_palette_entry(const colour &wanted)
 {
     int best = 16;
     for (int entry = 17; entry < 256; ++entry) {
@@ -409,7 +413,7 @@ TEST_P(preview, shows_each_bar_in_its_colour_within_the_pane)
         GTEST_SKIP() << "no tmux on this machine for a terminal";
     }
     scratch_dir scratch;
-    const std::string frames[2] = {stand_in_frame(0), stand_in_frame(1)};
+    const std::array<std::string, 2> frames = {stand_in_frame(0), stand_in_frame(1)};
     write_file(scratch.path + "/" + cam0_file, frames[0]);
     write_file(scratch.path + "/" + cam1_file, frames[1]);
     const std::string screen =
@@ -472,7 +476,8 @@ TEST_P(preview, shows_each_bar_in_its_colour_within_the_pane)
             const std::size_t column =
                 first_column + (2 * static_cast<std::size_t>(bar) + 1) * width / 16;
             ASSERT_LT(column, cells.size()) << "host " << host << " bar " << bar;
-            const colour wanted = stand_in_colour(frames[host], (2 * bar + 1) * 1920 / 16, 8);
+            const colour wanted = stand_in_colour(frames.at(static_cast<std::size_t>(host)),
+                                                  (2 * bar + 1) * 1920 / 16, 8);
             const cell &shown = cells[column];
             EXPECT_EQ(shown.text, half_blocks ? "\xe2\x96\x80" : " ");
             for (const int code :
