@@ -761,4 +761,46 @@ TEST(capture_cost, writes_each_frame_in_one_system_call)
     EXPECT_EQ(cam1_writes, one_whole_frame);
 }
 
+// The stand-in tells of each malformed variable once a run, though it reads
+// them at every call, and then goes on as without it: a test with a typo in
+// a variable fails for it instead of passing for the wrong reason.
+TEST(stand_in, tells_of_each_malformed_variable_once)
+{
+    scratch_dir scratch;
+    program_run capture;
+    capture.working_dir = scratch.path;
+    capture.env = {{"SPCDEV_SIM_GRAB_NOISE_HOST0", "loud"},
+                   {"SPCDEV_SIM_GRAB_NOISE_HOST1", "loud"},
+                   {"SPCDEV_SIM_GRAB_ROWS_HOST0", "1080"},
+                   {"SPCDEV_SIM_GRAB_PADDED_ROWS_HOST1", "1080"},
+                   {"SPCDEV_SIM_GRAB_I420_HOST0", "2"},
+                   {"SPCDEV_SIM_INIT_FAIL", "first"},
+                   {"SPCDEV_SIM_GRAB_FAULT_HOST0", "crsh"},
+                   {"SPCDEV_SIM_CLOSE_FAULT_HOST1", "Hang"},
+                   {"SPCDEV_SIM_GRAB_BLANK_HOST1", "2"},
+                   {"SPCDEV_SIM_TRACE", scratch.path + "/calls.trace"},
+                   {"SPCDEV_SIM_TRACE_KEEP_OPEN", "yes"}};
+    const program_result captured = run_program(capture);
+    ASSERT_EQ(captured.shell_status, 0) << captured.out;
+    EXPECT_EQ(captured.err, "spcdev stand-in: ignoring SPCDEV_SIM_INIT_FAIL=first\n"
+                            "spcdev stand-in: ignoring SPCDEV_SIM_TRACE_KEEP_OPEN=yes\n"
+                            "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_FAULT_HOST0=crsh\n"
+                            "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_ROWS_HOST0=1080\n"
+                            "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_NOISE_HOST0=loud\n"
+                            "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_I420_HOST0=2\n"
+                            "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_BLANK_HOST1=2\n"
+                            "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_PADDED_ROWS_HOST1=1080\n"
+                            "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_NOISE_HOST1=loud\n"
+                            "spcdev stand-in: ignoring SPCDEV_SIM_CLOSE_FAULT_HOST1=Hang\n");
+    EXPECT_EQ(captured.out, "sp_open_camera_v2 cam0(host0) ret=0\n"
+                            "sp_open_camera_v2 cam1(host1) ret=0\n"
+                            "sp_vio_get_frame cam0 ret=0\n"
+                            "sp_vio_get_frame cam1 ret=0\n"
+                            "saved cam0_1920x1080_nv12.yuv\n"
+                            "saved cam1_1920x1080_nv12.yuv\n"
+                            "done\n");
+    EXPECT_EQ(read_file(scratch.path + "/" + cam0_file), stand_in_frame(0));
+    EXPECT_EQ(read_file(scratch.path + "/" + cam1_file), stand_in_frame(1));
+}
+
 } // namespace

@@ -1052,29 +1052,6 @@ TEST_P(capture_then_check, fails_the_camera_at_fault)
               row.cam1_verdicts == std::vector<std::string>{"identical"} ? cam0_file : "");
 }
 
-// The stand-in tells of each malformed picture variable once a run, though
-// it reads them at every grab, and then delivers its usual frames.
-TEST(checker, stand_in_tells_of_a_malformed_picture_variable_once)
-{
-    scratch_dir scratch;
-    program_run capture;
-    capture.working_dir = scratch.path;
-    capture.env = {
-        {"SPCDEV_SIM_GRAB_NOISE_HOST0", "loud"}, {"SPCDEV_SIM_GRAB_NOISE_HOST1", "loud"},
-        {"SPCDEV_SIM_GRAB_ROWS_HOST0", "1080"},  {"SPCDEV_SIM_GRAB_PADDED_ROWS_HOST1", "1080"},
-        {"SPCDEV_SIM_GRAB_I420_HOST0", "2"},     {"SPCDEV_SIM_INIT_FAIL", "first"}};
-    const program_result captured = run_program(capture);
-    ASSERT_EQ(captured.shell_status, 0) << captured.out;
-    EXPECT_EQ(captured.err, "spcdev stand-in: ignoring SPCDEV_SIM_INIT_FAIL=first\n"
-                            "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_ROWS_HOST0=1080\n"
-                            "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_NOISE_HOST0=loud\n"
-                            "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_I420_HOST0=2\n"
-                            "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_PADDED_ROWS_HOST1=1080\n"
-                            "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_NOISE_HOST1=loud\n");
-    EXPECT_EQ(read_file(scratch.path + "/" + cam0_file), stand_in_frame(0));
-    EXPECT_EQ(read_file(scratch.path + "/" + cam1_file), stand_in_frame(1));
-}
-
 INSTANTIATE_TEST_SUITE_P(stand_in, capture_then_check, testing::ValuesIn(capture_check_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 

@@ -168,6 +168,8 @@ TEST_P(tracer, changes_nothing_and_records_each_call)
     const std::vector<std::string> stand_in_calls = traced_calls(read_file(traced.calls_path));
     EXPECT_EQ(traced_calls(read_file(plain.calls_path)), stand_in_calls);
     EXPECT_EQ(as_stand_in_calls(read_file(traced.tracer_path)), stand_in_calls);
+    // The time since the first call: the first line's is 0.
+    EXPECT_EQ(read_file(traced.tracer_path).rfind("@0us start sp_init_vio_module\n", 0), 0U);
 }
 
 INSTANTIATE_TEST_SUITE_P(

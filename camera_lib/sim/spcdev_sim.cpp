@@ -1,8 +1,9 @@
 // Stand-in for the board's libspcdev.so: a pair of cameras on hosts 0 and 1
 // that deliver a test pattern, so the program runs and is tested anywhere.
 //
-// Environment, read at each call; a malformed variable is reported on
-// stderr once a run and then ignored:
+// Environment, read at each call; a malformed variable (not a number, out of
+// its range, a fault other than crash or hang) is reported on stderr once a
+// run and then ignored:
 //   SPCDEV_SIM_INIT_FAIL=N             the Nth sp_init_vio_module call returns null
 //   SPCDEV_SIM_OPEN_RESULT_HOST0=R     sp_open_camera_v2 on host 0 returns R (host 1 alike)
 //   SPCDEV_SIM_GRAB_RESULT_HOST0=R     sp_vio_get_frame on host 0's camera returns R
@@ -224,7 +225,10 @@ void trace(trace_line &line)
         return;
     }
     long keep_open = 0;
-    if (env_int("SPCDEV_SIM_TRACE_KEEP_OPEN", &keep_open) && keep_open != 0) {
+    if (env_int("SPCDEV_SIM_TRACE_KEEP_OPEN", &keep_open) && keep_open != 1) {
+        report_ignored("SPCDEV_SIM_TRACE_KEEP_OPEN", std::getenv("SPCDEV_SIM_TRACE_KEEP_OPEN"));
+    }
+    if (keep_open == 1) {
         static std::FILE *kept = nullptr;
         if (kept == nullptr) {
             kept = std::fopen(path, "a");
@@ -248,8 +252,9 @@ enum class fault { none, crash, hang };
 // The fault asked for through the variable for host 0 or host 1.
 fault injected_fault(std::int32_t host, const char *host0_variable, const char *host1_variable)
 {
-    const char *text = std::getenv(host == 0 ? host0_variable : host1_variable);
-    if (text == nullptr) {
+    const char *name = host == 0 ? host0_variable : host1_variable;
+    const char *text = std::getenv(name);
+    if (text == nullptr || *text == '\0') {
         return fault::none;
     }
     if (std::strcmp(text, "crash") == 0) {
@@ -258,6 +263,7 @@ fault injected_fault(std::int32_t host, const char *host0_variable, const char *
     if (std::strcmp(text, "hang") == 0) {
         return fault::hang;
     }
+    report_ignored(name, text);
     return fault::none;
 }
 
@@ -419,14 +425,17 @@ void pad_rows(char *frame, std::size_t row_stride)
 // reports a whole frame.
 void deliver_frame(char *frame, std::int32_t host)
 {
+    const char *source_variable =
+        host == 0 ? "SPCDEV_SIM_GRAB_SOURCE_HOST0" : "SPCDEV_SIM_GRAB_SOURCE_HOST1";
     long source = host;
-    if (!env_int(host == 0 ? "SPCDEV_SIM_GRAB_SOURCE_HOST0" : "SPCDEV_SIM_GRAB_SOURCE_HOST1",
-                 &source) ||
-        source < 0 || source >= host_count) {
+    if (!env_int(source_variable, &source)) {
+        source = host;
+    } else if (source < 0 || source >= host_count) {
+        report_ignored(source_variable, std::getenv(source_variable));
         source = host;
     }
-    if (injected_result(host, "SPCDEV_SIM_GRAB_CONSTANT_HOST0", "SPCDEV_SIM_GRAB_CONSTANT_HOST1") !=
-        0) {
+    if (host_setting(host, "SPCDEV_SIM_GRAB_CONSTANT_HOST0", "SPCDEV_SIM_GRAB_CONSTANT_HOST1", 0,
+                     1) != 0) {
         // A solid red, as a stuck test pattern gives it.
         std::memset(frame, 81, luma_size);
         for (std::size_t index = luma_size; index < frame_size; index += 2) {
@@ -451,8 +460,8 @@ void deliver_frame(char *frame, std::int32_t host)
         return;
     }
     fill_test_pattern(picture, sim_width, sim_height, static_cast<std::int32_t>(source));
-    if (injected_result(host, "SPCDEV_SIM_GRAB_LUMA_ONLY_HOST0",
-                        "SPCDEV_SIM_GRAB_LUMA_ONLY_HOST1") != 0) {
+    if (host_setting(host, "SPCDEV_SIM_GRAB_LUMA_ONLY_HOST0", "SPCDEV_SIM_GRAB_LUMA_ONLY_HOST1", 0,
+                     1) != 0) {
         std::memset(picture + luma_size, 0, frame_size - luma_size);
     }
     const long sigma =
@@ -483,9 +492,9 @@ void deliver_frame(char *frame, std::int32_t host)
         std::free(picture);
     }
 
-    const std::int32_t stride =
-        injected_result(host, "SPCDEV_SIM_GRAB_STRIDE_HOST0", "SPCDEV_SIM_GRAB_STRIDE_HOST1");
-    if (stride > sim_width && stride <= 2 * sim_width) {
+    const long stride = host_setting(host, "SPCDEV_SIM_GRAB_STRIDE_HOST0",
+                                     "SPCDEV_SIM_GRAB_STRIDE_HOST1", sim_width + 1, 2L * sim_width);
+    if (stride > 0) {
         pad_rows(frame, static_cast<std::size_t>(stride));
     }
 }
@@ -511,8 +520,8 @@ std::int32_t grab_frame(vio_handle vio, char *frame, std::int32_t width, std::in
         return result_bad_geometry;
     }
     // A camera that reports a frame and delivers none.
-    if (injected_result(module->host, "SPCDEV_SIM_GRAB_BLANK_HOST0",
-                        "SPCDEV_SIM_GRAB_BLANK_HOST1") != 0) {
+    if (host_setting(module->host, "SPCDEV_SIM_GRAB_BLANK_HOST0", "SPCDEV_SIM_GRAB_BLANK_HOST1", 0,
+                     1) != 0) {
         return 0;
     }
     deliver_frame(frame, module->host);

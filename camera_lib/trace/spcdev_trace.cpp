@@ -34,7 +34,10 @@
 namespace {
 
 int trace_descriptor = -1;
+// When the first call came in; the stamps count from it, so the first line
+// reads @0us.
 timespec first_call{};
+bool first_call_seen = false;
 
 long long microseconds_between(const timespec &from, const timespec &to)
 {
@@ -49,13 +52,12 @@ timespec now()
     return time;
 }
 
-// At the first call: where the lines go, and when time starts.
+// At the first call: where the lines go.
 void start_trace()
 {
     if (trace_descriptor >= 0) {
         return;
     }
-    first_call = now();
     trace_descriptor = STDERR_FILENO;
     const char *path = std::getenv("SPCDEV_TRACE_FILE");
     if (path != nullptr && *path != '\0') {
@@ -73,6 +75,10 @@ void start_trace()
 __attribute__((format(printf, 2, 3))) void trace_event(const timespec &at, const char *format, ...)
 {
     std::array<char, 512> line{};
+    if (!first_call_seen) {
+        first_call = at;
+        first_call_seen = true;
+    }
     const int stamp =
         std::snprintf(line.data(), line.size(), "@%lldus ", microseconds_between(first_call, at));
     if (stamp < 0) {
