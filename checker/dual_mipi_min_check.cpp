@@ -33,6 +33,9 @@
 #ifndef CHECK_VERSION
 #define CHECK_VERSION "unknown"
 #endif
+#ifndef CHECK_COMMIT
+#define CHECK_COMMIT "unknown"
+#endif
 
 namespace {
 
@@ -58,7 +61,7 @@ void print_usage()
         "  --png                 a PNG picture beside each frame: NAME.yuv as NAME.png\n"
         "  --show                draw each frame in the terminal before its line\n"
         "  --help                this text\n"
-        "  --version             the version\n"
+        "  --version             the version, and the commit it was built from\n"
         "\n"
         "Fails a frame that is wrong-size, zero, constant, green (no chroma),\n"
         "sheared (written with another stride), identical to an earlier file,\n"
@@ -456,7 +459,7 @@ int main(int argc, char **argv)
             print_usage();
             return close_output() ? status_pass : status_trouble;
         case option_version:
-            print_formatted("%s %s\n", program_name, CHECK_VERSION);
+            print_formatted("%s %s (commit %s)\n", program_name, CHECK_VERSION, CHECK_COMMIT);
             return close_output() ? status_pass : status_trouble;
         default:
             usage_error("unknown option or missing argument:", argv[optind - 1]);

@@ -62,12 +62,17 @@ endif()
 run_step("binary check" ${CMAKE_COMMAND} -DPROGRAM=${build_dir}/dual_mipi_min -DMACHINE=${MACHINE}
          -DNO_RUN_PATH=ON ${glibc_option} -P ${CMAKE_CURRENT_LIST_DIR}/check_binaries.cmake)
 
+# Each run of a program has the black-box runner's time limit, so that one
+# that hangs fails the test at once instead of holding the suite.
+set(run_limit 30)
+
 # The program completes a capture with the library in library_dir, in run_dir.
 function(expect_capture program library_dir what)
   file(REMOVE ${run_dir}/cam0_1920x1080_nv12.yuv ${run_dir}/cam1_1920x1080_nv12.yuv)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${library_dir}
                           ${EMULATOR} ${program}
-                  WORKING_DIRECTORY ${run_dir} RESULT_VARIABLE status OUTPUT_VARIABLE output)
+                  WORKING_DIRECTORY ${run_dir} RESULT_VARIABLE status OUTPUT_VARIABLE output
+                  TIMEOUT ${run_limit})
   if(NOT status EQUAL 0 OR NOT output MATCHES "\ndone\n$")
     message(FATAL_ERROR "the program did not complete with ${what} (status ${status}):\n${output}")
   endif()
@@ -85,7 +90,7 @@ file(MAKE_DIRECTORY ${WORK_DIR}/override)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${board_dir} LD_DEBUG=libs
                         ${EMULATOR} ${BUILT_PROGRAM}
                 WORKING_DIRECTORY ${WORK_DIR}/override RESULT_VARIABLE status
-                OUTPUT_QUIET ERROR_VARIABLE loader_log)
+                OUTPUT_QUIET ERROR_VARIABLE loader_log TIMEOUT ${run_limit})
 string(FIND "${loader_log}" "init: ${board_dir}/libspcdev.so" loaded_from_board)
 if(NOT status EQUAL 0 OR loaded_from_board EQUAL -1)
   message(FATAL_ERROR "LD_LIBRARY_PATH did not put ${board_dir}/libspcdev.so in place of "
@@ -105,7 +110,7 @@ foreach(program ${build_dir}/dual_mipi_min ${BUILT_PROGRAM})
   file(REMOVE ${mark})
   execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${EMULATOR} ${program}
                   WORKING_DIRECTORY ${planted_dir} RESULT_VARIABLE status
-                  OUTPUT_VARIABLE output ERROR_VARIABLE output)
+                  OUTPUT_VARIABLE output ERROR_VARIABLE output TIMEOUT ${run_limit})
   if(EXISTS ${mark})
     message(FATAL_ERROR "${program} loaded the libspcdev.so planted in its working directory "
                         "(status ${status}):\n${output}")
@@ -119,7 +124,7 @@ endforeach()
 file(REMOVE ${planted_dir}/libc.so.6)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${planted_dir}
                         ${EMULATOR} ${build_dir}/dual_mipi_min
-                WORKING_DIRECTORY ${planted_dir} OUTPUT_QUIET ERROR_QUIET)
+                WORKING_DIRECTORY ${planted_dir} OUTPUT_QUIET ERROR_QUIET TIMEOUT ${run_limit})
 if(NOT EXISTS ${mark})
   message(FATAL_ERROR "the planted library leaves no mark even when loaded on purpose")
 endif()

@@ -907,7 +907,10 @@ TEST(checker, tells_its_usage_and_version)
         << help.out;
     const program_result version = run_checker(scratch.path, {"--version"});
     EXPECT_EQ(version.shell_status, 0);
-    EXPECT_EQ(version.out, "dual_mipi_min_check 1.0\n");
+    // The commit, or unknown for a build outside a clone (the emulated board's).
+    EXPECT_TRUE(std::regex_match(
+        version.out, std::regex("dual_mipi_min_check 1\\.0 \\(commit ([0-9a-f]{12}|unknown)\\)\n")))
+        << version.out;
 }
 
 // Any file name gives valid JSON: Python's json module reads back the name,

@@ -1,0 +1,21 @@
+cmake_minimum_required(VERSION 3.16)
+# Fails when FILE needs a GLIBC_ symbol version newer than LIMIT, naming each
+# symbol that does and the version it needs.
+# Usage: cmake -DFILE=<program> -DLIMIT=<x.y> -P check_glibc_floor.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/elf_reading.cmake)
+readelf(symbols --dyn-syms ${FILE})
+string(REGEX MATCHALL "[A-Za-z0-9_.]+@GLIBC_[0-9]+\\.[0-9]+(\\.[0-9]+)?" needed "${symbols}")
+set(too_new)
+foreach(symbol IN LISTS needed)
+  string(REGEX REPLACE ".*@GLIBC_" "" version "${symbol}")
+  if(version VERSION_GREATER LIMIT)
+    string(REPLACE "@" " needs " named "${symbol}")
+    list(APPEND too_new "${named}")
+  endif()
+endforeach()
+if(too_new)
+  list(REMOVE_DUPLICATES too_new)
+  list(JOIN too_new ", " listed)
+  get_filename_component(name ${FILE} NAME)
+  message(FATAL_ERROR "${name} needs a newer C library than GLIBC_VERSION_LIMIT=${LIMIT}: ${listed}")
+endif()
