@@ -62,6 +62,13 @@ file(WRITE ${STAGING_DIR}/DEBIAN/md5sums "${md5sums}")
 file(WRITE ${STAGING_DIR}/DEBIAN/control
      "${CONTROL_FIELDS}Installed-Size: ${installed_kib}\nDepends: ${depends}\n")
 
+# The package test hands the staged tree to another user first, as a build
+# by that user leaves it, to see that the archive's owner is root all the
+# same.
+if(STAGED_OWNER)
+  run_step("handing the staged files to ${STAGED_OWNER}" chown -R ${STAGED_OWNER} ${STAGING_DIR})
+endif()
+
 # Every staged file dated SOURCE_DATE_EPOCH, also one made before it (dpkg-deb
 # clamps only later times); dpkg-deb dates the archive's members so too, and
 # makes root their owner.

@@ -17,6 +17,22 @@ execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target package
 if(failed OR NOT EXISTS ${package})
   message(FATAL_ERROR "the package target did not make ${package}:\n${output}")
 endif()
+# Made again from a staged tree that another user owns, as when someone
+# other than root builds it (CI runs as root): its files are root's all the
+# same.
+execute_process(COMMAND id -u OUTPUT_VARIABLE user_id OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(owner_option)
+if(user_id STREQUAL "0")
+  set(owner_option -DSTAGED_OWNER=nobody)
+endif()
+execute_process(COMMAND sh -c "umask 022 && exec \"$0\" \"$@\"" ${CMAKE_COMMAND}
+                        -DSETTINGS=${BUILD_DIR}/debian/package_settings.cmake ${owner_option}
+                        -P ${CMAKE_CURRENT_LIST_DIR}/../cmake/make_deb.cmake
+                RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(failed)
+  message(FATAL_ERROR "the package could not be made from a tree owned by another user:\n${output}")
+endif()
+
 
 function(dpkg_deb out)
   execute_process(COMMAND dpkg-deb ${ARGN} RESULT_VARIABLE failed OUTPUT_VARIABLE text
@@ -59,6 +75,13 @@ foreach(field Recommends Suggests Pre-Depends Conflicts Provides)
 endforeach()
 
 dpkg_deb(listing --contents ${package})
+# Every member root's, whoever built it.
+string(REGEX MATCHALL "\n?[^ \n]+ [^ /\n]+/[^ \n]+ " owner_columns "\n${listing}")
+foreach(column IN LISTS owner_columns)
+  if(NOT column MATCHES " root/root $")
+    message(FATAL_ERROR "${package} has a member not owned by root/root:\n${listing}")
+  endif()
+endforeach()
 string(REGEX MATCHALL "[^\n]* \\./[^\n]*[^/\n](\n|$)" file_rows "${listing}")
 set(files)
 foreach(row IN LISTS file_rows)

@@ -54,4 +54,32 @@ endforeach()
 if(differing)
   message(FATAL_ERROR "${differing}")
 endif()
-message(STATUS "two builds of the package, the program and the checker are the same bytes")
+
+# Both again with a SOURCE_DATE_EPOCH later than the build's own time, which
+# dpkg-deb does not clamp to: the staged files must be dated by the package
+# step itself. Only the package is made again, the programs stay built.
+string(TIMESTAMP now "%s" UTC)
+math(EXPR future "${now} + 10 * 365 * 24 * 3600")
+foreach(build_dir ${first} ${second})
+  foreach(step configure build)
+    if(step STREQUAL configure)
+      set(arguments -S ${SOURCE_DIR} -B ${build_dir})
+    else()
+      set(arguments --build ${build_dir} --target package)
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${future}
+                            ${CMAKE_COMMAND} ${arguments}
+                    RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(failed)
+      message(FATAL_ERROR "the package ${step} in ${build_dir} dated ${future} failed:\n${output}")
+    endif()
+  endforeach()
+endforeach()
+set(package dual-mipi-min_${version}_${ARCHITECTURE}.deb)
+file(SHA256 ${first}/${package} first_hash)
+file(SHA256 ${second}/${package} second_hash)
+if(NOT first_hash STREQUAL second_hash)
+  message(FATAL_ERROR "with SOURCE_DATE_EPOCH in the future, ${package} differs between the builds")
+endif()
+message(STATUS "two builds of the package, the program and the checker are the same bytes, "
+               "with SOURCE_DATE_EPOCH in the past and in the future")

@@ -6,8 +6,12 @@ if (($# != 1)); then
   echo "usage: $0 CMAKE_ARCHIVE" >&2
   exit 2
 fi
-archive=$(realpath "$1")
-[[ -f $archive ]] || { echo "$(basename "$0"): no CMake archive $archive" >&2; exit 1; }
+# -m: a missing archive still gets its path, and the message below.
+archive=$(realpath -m "$1")
+[[ -f $archive ]] || {
+  echo "$(basename "$0"): no CMake archive $archive (the CMake 3.16.3 of ../shared/tools; see its README)" >&2
+  exit 1
+}
 cd "$(dirname "$0")/../.."
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -2,9 +2,12 @@
 # Formatting, clang-tidy and cppcheck over the project's own sources; fails on
 # any finding. Takes a configured build directory with compile_commands.json.
 # Usage: tools/ci/static_analysis.sh [build-dir]   (default build/default)
+# Runs CMAKE_BUILD_PARALLEL_LEVEL clang-tidy processes at once, else one a core.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build_dir=${1:-build/default}
+# As many clang-tidy runs at once as the builds take jobs.
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 mapfile -t sources < <(git ls-files '*.cpp' '*.h')
 mapfile -t units < <(git ls-files '*.cpp')
 
@@ -15,7 +18,7 @@ echo "== clang-tidy"
 tidy_log=$build_dir/clang-tidy.log
 # Every check is an error (.clang-tidy), so any finding fails the run.
 if ! printf '%s\n' "${units[@]}" |
-  xargs -P "$(nproc)" -n 1 clang-tidy -p "$build_dir" --quiet >"$tidy_log" 2>&1; then
+  xargs -P "$jobs" -n 1 clang-tidy -p "$build_dir" --quiet >"$tidy_log" 2>&1; then
   cat "$tidy_log"
   echo "clang-tidy found the above"
   exit 1
