@@ -5,7 +5,8 @@
 #   - with the board's libc6, dpkg -i installs it, dual_mipi_min runs from the
 #     PATH in a fresh directory against the board's /usr/lib/libspcdev.so and
 #     gives the seven lines, status 0 and both frames, byte for byte those in
-#     REFERENCE_DIR; dual_mipi_min_check from the PATH then passes both;
+#     REFERENCE_DIR; dual_mipi_min_check from the PATH then passes both and
+#     with --png writes a picture of each;
 #   - dpkg -r dual-mipi-min leaves none of its files behind.
 # Usage: tools/board/board_package_check.sh ROOT PACKAGE.deb REFERENCE_DIR
 set -euo pipefail
@@ -29,14 +30,16 @@ for frame in "${frames[@]}"; do
 done
 
 # The userland was unpacked, not installed, so dpkg knows none of its
-# packages: its status gets the one that the package depends on, and
-# base-files, which owns the base system's directories that the package's
+# packages: its status gets the ones that the package depends on, libc6 and
+# libpng16-16 (for the checker's pictures), and base-files, which owns the base system's directories that the package's
 # files go into. Without that owner, dpkg -r would try to remove /usr/bin
 # and the like as the package's own, and warn that they are not empty.
 libc6_version=$(zcat "$root/usr/share/doc/libc6/changelog.Debian.gz" | sed -n '1s/^glibc (\([^)]*\)).*/\1/p')
 [[ -n $libc6_version ]] || fail "cannot tell the version of $root's libc6"
 base_files_version=$(zcat "$root/usr/share/doc/base-files/changelog.gz" | sed -n '1s/^base-files (\([^)]*\)).*/\1/p')
 [[ -n $base_files_version ]] || fail "cannot tell the version of $root's base-files"
+libpng_version=$(zcat "$root/usr/share/doc/libpng16-16/changelog.Debian.gz" | sed -n '1s/^libpng1.6 (\([^)]*\)).*/\1/p')
+[[ -n $libpng_version ]] || fail "cannot tell the version of $root's libpng16-16"
 status_with_libc6() {
   cat >"$root/var/lib/dpkg/status" <<STATUS
 Package: base-files
@@ -60,13 +63,25 @@ Source: glibc
 Version: $1
 Description: GNU C Library: Shared libraries
 
+Package: libpng16-16
+Status: install ok installed
+Priority: optional
+Section: libs
+Maintainer: Maintainers of libpng1.6 packages <libpng1.6@packages.debian.org>
+Architecture: arm64
+Multi-Arch: same
+Source: libpng1.6
+Version: $libpng_version
+Description: PNG library - runtime (version 1.6)
+
 STATUS
   # With a file of its own too, else dpkg counts it replaced by the package.
   printf '%s\n' /etc /etc/debian_version "${base_directories[@]}" \
     >"$root/var/lib/dpkg/info/base-files.list"
 }
-# Its files are the userland's, not dpkg's to track.
+# Their files are the userland's, not dpkg's to track.
 : >"$root/var/lib/dpkg/info/libc6:arm64.list"
+: >"$root/var/lib/dpkg/info/libpng16-16:arm64.list"
 cp "$package" "$root/tmp/package.deb"
 mapfile -t package_files < <(dpkg-deb --contents "$package" | awk '$NF !~ /\/$/ { sub(/^\./, "", $NF); print $NF }')
 # The package's directories that the userland has already, base-files' own.
@@ -125,6 +140,13 @@ printf '%s\n' "$output"
 [[ $status == 0 && $(grep -c ': pass; 3110400 bytes; ' <<<"$output") == 2 ]] ||
   fail "the installed checker gave status $status:
 $output"
+# With the package's libpng: a picture of each frame.
+board /bin/bash -c 'cd /root/frames && dual_mipi_min_check --png >/dev/null' ||
+  fail "the installed checker could not write the frames' pictures"
+for frame in "${frames[@]}"; do
+  [[ $(head -c 4 "$root/root/frames/${frame%.yuv}.png" | od -An -c | tr -d ' ') == '211PNG' ]] ||
+    fail "the installed checker left no PNG picture of $frame"
+done
 
 echo "board_package_check: dpkg -r dual-mipi-min"
 output=$(board dpkg -r dual-mipi-min 2>&1) || fail "dpkg -r failed:
