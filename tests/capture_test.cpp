@@ -792,13 +792,7 @@ TEST(stand_in, tells_of_each_malformed_variable_once)
                             "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_PADDED_ROWS_HOST1=1080\n"
                             "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_NOISE_HOST1=loud\n"
                             "spcdev stand-in: ignoring SPCDEV_SIM_CLOSE_FAULT_HOST1=Hang\n");
-    EXPECT_EQ(captured.out, "sp_open_camera_v2 cam0(host0) ret=0\n"
-                            "sp_open_camera_v2 cam1(host1) ret=0\n"
-                            "sp_vio_get_frame cam0 ret=0\n"
-                            "sp_vio_get_frame cam1 ret=0\n"
-                            "saved cam0_1920x1080_nv12.yuv\n"
-                            "saved cam1_1920x1080_nv12.yuv\n"
-                            "done\n");
+    EXPECT_EQ(captured.out, opens_ok + grabs_ok + saved_both + "done\n");
     EXPECT_EQ(read_file(scratch.path + "/" + cam0_file), stand_in_frame(0));
     EXPECT_EQ(read_file(scratch.path + "/" + cam1_file), stand_in_frame(1));
 }
