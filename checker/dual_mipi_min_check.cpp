@@ -5,7 +5,8 @@
 // frame for a person, or one JSON document for a script; the exit status
 // says pass (0), fail (1) or a file or usage it could not take (2).
 //
-// Plain C library calls only, so that the deploy build needs no C++ runtime.
+// Plain C library calls only (and libpng for --png), so that the deploy
+// build needs no C++ runtime.
 #include <array>
 #include <cerrno>
 #include <cstddef>
@@ -14,16 +15,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <fcntl.h>
 #include <getopt.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "../formatted_output.h"
 #include "byte_sums.h"
 #include "frame_check.h"
 #include "frame_compare.h"
+#include "frame_files.h"
 #include "frame_preview.h"
 #include "frame_report.h"
 #ifdef CHECK_HAVE_PNG
@@ -43,7 +41,7 @@ constexpr int status_pass = 0;
 constexpr int status_fail = 1;
 constexpr int status_trouble = 2;
 constexpr long max_side = 16384;
-constexpr const char *program_name = "dual_mipi_min_check";
+constexpr const char *program_name = checker_name;
 // The capture's own files, checked when no file is named.
 constexpr std::array<const char *, 2> capture_files = {"cam0_1920x1080_nv12.yuv",
                                                        "cam1_1920x1080_nv12.yuv"};
@@ -101,154 +99,6 @@ bool parse_size(const char *text, frame_geometry *geometry)
     }
     *geometry = {width, height};
     return true;
-}
-
-void report_unreadable(const char *name, const char *reason)
-{
-    print_error("%s: %s: %s\n", program_name, name, reason);
-}
-
-// Opens a file to read as a frame: a regular file, of its size in bytes.
-// -1, with the reason already on standard error, for one it cannot read.
-int open_frame(const char *name, std::size_t *bytes)
-{
-    // Without blocking, so that a FIFO is refused instead of waited on.
-    const int descriptor = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) {
-        report_unreadable(name, std::strerror(errno));
-        return -1;
-    }
-    struct stat status {};
-    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        report_unreadable(name, S_ISDIR(status.st_mode) ? "is a directory" : "not a regular file");
-        close(descriptor);
-        return -1;
-    }
-    *bytes = static_cast<std::size_t>(status.st_size);
-    return descriptor;
-}
-
-// Fills count bytes from the descriptor; false at an error or an early end.
-bool read_fully(int descriptor, unsigned char *buffer, std::size_t count, const char **reason)
-{
-    std::size_t got = 0;
-    while (got < count) {
-        const ssize_t chunk = read(descriptor, buffer + got, count - got);
-        if (chunk < 0 && errno == EINTR) {
-            continue;
-        }
-        if (chunk <= 0) {
-            *reason = chunk < 0 ? std::strerror(errno) : "shorter than it was";
-            return false;
-        }
-        got += static_cast<std::size_t>(chunk);
-    }
-    return true;
-}
-
-// Reads the file into frame_buffer when it has the frame's size; a file of
-// another size is only measured. False, with the reason already on standard
-// error, for a file that cannot be read as a frame.
-bool read_frame(const char *name, std::size_t frame_size, unsigned char *frame_buffer,
-                checked_frame *frame)
-{
-    const int descriptor = open_frame(name, &frame->bytes);
-    if (descriptor < 0) {
-        return false;
-    }
-    const char *reason = nullptr;
-    const bool whole =
-        frame->bytes != frame_size || read_fully(descriptor, frame_buffer, frame_size, &reason);
-    close(descriptor);
-    if (!whole) {
-        report_unreadable(name, reason);
-        return false;
-    }
-    frame->has_figures = frame->bytes == frame_size;
-    return true;
-}
-
-// Whether the earlier file still holds these bytes: a digest alike is
-// confirmed byte for byte, in pieces, so that no third frame is held.
-bool file_holds(const char *name, const unsigned char *content, std::size_t size)
-{
-    const int descriptor = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) {
-        return false;
-    }
-    std::array<unsigned char, 65536> piece{};
-    std::size_t compared = 0;
-    bool same = true;
-    while (same && compared < size) {
-        const std::size_t length = size - compared < piece.size() ? size - compared : piece.size();
-        const char *reason = nullptr;
-        same = read_fully(descriptor, piece.data(), length, &reason) &&
-               std::memcmp(piece.data(), content + compared, length) == 0;
-        compared += length;
-    }
-    // Nor anything after them.
-    unsigned char extra = 0;
-    same = same && read(descriptor, &extra, 1) == 0;
-    close(descriptor);
-    return same;
-}
-
-// A buffer for one frame. In huge pages where the kernel gives them on
-// request: a frame read into 4 KiB pages costs a fault for each, which here
-// costs more than checking it.
-unsigned char *allocate_frame(std::size_t frame_size)
-{
-    constexpr std::size_t huge_page = std::size_t{2} << 20U;
-    if (frame_size < huge_page) {
-        return static_cast<unsigned char *>(std::malloc(frame_size));
-    }
-    const std::size_t size = (frame_size + huge_page - 1) / huge_page * huge_page;
-    void *buffer = std::aligned_alloc(huge_page, size);
-    if (buffer != nullptr) {
-        static_cast<void>(madvise(buffer, size, MADV_HUGEPAGE));
-    }
-    return static_cast<unsigned char *>(buffer);
-}
-
-// The frames checked so far, by digest, for the identical verdict.
-struct seen_digest {
-    std::uint64_t digest;
-    const char *name;
-};
-
-struct digest_list {
-    seen_digest *entries;
-    std::size_t count;
-    std::size_t capacity;
-};
-
-bool remember_digest(digest_list *list, std::uint64_t digest, const char *name)
-{
-    if (list->count == list->capacity) {
-        const std::size_t capacity = list->capacity == 0 ? 64 : list->capacity * 2;
-        auto *entries = static_cast<seen_digest *>(
-            std::realloc(static_cast<void *>(list->entries), capacity * sizeof(seen_digest)));
-        if (entries == nullptr) {
-            return false;
-        }
-        list->entries = entries;
-        list->capacity = capacity;
-    }
-    list->entries[list->count++] = {digest, name};
-    return true;
-}
-
-// The first earlier file with the same bytes, or null.
-const char *earlier_copy(const digest_list &list, std::uint64_t digest,
-                         const unsigned char *content, std::size_t size)
-{
-    for (std::size_t index = 0; index < list.count; ++index) {
-        if (list.entries[index].digest == digest &&
-            file_holds(list.entries[index].name, content, size)) {
-            return list.entries[index].name;
-        }
-    }
-    return nullptr;
 }
 
 // Flushes and closes standard output, as the GNU tools do at their end; a
@@ -351,7 +201,7 @@ void write_picture(check_run *run, checked_frame *frame)
         frame->png_name = png_name;
         return;
     }
-    report_unreadable(png_name != nullptr ? png_name : frame->name, reason);
+    report_file_trouble(png_name != nullptr ? png_name : frame->name, reason);
     std::free(png_name);
     run->trouble = true;
 #else

@@ -1,0 +1,48 @@
+// The files the checker reads: each frame read whole into a buffer of its
+// own, and the digests of those read before it, to find an earlier file
+// with the same bytes without keeping its frame.
+#ifndef CHECKER_FRAME_FILES_H
+#define CHECKER_FRAME_FILES_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "frame_report.h"
+
+// The name that begins each of the checker's lines on standard error.
+constexpr const char *checker_name = "dual_mipi_min_check";
+
+// "dual_mipi_min_check: NAME: REASON" on standard error.
+void report_file_trouble(const char *name, const char *reason);
+
+// A buffer for one frame of frame_size bytes, or null.
+unsigned char *allocate_frame(std::size_t frame_size);
+
+// Reads the file into frame_buffer when it has the frame's size (then
+// has_figures is set); a file of another size is only measured. False, with
+// the reason already on standard error, for a file that cannot be read as a
+// frame: missing, unreadable, a directory, a FIFO, shorter than it was.
+bool read_frame(const char *name, std::size_t frame_size, unsigned char *frame_buffer,
+                checked_frame *frame);
+
+// The frames checked so far, by digest, for the identical verdict.
+struct seen_digest {
+    std::uint64_t digest;
+    const char *name;
+};
+
+struct digest_list {
+    seen_digest *entries; // allocated
+    std::size_t count;
+    std::size_t capacity;
+};
+
+// False when there is no memory for it.
+bool remember_digest(digest_list *list, std::uint64_t digest, const char *name);
+
+// The first earlier file whose digest is this one's and which still holds
+// these bytes, confirmed byte for byte; or null.
+const char *earlier_copy(const digest_list &list, std::uint64_t digest,
+                         const unsigned char *content, std::size_t size);
+
+#endif
