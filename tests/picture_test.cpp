@@ -339,9 +339,11 @@ std::string shell_quoted(const std::string &word)
 }
 
 // The checker run with args in a tmux pane of columns x lines, in dir, with
-// the locale and COLORTERM given; the screen afterwards, escapes and all.
+// the locale and COLORTERM given; the screen afterwards, escapes and all,
+// once it shows last_line.
 std::string screen_of_a_run(const std::string &dir, int columns, int lines, const std::string &lang,
-                            const std::string &colorterm, const std::vector<std::string> &args)
+                            const std::string &colorterm, const std::vector<std::string> &args,
+                            const std::string &last_line)
 {
     std::string command;
     if (const char *wrapper = std::getenv("CAPTURE_TEST_WRAPPER"); wrapper != nullptr) {
@@ -374,10 +376,17 @@ std::string screen_of_a_run(const std::string &dir, int columns, int lines, cons
     for (int waited = 0; waited < 300 && !fs::exists(dir + "/status"); ++waited) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    // A moment for tmux to take in the last of the output.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const program_result screen = run_native(
-        dir, tmux_path, {"-L", server, "capture-pane", "-p", "-e", "-N", "-S", "-", "-t", "0"});
+    // tmux reads the pane's output on its own time: the screen is taken
+    // again until it holds the checker's last line, for 10 s at most.
+    program_result screen;
+    for (int tries = 0; tries < 100; ++tries) {
+        screen = run_native(dir, tmux_path,
+                            {"-L", server, "capture-pane", "-p", "-e", "-N", "-S", "-", "-t", "0"});
+        if (screen.out.find(last_line) != std::string::npos) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     run_native(dir, tmux_path, {"-L", server, "kill-server"});
     return screen.out;
 }
@@ -416,8 +425,8 @@ TEST_P(preview, shows_each_bar_in_its_colour_within_the_pane)
     const std::array<std::string, 2> frames = {stand_in_frame(0), stand_in_frame(1)};
     write_file(scratch.path + "/" + cam0_file, frames[0]);
     write_file(scratch.path + "/" + cam1_file, frames[1]);
-    const std::string screen =
-        screen_of_a_run(scratch.path, row.columns, row.lines, row.lang, row.colorterm, {"--show"});
+    const std::string screen = screen_of_a_run(scratch.path, row.columns, row.lines, row.lang,
+                                               row.colorterm, {"--show"}, cam1_file + ": pass; ");
     ASSERT_EQ(read_file(scratch.path + "/status"), "0\n") << read_file(scratch.path + "/errors");
     const std::vector<std::vector<cell>> lines = screen_cells(screen);
 
