@@ -9,6 +9,19 @@
 #include <arm_neon.h>
 #endif
 
+#if defined(__SSE2__)
+namespace {
+
+// The sum of the two 64-bit lanes that psadbw leaves its sums in.
+std::uint64_t lane_sum(__m128i sums)
+{
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
+           static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+}
+
+} // namespace
+#endif
+
 std::uint64_t sum_abs_difference(const unsigned char *a, const unsigned char *b, std::size_t count)
 {
     std::uint64_t sum = 0;
@@ -20,8 +33,7 @@ std::uint64_t sum_abs_difference(const unsigned char *a, const unsigned char *b,
         const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + index)); // NOLINT
         sums = _mm_add_epi64(sums, _mm_sad_epu8(x, y));
     }
-    sum = static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
-          static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    sum = lane_sum(sums);
 #elif defined(__ARM_NEON)
     // 16-bit lanes take 128 rounds of 2 x 255 before they could overflow.
     while (index + 16 <= count) {
@@ -51,8 +63,7 @@ std::uint64_t sum_bytes(const unsigned char *bytes, std::size_t count)
             _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + index)); // NOLINT
         sums = _mm_add_epi64(sums, _mm_sad_epu8(x, zero));
     }
-    sum = static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
-          static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    sum = lane_sum(sums);
 #elif defined(__ARM_NEON)
     while (index + 16 <= count) {
         uint16x8_t lanes = vdupq_n_u16(0);
@@ -85,11 +96,8 @@ void sum_byte_pairs(const unsigned char *bytes, std::size_t count, std::uint64_t
         all_sums = _mm_add_epi64(all_sums, _mm_sad_epu8(x, zero));
         even_sums = _mm_add_epi64(even_sums, _mm_sad_epu8(_mm_and_si128(x, even_bytes), zero));
     }
-    const auto total =
-        static_cast<std::uint64_t>(_mm_cvtsi128_si64(all_sums)) +
-        static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(all_sums, all_sums)));
-    even = static_cast<std::uint64_t>(_mm_cvtsi128_si64(even_sums)) +
-           static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(even_sums, even_sums)));
+    const auto total = lane_sum(all_sums);
+    even = lane_sum(even_sums);
     odd = total - even;
 #elif defined(__ARM_NEON)
     while (index + 32 <= count) {

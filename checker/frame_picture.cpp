@@ -33,12 +33,7 @@ rgb from_quarters(int y, int cb_quarters, int cr_quarters)
 
 } // namespace
 
-rgb ycbcr_to_rgb(int y, int cb, int cr)
-{
-    return from_quarters(y, 4 * cb, 4 * cr);
-}
-
-void frame_to_rgb(const unsigned char *frame, frame_geometry geometry, unsigned char *pixels)
+bool frame_to_rgb(const unsigned char *frame, frame_geometry geometry, unsigned char *pixels)
 {
     // Each row in three passes the compiler can vectorise: the luma term of
     // each pixel, the chroma terms of each pair, then the sums, clamped. In
@@ -52,7 +47,7 @@ void frame_to_rgb(const unsigned char *frame, frame_geometry geometry, unsigned 
     auto *terms = static_cast<std::int32_t *>(
         std::malloc(static_cast<std::size_t>(width + 3 * pairs) * sizeof(std::int32_t)));
     if (terms == nullptr) {
-        return;
+        return false;
     }
     std::int32_t *luma_terms = terms;
     std::int32_t *red_terms = terms + width;
@@ -93,6 +88,7 @@ void frame_to_rgb(const unsigned char *frame, frame_geometry geometry, unsigned 
         }
     }
     std::free(terms);
+    return true;
 }
 
 void frame_thumbnail(const unsigned char *frame, frame_geometry geometry, long columns, long rows,

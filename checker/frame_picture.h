@@ -14,11 +14,9 @@ struct rgb {
     unsigned char blue;
 };
 
-// One sample of luma and chroma as RGB.
-rgb ycbcr_to_rgb(int y, int cb, int cr);
-
-// The whole frame into width x height x 3 bytes, row after row.
-void frame_to_rgb(const unsigned char *frame, frame_geometry geometry, unsigned char *pixels);
+// The whole frame into width x height x 3 bytes, row after row; false when
+// there is no memory for it.
+bool frame_to_rgb(const unsigned char *frame, frame_geometry geometry, unsigned char *pixels);
 
 // A thumbnail of columns x rows cells, each the mean of the pixels it
 // covers (in YCbCr, then as RGB), row after row.

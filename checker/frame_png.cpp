@@ -41,7 +41,10 @@ char *png_name_for(const char *frame_name)
 bool write_frame_png(const unsigned char *frame, frame_geometry geometry, unsigned char *pixels,
                      const char *png_name, const char **reason)
 {
-    frame_to_rgb(frame, geometry, pixels);
+    if (!frame_to_rgb(frame, geometry, pixels)) {
+        *reason = "not enough memory";
+        return false;
+    }
     // A name of its own beside the picture, made with O_EXCL: never a file
     // that someone else put there.
     const std::size_t length = std::strlen(png_name);
