@@ -12,6 +12,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -839,6 +840,12 @@ const std::vector<trouble_case> trouble_cases = {
     {"fifo", {"a_fifo", "good.yuv"}, "a_fifo: not a regular file"},
     {"no_permission", {"unreadable.yuv", "good.yuv"}, "unreadable.yuv: Permission denied"},
     {"odd_width", {"--size", "1919x1080", "good.yuv"}, "--size takes WIDTHxHEIGHT, both even"},
+    {"odd_height", {"--size", "1920x1079", "good.yuv"}, "not '1920x1079'"},
+    {"space_before_width", {"--size", " 1920x1080", "good.yuv"}, "not ' 1920x1080'"},
+    {"space_before_height", {"--size", "1920x 1080", "good.yuv"}, "not '1920x 1080'"},
+    {"plus_before_height", {"--size", "1920x+1080", "good.yuv"}, "not '1920x+1080'"},
+    {"leading_zeros", {"--size", "01920x01080", "good.yuv"}, "not '01920x01080'"},
+    {"leading_zero_in_height", {"--size", "1920x01080", "good.yuv"}, "not '1920x01080'"},
     {"no_height", {"--size=1920x", "good.yuv"}, "not '1920x'"},
     {"negative", {"--size", "-1920x1080", "good.yuv"}, "not '-1920x1080'"},
     {"huge", {"--size", "99999999999999999999x2", "good.yuv"}, "--size takes WIDTHxHEIGHT"},
@@ -883,6 +890,202 @@ TEST_P(checker_trouble, ends_with_status_2_naming_it)
 }
 
 INSTANTIATE_TEST_SUITE_P(files_and_usage, checker_trouble, testing::ValuesIn(trouble_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Small frames for runs over many files: each index its own picture, a
+// gradient under noise that no two indices share.
+constexpr int small_side = 64;
+constexpr std::size_t small_frame_bytes = std::size_t{small_side} * small_side * 3 / 2;
+
+std::string small_frame(unsigned index)
+{
+    std::string frame(small_frame_bytes, '\0');
+    unsigned state = 2654435761U * (index + 1);
+    const auto noise = [&state](unsigned range) {
+        state = state * 1103515245U + 12345U;
+        return (state >> 16U) % range;
+    };
+    for (std::size_t at = 0; at < frame.size(); ++at) {
+        const std::size_t row = at / small_side;
+        const std::size_t column = at % small_side;
+        frame[at] = static_cast<char>(at < std::size_t{small_side} * small_side
+                                          ? 40 + row + column + noise(60)
+                                          : 100 + noise(56));
+    }
+    return frame;
+}
+
+// The same picture read again by a sensor: every luma byte one level off.
+std::string read_again(const std::string &frame)
+{
+    std::string again = frame;
+    for (std::size_t at = 0; at < std::size_t{small_side} * small_side; ++at) {
+        again[at] = static_cast<char>(frame[at] + (at % 2 == 0 ? 1 : -1));
+    }
+    return again;
+}
+
+// Runs over several files at once: copies named after the first of them,
+// however many files came before; an earlier file changed since it was read;
+// a file that shrinks while it is read; and an unreadable file between two
+// frames, which leaves no frame before the next to compare it with.
+struct file_list_case {
+    const char *name;
+    // Writes the files into the directory; gives the checker's arguments after --json.
+    std::vector<std::string> (*make)(const std::string &dir);
+    // At the first read of the first file, the second is cut or grown to size.
+    std::string resize_when_read;
+    std::string resize_file;
+    std::size_t resize_to;
+    int shell_status;
+    std::string error; // standard error holds it; empty for none at all
+    // Frames by their place in the report: their verdicts and the file they copy.
+    std::vector<std::tuple<std::size_t, std::vector<std::string>, std::string>> frames;
+};
+
+void PrintTo(const file_list_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const std::vector<file_list_case> file_list_cases = {
+    {"three_copies",
+     [](const std::string &dir) {
+         for (const char *name : {"a.yuv", "b.yuv", "c.yuv"}) {
+             write_file(dir + "/" + name, small_frame(0));
+         }
+         return std::vector<std::string>{"a.yuv", "b.yuv", "c.yuv"};
+     },
+     "",
+     "",
+     0,
+     1,
+     "",
+     {{0, {}, ""}, {1, {"identical"}, "a.yuv"}, {2, {"identical"}, "a.yuv"}}},
+    {"copies_after_100_files",
+     [](const std::string &dir) {
+         std::vector<std::string> names;
+         for (unsigned index = 0; index < 100; ++index) {
+             names.push_back("frame" + std::to_string(index) + ".yuv");
+             write_file(dir + "/" + names.back(), small_frame(index));
+         }
+         write_file(dir + "/copy_of_0.yuv", small_frame(0));
+         write_file(dir + "/copy_of_70.yuv", small_frame(70));
+         names.emplace_back("copy_of_0.yuv");
+         names.emplace_back("copy_of_70.yuv");
+         return names;
+     },
+     "",
+     "",
+     0,
+     1,
+     "",
+     {{0, {}, ""},
+      {70, {}, ""},
+      {99, {}, ""},
+      {100, {"identical"}, "frame0.yuv"},
+      {101, {"identical"}, "frame70.yuv"}}},
+    // The first file grows by a byte before the second, its copy, is read.
+    {"earlier_file_grown_by_a_byte",
+     [](const std::string &dir) {
+         write_file(dir + "/a.yuv", small_frame(0));
+         write_file(dir + "/b.yuv", small_frame(0));
+         return std::vector<std::string>{"a.yuv", "b.yuv"};
+     },
+     "b.yuv",
+     "a.yuv",
+     small_frame_bytes + 1,
+     0,
+     "",
+     {{0, {}, ""}, {1, {"near-identical"}, ""}}},
+    {"shrinks_while_read",
+     [](const std::string &dir) {
+         write_file(dir + "/a.yuv", small_frame(0));
+         write_file(dir + "/shrinking.yuv", small_frame(1));
+         write_file(dir + "/b.yuv", read_again(small_frame(0)));
+         return std::vector<std::string>{"a.yuv", "shrinking.yuv", "b.yuv"};
+     },
+     "shrinking.yuv",
+     "shrinking.yuv",
+     small_frame_bytes / 2,
+     2,
+     "dual_mipi_min_check: shrinking.yuv: shorter than it was\n",
+     {{0, {}, ""}, {1, {}, ""}}},
+    {"directory_between_frames",
+     [](const std::string &dir) {
+         write_file(dir + "/a.yuv", small_frame(0));
+         fs::create_directory(dir + "/a_directory");
+         write_file(dir + "/b.yuv", read_again(small_frame(0)));
+         return std::vector<std::string>{"a.yuv", "a_directory", "b.yuv"};
+     },
+     "",
+     "",
+     0,
+     2,
+     "dual_mipi_min_check: a_directory: is a directory\n",
+     {{0, {}, ""}, {1, {}, ""}}},
+    {"missing_file_between_frames",
+     [](const std::string &dir) {
+         write_file(dir + "/a.yuv", small_frame(0));
+         write_file(dir + "/b.yuv", read_again(small_frame(0)));
+         return std::vector<std::string>{"a.yuv", "missing.yuv", "b.yuv"};
+     },
+     "",
+     "",
+     0,
+     2,
+     "dual_mipi_min_check: missing.yuv: No such file or directory\n",
+     {{0, {}, ""}, {1, {}, ""}}},
+    // The frame read again right after the first is near-identical to it.
+    {"read_again_next_to_it",
+     [](const std::string &dir) {
+         write_file(dir + "/a.yuv", small_frame(0));
+         write_file(dir + "/b.yuv", read_again(small_frame(0)));
+         return std::vector<std::string>{"a.yuv", "b.yuv"};
+     },
+     "",
+     "",
+     0,
+     0,
+     "",
+     {{0, {}, ""}, {1, {"near-identical"}, ""}}},
+};
+
+class file_list : public testing::TestWithParam<file_list_case> {};
+
+TEST_P(file_list, names_the_right_earlier_file)
+{
+    const file_list_case &row = GetParam();
+    scratch_dir scratch;
+    std::vector<std::string> args = row.make(scratch.path);
+    args.insert(args.begin(), {"--json", "--size", "64x64"});
+    program_run request;
+    request.program = checker_path;
+    request.working_dir = scratch.path;
+    request.args = args;
+    if (!row.resize_file.empty()) {
+        request.preload = resize_shim_path;
+        request.env = {{"RESIZE_WHEN_READ", scratch.path + "/" + row.resize_when_read},
+                       {"RESIZE_FILE", scratch.path + "/" + row.resize_file},
+                       {"RESIZE_TO", std::to_string(row.resize_to)}};
+    }
+    const program_result result = run_program(request);
+    ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.err;
+    EXPECT_FALSE(result.kill_deadline_passed);
+    EXPECT_EQ(result.shell_status, row.shell_status) << result.out << result.err;
+    EXPECT_EQ(result.err, row.error);
+    for (const auto &[index, verdicts, identical_to] : row.frames) {
+        const json_frame frame = frame_in_json(result.out, index);
+        ASSERT_TRUE(frame.found) << index << "\n" << result.out;
+        EXPECT_EQ(frame.verdicts, verdicts) << frame.line;
+        EXPECT_EQ(frame.identical_to, identical_to) << frame.line;
+    }
+    if (!row.resize_file.empty()) {
+        EXPECT_EQ(fs::file_size(scratch.path + "/" + row.resize_file), row.resize_to);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(several_files, file_list, testing::ValuesIn(file_list_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(checker, checks_the_captures_files_when_given_none)
