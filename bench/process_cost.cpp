@@ -26,8 +26,7 @@ double median(std::vector<double> values)
 
 } // namespace
 
-run_cost run(const std::vector<std::string> &command, const std::string &dir,
-             int expected_status)
+run_cost run(const std::vector<std::string> &command, const std::string &dir, int expected_status)
 {
     // exec takes char *const[] for strings it does not change.
     std::vector<char *> argv;

@@ -19,8 +19,7 @@ struct run_cost {
 // with any other, or is killed by a signal, gets its line on standard error.
 // The peak resident memory that the kernel reports includes this small
 // runner's own pages from before the exec, alike for every command measured.
-run_cost run(const std::vector<std::string> &command, const std::string &dir,
-             int expected_status);
+run_cost run(const std::vector<std::string> &command, const std::string &dir, int expected_status);
 
 struct summary {
     double cpu_ms;
