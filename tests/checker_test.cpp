@@ -1310,7 +1310,7 @@ TEST_P(file_list, names_the_right_earlier_file)
     request.working_dir = scratch.path;
     request.args = args;
     if (!row.resize_file.empty()) {
-        request.preload = resize_shim_path;
+        request.preload = read_hook_shim_path;
         request.env = {{"RESIZE_WHEN_READ", scratch.path + "/" + row.resize_when_read},
                        {"RESIZE_FILE", scratch.path + "/" + row.resize_file},
                        {"RESIZE_TO", std::to_string(row.resize_to)}};
@@ -1333,6 +1333,37 @@ TEST_P(file_list, names_the_right_earlier_file)
 
 INSTANTIATE_TEST_SUITE_P(several_files, file_list, testing::ValuesIn(file_list_cases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A report whose reader falls behind: standard output a non-blocking pipe
+// that fills while its reader is away, so that lines are lost, and that is
+// empty again before the last line and the end: no pass, and the write
+// error said, though the last writes went through.
+TEST(checker, fails_when_part_of_its_report_was_lost)
+{
+    scratch_dir scratch;
+    write_file(scratch.path + "/a.yuv", small_frame(0));
+    write_file(scratch.path + "/last.yuv", small_frame(1));
+    program_run request;
+    request.program = checker_path;
+    request.working_dir = scratch.path;
+    request.args = {"--size", "64x64"};
+    constexpr int copies = 100;
+    request.args.insert(request.args.end(), copies, "a.yuv");
+    request.args.emplace_back("last.yuv");
+    request.out = output_to::nonblocking_pipe_read_late;
+    // The reader empties the pipe while the checker reads the last file.
+    request.read_after_path = scratch.path + "/at_the_last_file";
+    request.preload = read_hook_shim_path;
+    request.env = {{"PAUSE_WHEN_READ", scratch.path + "/last.yuv"},
+                   {"PAUSE_MARK", request.read_after_path}};
+    const program_result result = run_program(request);
+    ASSERT_TRUE(result.exited) << "signal " << result.signal;
+    EXPECT_FALSE(result.kill_deadline_passed);
+    EXPECT_EQ(result.shell_status, 2) << result.err;
+    EXPECT_EQ(result.err.rfind("dual_mipi_min_check: write error: ", 0), 0U) << result.err;
+    EXPECT_LT(std::count(result.out.begin(), result.out.end(), '\n'), copies) << "nothing lost";
+    EXPECT_NE(result.out.find("\nlast.yuv: pass; "), std::string::npos) << result.out;
+}
 
 TEST(checker, checks_the_captures_files_when_given_none)
 {
