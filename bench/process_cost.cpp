@@ -48,7 +48,7 @@ run_cost run(const std::vector<std::string> &command, const std::string &dir, in
     int status = 0;
     rusage usage{};
     if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) {
-        std::fprintf(stderr, "%s: could not be run\n", argv[0]);
+        static_cast<void>(std::fprintf(stderr, "%s: could not be run\n", argv[0]));
         return cost;
     }
     cost.wall_ms = now_ms() - started;
@@ -57,10 +57,11 @@ run_cost run(const std::vector<std::string> &command, const std::string &dir, in
     cost.peak_kib = static_cast<double>(usage.ru_maxrss); // NOLINT(*-union-access): glibc's layout
     cost.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == expected_status;
     if (WIFSIGNALED(status)) {
-        std::fprintf(stderr, "%s: killed by signal %d\n", argv[0], WTERMSIG(status));
+        static_cast<void>(
+            std::fprintf(stderr, "%s: killed by signal %d\n", argv[0], WTERMSIG(status)));
     } else if (!cost.succeeded) {
-        std::fprintf(stderr, "%s: status %d, not %d\n", argv[0], WEXITSTATUS(status),
-                     expected_status);
+        static_cast<void>(std::fprintf(stderr, "%s: status %d, not %d\n", argv[0],
+                                       WEXITSTATUS(status), expected_status));
     }
     return cost;
 }

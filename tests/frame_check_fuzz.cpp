@@ -231,11 +231,11 @@ void expect_same(const char *what, double checker, double reference)
     }
 }
 
-// ffmpeg's signalstats figures, a byte at a time.
-void check_figures(const unsigned char *frame, frame_geometry geometry,
-                   const frame_figures &figures)
+// ffmpeg's signalstats figures, a byte at a time, of a frame of frame_size
+// bytes: the luma plane two thirds of them, then the pairs.
+void check_figures(const unsigned char *frame, std::size_t frame_size, const frame_figures &figures)
 {
-    const auto luma_size = static_cast<std::size_t>(geometry.width * geometry.height);
+    const std::size_t luma_size = frame_size / 3 * 2;
     int y_min = 255;
     int y_max = 0;
     std::uint64_t y_sum = 0;
@@ -246,7 +246,7 @@ void check_figures(const unsigned char *frame, frame_geometry geometry,
     }
     std::uint64_t u_sum = 0;
     std::uint64_t v_sum = 0;
-    for (std::size_t index = luma_size; index < luma_size * 3 / 2; index += 2) {
+    for (std::size_t index = luma_size; index + 1 < frame_size; index += 2) {
         u_sum += frame[index];
         v_sum += frame[index + 1];
     }
@@ -339,6 +339,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     case 0: {
         // A frame of the input's bytes, repeated to fill it.
         auto *content = static_cast<unsigned char *>(std::malloc(frame_size));
+        if (content == nullptr) {
+            return 0;
+        }
         for (std::size_t index = 0; index < frame_size; ++index) {
             content[index] = rest_size == 0 ? 0 : rest[index % rest_size];
         }
@@ -349,7 +352,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::free(content);
             return 0;
         }
-        check_figures(content, geometry, frame.inspection.figures);
+        check_figures(content, frame_size, frame.inspection.figures);
         // Stretches that start and end anywhere, for the loops' ends.
         const std::size_t a_start = data[3] % 17U;
         const std::size_t b_start = data[1] % 13U;

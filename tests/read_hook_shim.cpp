@@ -53,7 +53,8 @@ void pause_at(const char *mark)
 
 } // namespace
 
-extern "C" ssize_t read(int descriptor, void *buffer, std::size_t count)
+// The parameters named as the C library's declaration names them.
+extern "C" ssize_t read(int fd, void *buf, std::size_t nbytes)
 {
     if (next_read == nullptr) {
         // dlsym hands functions back as void *.
@@ -67,16 +68,16 @@ extern "C" ssize_t read(int descriptor, void *buffer, std::size_t count)
     const char *target = std::getenv("RESIZE_FILE");
     const char *size = std::getenv("RESIZE_TO");
     if (!resized && target != nullptr && size != nullptr &&
-        same_file(descriptor, std::getenv("RESIZE_WHEN_READ"))) {
+        same_file(fd, std::getenv("RESIZE_WHEN_READ"))) {
         resized = true;
         if (truncate(target, std::strtol(size, nullptr, 10)) != 0) {
             return -1;
         }
     }
     const char *mark = std::getenv("PAUSE_MARK");
-    if (!paused && mark != nullptr && same_file(descriptor, std::getenv("PAUSE_WHEN_READ"))) {
+    if (!paused && mark != nullptr && same_file(fd, std::getenv("PAUSE_WHEN_READ"))) {
         paused = true;
         pause_at(mark);
     }
-    return next_read(descriptor, buffer, count);
+    return next_read(fd, buf, nbytes);
 }
