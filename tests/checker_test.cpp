@@ -1143,20 +1143,21 @@ INSTANTIATE_TEST_SUITE_P(files_and_usage, checker_trouble, testing::ValuesIn(tro
 constexpr int small_side = 64;
 constexpr std::size_t small_frame_bytes = std::size_t{small_side} * small_side * 3 / 2;
 
-std::string small_frame(unsigned index)
+std::string small_picture(unsigned index)
 {
+    constexpr std::size_t small_luma_bytes = std::size_t{small_side} * small_side;
     std::string frame(small_frame_bytes, '\0');
     unsigned state = 2654435761U * (index + 1);
     const auto noise = [&state](unsigned range) {
         state = state * 1103515245U + 12345U;
         return (state >> 16U) % range;
     };
-    for (std::size_t at = 0; at < frame.size(); ++at) {
-        const std::size_t row = at / small_side;
-        const std::size_t column = at % small_side;
-        frame[at] = static_cast<char>(at < std::size_t{small_side} * small_side
-                                          ? 40 + row + column + noise(60)
-                                          : 100 + noise(56));
+    for (std::size_t at = 0; at < small_luma_bytes; ++at) {
+        const std::size_t level = 40 + at / small_side + at % small_side + noise(60);
+        frame[at] = static_cast<char>(level);
+    }
+    for (std::size_t at = small_luma_bytes; at < small_frame_bytes; ++at) {
+        frame[at] = static_cast<char>(100 + noise(56));
     }
     return frame;
 }
@@ -1198,7 +1199,7 @@ const std::vector<file_list_case> file_list_cases = {
     {"three_copies",
      [](const std::string &dir) {
          for (const char *name : {"a.yuv", "b.yuv", "c.yuv"}) {
-             write_file(dir + "/" + name, small_frame(0));
+             write_file(dir + "/" + name, small_picture(0));
          }
          return std::vector<std::string>{"a.yuv", "b.yuv", "c.yuv"};
      },
@@ -1213,10 +1214,10 @@ const std::vector<file_list_case> file_list_cases = {
          std::vector<std::string> names;
          for (unsigned index = 0; index < 100; ++index) {
              names.push_back("frame" + std::to_string(index) + ".yuv");
-             write_file(dir + "/" + names.back(), small_frame(index));
+             write_file(dir + "/" + names.back(), small_picture(index));
          }
-         write_file(dir + "/copy_of_0.yuv", small_frame(0));
-         write_file(dir + "/copy_of_70.yuv", small_frame(70));
+         write_file(dir + "/copy_of_0.yuv", small_picture(0));
+         write_file(dir + "/copy_of_70.yuv", small_picture(70));
          names.emplace_back("copy_of_0.yuv");
          names.emplace_back("copy_of_70.yuv");
          return names;
@@ -1234,8 +1235,8 @@ const std::vector<file_list_case> file_list_cases = {
     // The first file grows by a byte before the second, its copy, is read.
     {"earlier_file_grown_by_a_byte",
      [](const std::string &dir) {
-         write_file(dir + "/a.yuv", small_frame(0));
-         write_file(dir + "/b.yuv", small_frame(0));
+         write_file(dir + "/a.yuv", small_picture(0));
+         write_file(dir + "/b.yuv", small_picture(0));
          return std::vector<std::string>{"a.yuv", "b.yuv"};
      },
      "b.yuv",
@@ -1246,9 +1247,9 @@ const std::vector<file_list_case> file_list_cases = {
      {{0, {}, ""}, {1, {"near-identical"}, ""}}},
     {"shrinks_while_read",
      [](const std::string &dir) {
-         write_file(dir + "/a.yuv", small_frame(0));
-         write_file(dir + "/shrinking.yuv", small_frame(1));
-         write_file(dir + "/b.yuv", read_again(small_frame(0)));
+         write_file(dir + "/a.yuv", small_picture(0));
+         write_file(dir + "/shrinking.yuv", small_picture(1));
+         write_file(dir + "/b.yuv", read_again(small_picture(0)));
          return std::vector<std::string>{"a.yuv", "shrinking.yuv", "b.yuv"};
      },
      "shrinking.yuv",
@@ -1259,9 +1260,9 @@ const std::vector<file_list_case> file_list_cases = {
      {{0, {}, ""}, {1, {}, ""}}},
     {"directory_between_frames",
      [](const std::string &dir) {
-         write_file(dir + "/a.yuv", small_frame(0));
+         write_file(dir + "/a.yuv", small_picture(0));
          fs::create_directory(dir + "/a_directory");
-         write_file(dir + "/b.yuv", read_again(small_frame(0)));
+         write_file(dir + "/b.yuv", read_again(small_picture(0)));
          return std::vector<std::string>{"a.yuv", "a_directory", "b.yuv"};
      },
      "",
@@ -1272,8 +1273,8 @@ const std::vector<file_list_case> file_list_cases = {
      {{0, {}, ""}, {1, {}, ""}}},
     {"missing_file_between_frames",
      [](const std::string &dir) {
-         write_file(dir + "/a.yuv", small_frame(0));
-         write_file(dir + "/b.yuv", read_again(small_frame(0)));
+         write_file(dir + "/a.yuv", small_picture(0));
+         write_file(dir + "/b.yuv", read_again(small_picture(0)));
          return std::vector<std::string>{"a.yuv", "missing.yuv", "b.yuv"};
      },
      "",
@@ -1285,8 +1286,8 @@ const std::vector<file_list_case> file_list_cases = {
     // The frame read again right after the first is near-identical to it.
     {"read_again_next_to_it",
      [](const std::string &dir) {
-         write_file(dir + "/a.yuv", small_frame(0));
-         write_file(dir + "/b.yuv", read_again(small_frame(0)));
+         write_file(dir + "/a.yuv", small_picture(0));
+         write_file(dir + "/b.yuv", read_again(small_picture(0)));
          return std::vector<std::string>{"a.yuv", "b.yuv"};
      },
      "",
@@ -1341,8 +1342,8 @@ INSTANTIATE_TEST_SUITE_P(several_files, file_list, testing::ValuesIn(file_list_c
 TEST(checker, fails_when_part_of_its_report_was_lost)
 {
     scratch_dir scratch;
-    write_file(scratch.path + "/a.yuv", small_frame(0));
-    write_file(scratch.path + "/last.yuv", small_frame(1));
+    write_file(scratch.path + "/a.yuv", small_picture(0));
+    write_file(scratch.path + "/last.yuv", small_picture(1));
     program_run request;
     request.program = checker_path;
     request.working_dir = scratch.path;
