@@ -78,23 +78,34 @@ void print_usage()
     std::exit(status_trouble);
 }
 
+// A decimal number from 1 to max_side at text, digits only and no leading
+// zero; end is set past it. 0 when there is none such.
+long parse_side(const char *text, const char **end)
+{
+    long value = 0;
+    const char *at = text;
+    while (*at >= '0' && *at <= '9' && value <= max_side) {
+        value = value * 10 + (*at - '0');
+        ++at;
+    }
+    *end = at;
+    const bool well_formed = at != text && text[0] != '0' && value <= max_side;
+    return well_formed ? value : 0;
+}
+
 // "1920x1080": two even decimal numbers, each from 2 to max_side.
 bool parse_size(const char *text, frame_geometry *geometry)
 {
-    char *end = nullptr;
-    errno = 0;
-    const long width = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != 'x' || text[0] == '-' || text[0] == '+') {
+    const char *end = nullptr;
+    const long width = parse_side(text, &end);
+    if (width == 0 || *end != 'x') {
         return false;
     }
-    const char *height_text = end + 1;
-    const long height = std::strtol(height_text, &end, 10);
-    if (errno != 0 || end == height_text || *end != '\0' || height_text[0] == '-' ||
-        height_text[0] == '+') {
+    const long height = parse_side(end + 1, &end);
+    if (height == 0 || *end != '\0') {
         return false;
     }
-    const bool fits = width >= 2 && height >= 2 && width <= max_side && height <= max_side;
-    if (!fits || width % 2 != 0 || height % 2 != 0) {
+    if (width < 2 || height < 2 || width % 2 != 0 || height % 2 != 0) {
         return false;
     }
     *geometry = {width, height};

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -109,12 +111,13 @@ std::vector<std::string> failing_verdicts_of(const json_frame &frame)
 }
 
 // ffmpeg's signalstats of a raw NV12 frame.
-figures signalstats(const std::string &dir, const std::string &file)
+figures signalstats(const std::string &dir, const std::string &file,
+                    const std::string &size = "1920x1080")
 {
-    const program_result result = run_native(
-        dir, ffmpeg_path,
-        {"-v", "error", "-f", "rawvideo", "-pixel_format", "nv12", "-video_size", "1920x1080", "-i",
-         file, "-vf", "signalstats,metadata=print:file=-", "-f", "null", "-"});
+    const program_result result =
+        run_native(dir, ffmpeg_path,
+                   {"-v", "error", "-f", "rawvideo", "-pixel_format", "nv12", "-video_size", size,
+                    "-i", file, "-vf", "signalstats,metadata=print:file=-", "-f", "null", "-"});
     std::map<std::string, double> values;
     static const std::regex entry(R"re(lavfi\.signalstats\.([A-Z]+)=([0-9.]+))re");
     for (std::sregex_iterator at(result.out.begin(), result.out.end(), entry), end; at != end;
@@ -213,6 +216,7 @@ struct picture_case {
     const char *name;
     std::string ffmpeg_source; // empty: made by make
     std::string (*make)();
+    std::string size = "1920x1080";
 };
 
 void PrintTo(const picture_case &row, std::ostream *out)
@@ -232,6 +236,13 @@ const std::vector<picture_case> picture_cases = {
     // strides a library pads to would take it for one.
     {"diagonal_stripes_45_degrees", "", [] { return diagonal_stripes(1, 8); }},
     {"diagonal_stripes_that_fit_a_stride", "", [] { return diagonal_stripes(2, 7); }},
+    // Stripes that move 8 and 12 pixels a row, which line up as well at the
+    // padded strides 1936 and 1968 as at the width less their step.
+    {"diagonal_stripes_moving_8_pixels_a_row", "", [] { return diagonal_stripes(8, 12); }},
+    {"diagonal_stripes_moving_12_pixels_a_row", "", [] { return diagonal_stripes(12, 10); }},
+    // Rows of 1640 bytes, which end 8 bytes past their last whole 16.
+    {"testsrc2_1640x1232_with_sensor_noise", "testsrc2=size=1640x1232,noise=alls=10:allf=t",
+     nullptr, "1640x1232"},
     // A sensor's grain as strong as real sensors give it, over a picture.
     {"testsrc2_with_real_sensor_noise", "testsrc2=size=1920x1080,noise=alls=10:allf=t", nullptr},
     {"dark_mandelbrot", "mandelbrot=size=1920x1080,lutyuv=y=val/4", nullptr},
@@ -266,10 +277,14 @@ TEST_P(real_picture, passes_with_ffmpegs_figures)
     scratch_dir scratch;
     const std::string frame =
         row.ffmpeg_source.empty() ? row.make() : ffmpeg_frame(scratch.path, row.ffmpeg_source);
-    ASSERT_EQ(frame.size(), frame_bytes) << "ffmpeg made no frame of " << row.ffmpeg_source;
+    const std::size_t width = std::stoul(row.size);
+    const std::size_t height = std::stoul(row.size.substr(row.size.find('x') + 1));
+    ASSERT_EQ(frame.size(), width * height * 3 / 2)
+        << "ffmpeg made no frame of " << row.ffmpeg_source;
     write_file(scratch.path + "/picture.yuv", frame);
 
-    const program_result result = run_checker(scratch.path, {"--json", "picture.yuv"});
+    const program_result result =
+        run_checker(scratch.path, {"--json", "--size", row.size, "picture.yuv"});
     EXPECT_EQ(result.shell_status, 0) << result.out << result.err;
     EXPECT_EQ(result.err, "");
     const json_frame seen = frame_in_json(result.out, 0);
@@ -283,7 +298,7 @@ TEST_P(real_picture, passes_with_ffmpegs_figures)
         return; // nothing here to measure the figures with
     }
     // signalstats prints six significant digits, the checker three decimals.
-    const figures expected = signalstats(scratch.path, "picture.yuv");
+    const figures expected = signalstats(scratch.path, "picture.yuv", row.size);
     EXPECT_EQ(seen.seen.y_min, expected.y_min);
     EXPECT_EQ(seen.seen.y_max, expected.y_max);
     EXPECT_NEAR(seen.seen.y_mean, expected.y_mean, 0.001);
@@ -676,6 +691,238 @@ TEST_P(faulty_frame, gets_its_verdict_and_status)
 INSTANTIATE_TEST_SUITE_P(made_from_testsrc2, faulty_frame, testing::ValuesIn(fault_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// One of the desktop's photographs as an NV12 frame of 1920x1080, scaled to
+// cover it and cropped, through an ffmpeg filter after that (a sensor's
+// noise, say); "" when ffmpeg or the photograph is missing.
+std::string photo_frame(const std::string &dir, const std::string &photo,
+                        const std::string &filter = "")
+{
+    const std::string path = "/usr/share/backgrounds/mate/nature/" + photo;
+    if (!have_ffmpeg() || !fs::exists(path)) {
+        return "";
+    }
+    const std::string file = dir + "/photo.yuv";
+    const program_result result =
+        run_native(dir, ffmpeg_path,
+                   {"-v", "error", "-i", path, "-vf",
+                    "scale=1920:1080:force_original_aspect_ratio=increase,crop=1920:1080" +
+                        (filter.empty() ? "" : "," + filter),
+                    "-frames:v", "1", "-pix_fmt", "nv12", "-f", "rawvideo", "-y", file});
+    return result.shell_status == 0 ? read_file(file) : "";
+}
+
+// A fault at the edge of what tells it, each frame checked alone: the
+// verdicts it must get and those it must not, and what its JSON must say.
+struct edge_case {
+    const char *name;
+    std::string (*make)(const std::string &dir); // "" when it cannot be made here
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+    std::string json;
+    std::string size = "1920x1080";
+};
+
+void PrintTo(const edge_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+// A buffer of zeros but count bytes at the start, two thirds of them the
+// luma plane's and a third the chroma plane's: a library that began to
+// fill it and stopped.
+std::string zero_but(std::size_t count)
+{
+    std::string frame(frame_bytes, '\0');
+    frame.replace(0, count * 2 / 3, count * 2 / 3, static_cast<char>(90));
+    frame.replace(luma_bytes, count - count * 2 / 3, count - count * 2 / 3, static_cast<char>(140));
+    return frame;
+}
+
+// A photograph in grey, tinted with one Cb and Cr throughout, with luma rows
+// 500-599 left 0.
+std::string tinted_with_a_black_band(const std::string &dir, char u, char v)
+{
+    const std::string photo = photo_frame(dir, "Garden.jpg");
+    return photo.empty() ? "" : with_rows_zeroed(with_chroma(photo, u, v), 500, 599, true, false);
+}
+
+// Only the last 8 of 1640 columns carry the picture, the rest black at 0;
+// re-laid with stride 3280, every other row of the buffer padding of 0.
+std::string edge_column_at_twice_the_width()
+{
+    constexpr std::size_t width = 1640;
+    constexpr std::size_t rows = 1232 * 3 / 2;
+    std::string frame(width * rows, '\0');
+    for (std::size_t row = 0; row < 1232; ++row) {
+        frame.replace(row * width + width - 8, 8, 8, static_cast<char>(235));
+    }
+    std::fill(frame.begin() + 1232 * width, frame.end(), static_cast<char>(128));
+    std::string written(frame.size(), '\0');
+    for (std::size_t row = 0; 2 * row * width < written.size(); ++row) {
+        written.replace(2 * row * width, width, frame, row * width, width);
+    }
+    return written;
+}
+
+const std::vector<edge_case> edge_cases = {
+    // One stray byte in 10,000 of each plane is still a buffer never
+    // filled; a few more is not.
+    {"zero_but_300_bytes",
+     [](const std::string &) { return zero_but(300); },
+     {"zero"},
+     {"unfilled"},
+     ""},
+    {"zero_but_1000_bytes",
+     [](const std::string &) { return zero_but(1000); },
+     {"unfilled", "dark"},
+     {"zero"},
+     ""},
+    // Chroma 13 levels off grey is a colour, under which rows of 0 were never
+    // written; 6 levels off is grey, over which they are black.
+    {"black_band_under_a_light_tint",
+     [](const std::string &dir) {
+         return tinted_with_a_black_band(dir, static_cast<char>(141), static_cast<char>(117));
+     },
+     {"unfilled"},
+     {},
+     R"("unfilled": {"luma": [500, 599]})"},
+    {"black_band_under_a_near_grey",
+     [](const std::string &dir) {
+         return tinted_with_a_black_band(dir, static_cast<char>(134), static_cast<char>(122));
+     },
+     {},
+     {"unfilled"},
+     ""},
+    // The narrowest band that counts: 4 luma rows and their 2 chroma rows.
+    {"band_of_4_rows",
+     [](const std::string &dir) {
+         const std::string photo = photo_frame(dir, "Garden.jpg");
+         return photo.empty() ? "" : with_rows_zeroed(photo, 600, 603, true, true);
+     },
+     {"unfilled"},
+     {},
+     R"("unfilled": {"luma": [600, 603], "chroma": [600, 603]})"},
+    // The chroma after a luma plane padded to heights of 8 rows more each.
+    {"luma_padded_to_1096",
+     [](const std::string &dir) {
+         const std::string photo = photo_frame(dir, "Garden.jpg");
+         return photo.empty() ? "" : with_luma_padded_to(photo, 1096, true);
+     },
+     {"chroma-offset"},
+     {},
+     R"("chroma_offset": 32)"},
+    {"luma_padded_to_1112",
+     [](const std::string &dir) {
+         const std::string photo = photo_frame(dir, "Garden.jpg");
+         return photo.empty() ? "" : with_luma_padded_to(photo, 1112, true);
+     },
+     {"chroma-offset"},
+     {},
+     R"("chroma_offset": 64)"},
+    {"luma_padded_to_1128",
+     [](const std::string &dir) {
+         const std::string photo = photo_frame(dir, "Garden.jpg");
+         return photo.empty() ? "" : with_luma_padded_to(photo, 1128, true);
+     },
+     {"chroma-offset"},
+     {},
+     R"("chroma_offset": 96)"},
+    // A photograph under a sensor's noise in I420's layout.
+    {"noisy_i420",
+     [](const std::string &dir) {
+         const std::string photo = photo_frame(dir, "Garden.jpg", "noise=alls=10:allf=t");
+         return photo.empty() ? "" : as_i420(photo);
+     },
+     {"planar"},
+     {},
+     ""},
+    // Chroma written for the first 200 rows only: unfilled, not luma alone.
+    {"chroma_stops_after_200_rows",
+     [](const std::string &dir) {
+         const std::string photo = photo_frame(dir, "Garden.jpg");
+         return photo.empty() ? "" : with_rows_zeroed(photo, 200, 1079, false, true);
+     },
+     {"unfilled"},
+     {"green"},
+     R"("unfilled": {"chroma": [200, 1079]})"},
+    // A shear that only the last 8 columns of 1640, past the last whole 16 bytes, show.
+    {"sheared_in_the_last_columns_alone",
+     [](const std::string &) { return edge_column_at_twice_the_width(); },
+     {"sheared"},
+     {},
+     R"("stride": 3280)",
+     "1640x1232"},
+};
+
+class frame_at_the_edge : public testing::TestWithParam<edge_case> {};
+
+TEST_P(frame_at_the_edge, gets_the_verdict_that_tells_it)
+{
+    const edge_case &row = GetParam();
+    scratch_dir scratch;
+    const std::string frame = row.make(scratch.path);
+    if (frame.empty()) {
+        GTEST_SKIP() << "no ffmpeg or no photograph (mate-backgrounds) to make the frame";
+    }
+    write_file(scratch.path + "/frame.yuv", frame);
+    const program_result result =
+        run_checker(scratch.path, {"--json", "--size", row.size, "frame.yuv"});
+    const json_frame seen = frame_in_json(result.out, 0);
+    ASSERT_TRUE(seen.has_figures) << result.out << result.err;
+    EXPECT_EQ(result.shell_status, failing_verdicts_of(seen).empty() ? 0 : 1);
+    for (const std::string &verdict : row.present) {
+        EXPECT_NE(std::find(seen.verdicts.begin(), seen.verdicts.end(), verdict),
+                  seen.verdicts.end())
+            << verdict << " missing: " << seen.line;
+    }
+    for (const std::string &verdict : row.absent) {
+        EXPECT_EQ(std::find(seen.verdicts.begin(), seen.verdicts.end(), verdict),
+                  seen.verdicts.end())
+            << verdict << " given: " << seen.line;
+    }
+    EXPECT_NE(seen.line.find(row.json), std::string::npos) << seen.line;
+}
+
+INSTANTIATE_TEST_SUITE_P(alone, frame_at_the_edge, testing::ValuesIn(edge_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Two full-size frames whose first 2 MiB differ by a number of levels a
+// byte: the PSNR of the second against the first, from every squared
+// difference however many add up (64 levels over 2 MiB pass 2^32).
+TEST(checker, measures_the_psnr_of_frames_far_apart)
+{
+    scratch_dir scratch;
+    const std::string first = photo_frame(scratch.path, "Garden.jpg");
+    if (first.empty()) {
+        GTEST_SKIP() << "no ffmpeg or no photograph (mate-backgrounds) to make the frame";
+    }
+    write_file(scratch.path + "/first.yuv", first);
+    constexpr std::size_t changed = std::size_t{2} << 20U;
+    for (const int levels : {4, 64}) {
+        std::string second = first;
+        for (std::size_t at = 0; at < changed; ++at) {
+            const int value = static_cast<unsigned char>(first[at]);
+            second[at] = static_cast<char>(value < 128 ? value + levels : value - levels);
+        }
+        write_file(scratch.path + "/second.yuv", second);
+        const program_result result =
+            run_checker(scratch.path, {"--json", "first.yuv", "second.yuv"});
+        const json_frame seen = frame_in_json(result.out, 1);
+        const double mean_squared =
+            static_cast<double>(levels * levels) * changed / static_cast<double>(frame_bytes);
+        const double psnr = 10 * std::log10(255.0 * 255.0 / mean_squared);
+        if (psnr >= 28) {
+            std::smatch match;
+            ASSERT_TRUE(std::regex_search(seen.line, match, std::regex(R"re("psnr": ([0-9.]+))re")))
+                << seen.line;
+            EXPECT_NEAR(std::stod(match[1]), psnr, 0.01) << levels;
+        } else {
+            EXPECT_EQ(std::count(seen.verdicts.begin(), seen.verdicts.end(), "near-identical"), 0)
+                << levels << " levels, PSNR " << psnr << " dB: " << seen.line;
+        }
+    }
+}
+
 // Every stride a library pads to, through a real sensor's noise, and on a
 // frame of another size, whose padded strides are multiples of 16 only.
 struct stride_case {
@@ -839,6 +1086,12 @@ const std::vector<trouble_case> trouble_cases = {
     {"fifo", {"a_fifo", "good.yuv"}, "a_fifo: not a regular file"},
     {"no_permission", {"unreadable.yuv", "good.yuv"}, "unreadable.yuv: Permission denied"},
     {"odd_width", {"--size", "1919x1080", "good.yuv"}, "--size takes WIDTHxHEIGHT, both even"},
+    {"odd_height", {"--size", "1920x1079", "good.yuv"}, "not '1920x1079'"},
+    {"space_before_width", {"--size", " 1920x1080", "good.yuv"}, "not ' 1920x1080'"},
+    {"space_before_height", {"--size", "1920x 1080", "good.yuv"}, "not '1920x 1080'"},
+    {"plus_before_height", {"--size", "1920x+1080", "good.yuv"}, "not '1920x+1080'"},
+    {"leading_zeros", {"--size", "01920x01080", "good.yuv"}, "not '01920x01080'"},
+    {"leading_zero_in_height", {"--size", "1920x01080", "good.yuv"}, "not '1920x01080'"},
     {"no_height", {"--size=1920x", "good.yuv"}, "not '1920x'"},
     {"negative", {"--size", "-1920x1080", "good.yuv"}, "not '-1920x1080'"},
     {"huge", {"--size", "99999999999999999999x2", "good.yuv"}, "--size takes WIDTHxHEIGHT"},
@@ -884,6 +1137,234 @@ TEST_P(checker_trouble, ends_with_status_2_naming_it)
 
 INSTANTIATE_TEST_SUITE_P(files_and_usage, checker_trouble, testing::ValuesIn(trouble_cases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Small frames for runs over many files: each index its own picture, a
+// gradient under noise that no two indices share.
+constexpr int small_side = 64;
+constexpr std::size_t small_frame_bytes = std::size_t{small_side} * small_side * 3 / 2;
+
+std::string small_picture(unsigned index)
+{
+    constexpr std::size_t small_luma_bytes = std::size_t{small_side} * small_side;
+    std::string frame(small_frame_bytes, '\0');
+    unsigned state = 2654435761U * (index + 1);
+    const auto noise = [&state](unsigned range) {
+        state = state * 1103515245U + 12345U;
+        return (state >> 16U) % range;
+    };
+    for (std::size_t at = 0; at < small_luma_bytes; ++at) {
+        const std::size_t level = 40 + at / small_side + at % small_side + noise(60);
+        frame[at] = static_cast<char>(level);
+    }
+    for (std::size_t at = small_luma_bytes; at < small_frame_bytes; ++at) {
+        frame[at] = static_cast<char>(100 + noise(56));
+    }
+    return frame;
+}
+
+// The same picture read again by a sensor: every luma byte one level off.
+std::string read_again(const std::string &frame)
+{
+    std::string again = frame;
+    for (std::size_t at = 0; at < std::size_t{small_side} * small_side; ++at) {
+        again[at] = static_cast<char>(frame[at] + (at % 2 == 0 ? 1 : -1));
+    }
+    return again;
+}
+
+// Runs over several files at once: copies named after the first of them,
+// however many files came before; an earlier file changed since it was read;
+// a file that shrinks while it is read; and an unreadable file between two
+// frames, which leaves no frame before the next to compare it with.
+struct file_list_case {
+    const char *name;
+    // Writes the files into the directory; gives the checker's arguments after --json.
+    std::vector<std::string> (*make)(const std::string &dir);
+    // At the first read of the first file, the second is cut or grown to size.
+    std::string resize_when_read;
+    std::string resize_file;
+    std::size_t resize_to;
+    int shell_status;
+    std::string error; // standard error holds it; empty for none at all
+    // Frames by their place in the report: their verdicts and the file they copy.
+    std::vector<std::tuple<std::size_t, std::vector<std::string>, std::string>> frames;
+};
+
+void PrintTo(const file_list_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const std::vector<file_list_case> file_list_cases = {
+    {"three_copies",
+     [](const std::string &dir) {
+         for (const char *name : {"a.yuv", "b.yuv", "c.yuv"}) {
+             write_file(dir + "/" + name, small_picture(0));
+         }
+         return std::vector<std::string>{"a.yuv", "b.yuv", "c.yuv"};
+     },
+     "",
+     "",
+     0,
+     1,
+     "",
+     {{0, {}, ""}, {1, {"identical"}, "a.yuv"}, {2, {"identical"}, "a.yuv"}}},
+    {"copies_after_100_files",
+     [](const std::string &dir) {
+         std::vector<std::string> names;
+         for (unsigned index = 0; index < 100; ++index) {
+             names.push_back("frame" + std::to_string(index) + ".yuv");
+             write_file(dir + "/" + names.back(), small_picture(index));
+         }
+         write_file(dir + "/copy_of_0.yuv", small_picture(0));
+         write_file(dir + "/copy_of_70.yuv", small_picture(70));
+         names.emplace_back("copy_of_0.yuv");
+         names.emplace_back("copy_of_70.yuv");
+         return names;
+     },
+     "",
+     "",
+     0,
+     1,
+     "",
+     {{0, {}, ""},
+      {70, {}, ""},
+      {99, {}, ""},
+      {100, {"identical"}, "frame0.yuv"},
+      {101, {"identical"}, "frame70.yuv"}}},
+    // The first file grows by a byte before the second, its copy, is read.
+    {"earlier_file_grown_by_a_byte",
+     [](const std::string &dir) {
+         write_file(dir + "/a.yuv", small_picture(0));
+         write_file(dir + "/b.yuv", small_picture(0));
+         return std::vector<std::string>{"a.yuv", "b.yuv"};
+     },
+     "b.yuv",
+     "a.yuv",
+     small_frame_bytes + 1,
+     0,
+     "",
+     {{0, {}, ""}, {1, {"near-identical"}, ""}}},
+    {"shrinks_while_read",
+     [](const std::string &dir) {
+         write_file(dir + "/a.yuv", small_picture(0));
+         write_file(dir + "/shrinking.yuv", small_picture(1));
+         write_file(dir + "/b.yuv", read_again(small_picture(0)));
+         return std::vector<std::string>{"a.yuv", "shrinking.yuv", "b.yuv"};
+     },
+     "shrinking.yuv",
+     "shrinking.yuv",
+     small_frame_bytes / 2,
+     2,
+     "dual_mipi_min_check: shrinking.yuv: shorter than it was\n",
+     {{0, {}, ""}, {1, {}, ""}}},
+    {"directory_between_frames",
+     [](const std::string &dir) {
+         write_file(dir + "/a.yuv", small_picture(0));
+         fs::create_directory(dir + "/a_directory");
+         write_file(dir + "/b.yuv", read_again(small_picture(0)));
+         return std::vector<std::string>{"a.yuv", "a_directory", "b.yuv"};
+     },
+     "",
+     "",
+     0,
+     2,
+     "dual_mipi_min_check: a_directory: is a directory\n",
+     {{0, {}, ""}, {1, {}, ""}}},
+    {"missing_file_between_frames",
+     [](const std::string &dir) {
+         write_file(dir + "/a.yuv", small_picture(0));
+         write_file(dir + "/b.yuv", read_again(small_picture(0)));
+         return std::vector<std::string>{"a.yuv", "missing.yuv", "b.yuv"};
+     },
+     "",
+     "",
+     0,
+     2,
+     "dual_mipi_min_check: missing.yuv: No such file or directory\n",
+     {{0, {}, ""}, {1, {}, ""}}},
+    // The frame read again right after the first is near-identical to it.
+    {"read_again_next_to_it",
+     [](const std::string &dir) {
+         write_file(dir + "/a.yuv", small_picture(0));
+         write_file(dir + "/b.yuv", read_again(small_picture(0)));
+         return std::vector<std::string>{"a.yuv", "b.yuv"};
+     },
+     "",
+     "",
+     0,
+     0,
+     "",
+     {{0, {}, ""}, {1, {"near-identical"}, ""}}},
+};
+
+class file_list : public testing::TestWithParam<file_list_case> {};
+
+TEST_P(file_list, names_the_right_earlier_file)
+{
+    const file_list_case &row = GetParam();
+    scratch_dir scratch;
+    std::vector<std::string> args = row.make(scratch.path);
+    args.insert(args.begin(), {"--json", "--size", "64x64"});
+    program_run request;
+    request.program = checker_path;
+    request.working_dir = scratch.path;
+    request.args = args;
+    if (!row.resize_file.empty()) {
+        request.preload = read_hook_shim_path;
+        request.env = {{"RESIZE_WHEN_READ", scratch.path + "/" + row.resize_when_read},
+                       {"RESIZE_FILE", scratch.path + "/" + row.resize_file},
+                       {"RESIZE_TO", std::to_string(row.resize_to)}};
+    }
+    const program_result result = run_program(request);
+    ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.err;
+    EXPECT_FALSE(result.kill_deadline_passed);
+    EXPECT_EQ(result.shell_status, row.shell_status) << result.out << result.err;
+    EXPECT_EQ(result.err, row.error);
+    for (const auto &[index, verdicts, identical_to] : row.frames) {
+        const json_frame frame = frame_in_json(result.out, index);
+        ASSERT_TRUE(frame.found) << index << "\n" << result.out;
+        EXPECT_EQ(frame.verdicts, verdicts) << frame.line;
+        EXPECT_EQ(frame.identical_to, identical_to) << frame.line;
+    }
+    if (!row.resize_file.empty()) {
+        EXPECT_EQ(fs::file_size(scratch.path + "/" + row.resize_file), row.resize_to);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(several_files, file_list, testing::ValuesIn(file_list_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A report whose reader falls behind: standard output a non-blocking pipe
+// that fills while its reader is away, so that lines are lost, and that is
+// empty again before the last line and the end: no pass, and the write
+// error said, though the last writes went through.
+TEST(checker, fails_when_part_of_its_report_was_lost)
+{
+    scratch_dir scratch;
+    write_file(scratch.path + "/a.yuv", small_picture(0));
+    write_file(scratch.path + "/last.yuv", small_picture(1));
+    program_run request;
+    request.program = checker_path;
+    request.working_dir = scratch.path;
+    request.args = {"--size", "64x64"};
+    constexpr int copies = 100;
+    request.args.insert(request.args.end(), copies, "a.yuv");
+    request.args.emplace_back("last.yuv");
+    request.out = output_to::nonblocking_pipe_read_late;
+    // The reader empties the pipe while the checker reads the last file.
+    request.read_after_path = scratch.path + "/at_the_last_file";
+    request.preload = read_hook_shim_path;
+    request.env = {{"PAUSE_WHEN_READ", scratch.path + "/last.yuv"},
+                   {"PAUSE_MARK", request.read_after_path}};
+    const program_result result = run_program(request);
+    ASSERT_TRUE(result.exited) << "signal " << result.signal;
+    EXPECT_FALSE(result.kill_deadline_passed);
+    EXPECT_EQ(result.shell_status, 2) << result.err;
+    EXPECT_EQ(result.err.rfind("dual_mipi_min_check: write error: ", 0), 0U) << result.err;
+    EXPECT_LT(std::count(result.out.begin(), result.out.end(), '\n'), copies) << "nothing lost";
+    EXPECT_NE(result.out.find("\nlast.yuv: pass; "), std::string::npos) << result.out;
+}
 
 TEST(checker, checks_the_captures_files_when_given_none)
 {

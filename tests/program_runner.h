@@ -15,7 +15,10 @@
 // manager may leave them: 1 and 2 (only 1 under CAPTURE_TEST_WRAPPER), or 0
 // and 1; or into a file with standard error alone closed (valgrind, as a
 // CAPTURE_TEST_WRAPPER, does not start so); or into /dev/full, a disk that
-// is full.
+// is full; or into a pipe of one page that the program writes without
+// blocking (as when a reader that shares its end made it non-blocking), and
+// whose reader reads nothing until the file read_after_path exists, then
+// empties the pipe, leaves read_after_path.read beside it and reads on.
 enum class output_to {
     file,
     pipe,
@@ -24,7 +27,8 @@ enum class output_to {
     closed,
     closed_input_and_output,
     file_with_error_closed,
-    full_device
+    full_device,
+    nonblocking_pipe_read_late
 };
 
 // Every run starts under umask 022, the usual one, whatever the test's own.
@@ -55,6 +59,8 @@ struct program_run {
     std::string kill_when_path;
     std::string kill_when_text;
     int kill_signal = SIGKILL;
+    // With output_to::nonblocking_pipe_read_late.
+    std::string read_after_path;
 };
 
 struct program_result {
