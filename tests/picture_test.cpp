@@ -338,10 +338,19 @@ std::string shell_quoted(const std::string &word)
     return quoted + "'";
 }
 
+// What a tmux pane showed at the end of a run: its visible lines with their
+// escapes, the same lines as text with wrapped lines joined, and how many
+// lines scrolled off its top.
+struct pane_screen {
+    std::string cells;
+    std::string joined_text;
+    std::string history_lines;
+};
+
 // The checker run with args in a tmux pane of columns x lines, in dir, with
-// the locale and COLORTERM given; the screen afterwards, escapes and all,
-// once it shows last_line.
-std::string screen_of_a_run(const std::string &dir, int columns, int lines, const std::string &lang,
+// the locale and COLORTERM given; the screen afterwards, once it shows
+// last_line.
+pane_screen screen_of_a_run(const std::string &dir, int columns, int lines, const std::string &lang,
                             const std::string &colorterm, const std::vector<std::string> &args,
                             const std::string &last_line)
 {
@@ -371,6 +380,7 @@ std::string screen_of_a_run(const std::string &dir, int columns, int lines, cons
                                 "-e",          "LC_ALL=" + lang,
                                 "-e",          "COLORTERM=" + colorterm,
                                 "-e",          "COLUMNS=",
+                                "-e",          "LINES=",
                                 "sh",          "-c",
                                 command});
     for (int waited = 0; waited < 300 && !fs::exists(dir + "/status"); ++waited) {
@@ -378,17 +388,23 @@ std::string screen_of_a_run(const std::string &dir, int columns, int lines, cons
     }
     // tmux reads the pane's output on its own time: the screen is taken
     // again until it holds the checker's last line, for 10 s at most.
-    program_result screen;
+    pane_screen screen;
     for (int tries = 0; tries < 100; ++tries) {
-        screen = run_native(dir, tmux_path,
-                            {"-L", server, "capture-pane", "-p", "-e", "-N", "-S", "-", "-t", "0"});
-        if (screen.out.find(last_line) != std::string::npos) {
+        screen.joined_text =
+            run_native(dir, tmux_path, {"-L", server, "capture-pane", "-p", "-J", "-t", "0"}).out;
+        if (screen.joined_text.find(last_line) != std::string::npos) {
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    screen.cells =
+        run_native(dir, tmux_path, {"-L", server, "capture-pane", "-p", "-e", "-N", "-t", "0"}).out;
+    screen.history_lines =
+        run_native(dir, tmux_path, {"-L", server, "display-message", "-p", "-t", "0",
+                                    "#{history_size}"})
+            .out;
     run_native(dir, tmux_path, {"-L", server, "kill-server"});
-    return screen.out;
+    return screen;
 }
 
 struct show_case {
@@ -398,6 +414,9 @@ struct show_case {
     std::string lang;
     std::string colorterm;
     bool side_by_side;
+    // Long names and the second frame a copy of the first: report lines of
+    // 300 characters and more, that wrap.
+    bool failing;
 };
 
 void PrintTo(const show_case &row, std::ostream *out)
@@ -406,64 +425,116 @@ void PrintTo(const show_case &row, std::ostream *out)
 }
 
 const std::vector<show_case> show_cases = {
-    {"wide_24_bit", 124, 50, "C.UTF-8", "truecolor", true},
-    {"wide_256_colours", 124, 50, "C.UTF-8", "", true},
-    {"narrow_24_bit", 70, 90, "C.UTF-8", "24bit", false},
-    {"short_and_wide", 200, 20, "C.UTF-8", "truecolor", true},
-    {"serial_console", 124, 60, "C", "truecolor", true},
+    {"wide_24_bit", 124, 50, "C.UTF-8", "truecolor", true, false},
+    {"wide_256_colours", 124, 50, "C.UTF-8", "", true, false},
+    {"narrow_24_bit", 70, 90, "C.UTF-8", "24bit", false, false},
+    {"short_and_wide", 200, 20, "C.UTF-8", "truecolor", true, false},
+    {"serial_console", 124, 60, "C", "truecolor", true, false},
+    {"ssh_80x24", 80, 24, "C.UTF-8", "truecolor", true, true},
+    {"ssh_80x24_serial_console", 80, 24, "C", "", true, true},
+    {"narrow_70x50", 70, 50, "C.UTF-8", "truecolor", false, true},
+    {"medium_100x30", 100, 30, "C.UTF-8", "truecolor", true, true},
+    {"tall_100_columns", 100, 60, "C.UTF-8", "truecolor", true, false},
+    {"large_180x55", 180, 55, "C.UTF-8", "", true, true},
 };
+
+std::string text_of(const std::vector<cell> &line)
+{
+    std::string text;
+    for (const cell &each : line) {
+        text += each.text;
+    }
+    return text;
+}
 
 class preview : public testing::TestWithParam<show_case> {};
 
-TEST_P(preview, shows_each_bar_in_its_colour_within_the_pane)
+TEST_P(preview, shows_both_frames_and_their_reports_within_the_pane)
 {
     const show_case &row = GetParam();
     if (*tmux_path == '\0') {
         GTEST_SKIP() << "no tmux on this machine for a terminal";
     }
     scratch_dir scratch;
-    const std::array<std::string, 2> frames = {stand_in_frame(0), stand_in_frame(1)};
-    write_file(scratch.path + "/" + cam0_file, frames[0]);
-    write_file(scratch.path + "/" + cam1_file, frames[1]);
-    const std::string screen = screen_of_a_run(scratch.path, row.columns, row.lines, row.lang,
-                                               row.colorterm, {"--show"}, cam1_file + ": pass; ");
-    ASSERT_EQ(read_file(scratch.path + "/status"), "0\n") << read_file(scratch.path + "/errors");
-    const std::vector<std::vector<cell>> lines = screen_cells(screen);
+    const std::string long_part = row.failing ? "_from_the_bench_board_under_test_today" : "";
+    const std::array<std::string, 2> names = {"cam0" + long_part + "_1920x1080_nv12.yuv",
+                                              "cam1" + long_part + "_1920x1080_nv12.yuv"};
+    const std::array<std::string, 2> frames = {stand_in_frame(0),
+                                               stand_in_frame(row.failing ? 0 : 1)};
+    write_file(scratch.path + "/" + names[0], frames[0]);
+    write_file(scratch.path + "/" + names[1], frames[1]);
+    const program_result report = run_checker(scratch.path, {names[0], names[1]});
+    std::vector<std::string> report_lines;
+    std::istringstream report_text(report.out);
+    for (std::string line; std::getline(report_text, line);) {
+        report_lines.push_back(line);
+    }
+    ASSERT_FALSE(report_lines.empty());
+    if (row.failing) {
+        ASSERT_GT(report_lines.back().size(), 300U) << report.out;
+    }
+    const pane_screen screen =
+        screen_of_a_run(scratch.path, row.columns, row.lines, row.lang, row.colorterm,
+                        {"--show", names[0], names[1]}, report_lines.back());
+    ASSERT_EQ(read_file(scratch.path + "/status"), row.failing ? "1\n" : "0\n")
+        << read_file(scratch.path + "/errors");
 
-    // The pictures: the lines of coloured cells, up to the first name line.
+    // Nothing scrolled off the top, and every report line is on the screen.
+    EXPECT_EQ(screen.history_lines, "0\n") << screen.joined_text;
+    for (const std::string &line : report_lines) {
+        EXPECT_NE(screen.joined_text.find(line + "\n"), std::string::npos)
+            << line << "\nis not on the screen:\n"
+            << screen.joined_text;
+    }
+    const std::vector<std::vector<cell>> lines = screen_cells(screen.cells);
+
+    // The pictures: the lines of coloured cells from the top, up to the first name line.
     std::size_t name_line = 0;
     while (name_line < lines.size() && !lines[name_line].empty() &&
            lines[name_line][0].background != -1) {
         ++name_line;
     }
-    ASSERT_GT(name_line, 2U) << screen;
+    ASSERT_GE(name_line, 8U) << screen.cells;
     ASSERT_LT(name_line, lines.size());
-    const std::vector<cell> &top_line = lines[0];
     const bool half_blocks = row.lang != "C";
+    const std::string names_line = text_of(lines[name_line]);
     std::size_t width = 0;
-    while (width < top_line.size() && top_line[width].background != -1) {
-        ++width;
-    }
-    const std::string names_line = [&] {
-        std::string text;
-        for (const cell &each : lines[name_line]) {
-            text += each.text;
-        }
-        return text;
-    }();
-    EXPECT_EQ(names_line.rfind(cam0_file, 0), 0U) << names_line;
     if (row.side_by_side) {
-        EXPECT_EQ(names_line.find(cam1_file), width + 2) << names_line;
-        EXPECT_GE(width, 40U);
+        width = names_line.find("cam1");
+        ASSERT_NE(width, std::string::npos) << names_line;
+        width -= 2;
     } else {
-        EXPECT_EQ(names_line.find(cam1_file), std::string::npos) << names_line;
-        EXPECT_EQ(width, static_cast<std::size_t>(row.columns));
+        while (width < lines[0].size() && lines[0][width].background != -1) {
+            ++width;
+        }
     }
-    // Nothing wider than the pane, and the pictures and names no taller.
-    for (std::size_t line = 0; line <= name_line; ++line) {
+    // Each name, as much of it as the picture's width holds.
+    EXPECT_EQ(names_line.rfind(names[0].substr(0, width), 0), 0U) << names_line;
+    const std::size_t second_name_line = row.side_by_side ? name_line : 2 * name_line + 1;
+    ASSERT_LT(second_name_line, lines.size()) << screen.cells;
+    EXPECT_NE(text_of(lines[second_name_line]).find(names[1].substr(0, width)), std::string::npos)
+        << text_of(lines[second_name_line]);
+    if (row.side_by_side) {
+        EXPECT_GE(width, row.columns >= 82 ? 40U : 8U);
+        // The gap between them in a colour of its own, on every line.
+        const int gap = lines[0][width].background;
+        for (std::size_t line = 0; line < name_line; ++line) {
+            ASSERT_GT(lines[line].size(), width + 2) << "line " << line;
+            for (const std::size_t column : {width, width + 1}) {
+                EXPECT_EQ(lines[line][column].background, gap) << "line " << line;
+            }
+            EXPECT_NE(gap, lines[line][width - 1].background) << "line " << line;
+            EXPECT_NE(gap, lines[line][width + 2].background) << "line " << line;
+        }
+        EXPECT_NE(gap, -1);
+    } else {
+        EXPECT_LE(width, static_cast<std::size_t>(row.columns));
+        EXPECT_GE(width, 40U);
+    }
+    // Nothing wider than the pane.
+    for (std::size_t line = 0; line < lines.size(); ++line) {
         EXPECT_LE(lines[line].size(), static_cast<std::size_t>(row.columns)) << "line " << line;
     }
-    EXPECT_LE(name_line + 1, static_cast<std::size_t>(row.lines));
     // The aspect ratio kept: a cell two pixels high in half blocks, one
     // pixel two rows high in coloured spaces.
     const double pixel_rows = static_cast<double>(name_line) * (half_blocks ? 2 : 1);
@@ -503,11 +574,77 @@ TEST_P(preview, shows_each_bar_in_its_colour_within_the_pane)
     }
 
     // The report lines come after the pictures.
-    EXPECT_NE(screen.find(cam0_file + ": pass; "), std::string::npos) << screen;
-    EXPECT_GT(screen.find(cam0_file + ": pass; "), screen.find(cam1_file)) << screen;
+    EXPECT_GT(screen.joined_text.find(report_lines.front()),
+              screen.joined_text.find(names[1].substr(0, width)))
+        << screen.joined_text;
 }
 
 INSTANTIATE_TEST_SUITE_P(in_tmux, preview, testing::ValuesIn(show_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Without a terminal, from COLUMNS and LINES: the pictures' lines as the
+// height says, at least 8 where it is too small, from the width alone where
+// no height is known.
+struct unseen_terminal_case {
+    const char *name;
+    std::string columns;
+    std::string lines;
+    std::size_t picture_lines; // of each
+    bool side_by_side;
+};
+
+void PrintTo(const unseen_terminal_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const std::vector<unseen_terminal_case> unseen_terminal_cases = {
+    {"no_size_known", "", "", 23, false},
+    {"columns_alone", "100", "", 14, true},
+    {"columns_and_lines", "100", "30", 14, true},
+    {"narrow_and_short", "80", "24", 11, true},
+    {"narrow_and_tall", "80", "60", 23, false},
+    {"too_short_for_8_lines", "60", "12", 8, true},
+    {"not_a_number", "80x", "24x", 23, false},
+};
+
+class preview_without_terminal : public testing::TestWithParam<unseen_terminal_case> {};
+
+TEST_P(preview_without_terminal, takes_its_size_from_columns_and_lines)
+{
+    const unseen_terminal_case &row = GetParam();
+    scratch_dir scratch;
+    write_file(scratch.path + "/" + cam0_file, stand_in_frame(0));
+    write_file(scratch.path + "/" + cam1_file, stand_in_frame(1));
+    program_run request;
+    request.program = checker_path;
+    request.working_dir = scratch.path;
+    request.args = {"--show"};
+    request.out = output_to::pipe;
+    request.env = {{"COLUMNS", row.columns}, {"LINES", row.lines}, {"LC_ALL", "C.UTF-8"}};
+    const program_result result = run_program(request);
+    EXPECT_EQ(result.shell_status, 0) << result.err;
+    std::vector<std::string> lines;
+    std::istringstream out(result.out);
+    for (std::string line; std::getline(out, line);) {
+        lines.push_back(line);
+    }
+    // Picture lines start with a colour; a half block is 3 bytes.
+    std::size_t picture_lines = 0;
+    while (picture_lines < lines.size() && lines[picture_lines].rfind("\x1b[", 0) == 0) {
+        ++picture_lines;
+    }
+    ASSERT_LT(picture_lines, lines.size()) << result.out;
+    const std::string &names_line = lines[picture_lines];
+    EXPECT_EQ(names_line.rfind(cam0_file.substr(0, 8), 0), 0U) << names_line;
+    EXPECT_EQ(names_line.find("cam1") != std::string::npos, row.side_by_side) << names_line;
+    EXPECT_EQ(picture_lines, row.picture_lines) << result.out;
+    const std::size_t drawn = row.side_by_side ? picture_lines + 1 : 2 * picture_lines + 2;
+    EXPECT_EQ(lines.size(), drawn + 2) << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(from_the_environment, preview_without_terminal,
+                         testing::ValuesIn(unseen_terminal_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(preview, is_a_usage_error_with_json)
