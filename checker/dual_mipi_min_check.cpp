@@ -183,8 +183,8 @@ bool draw_and_report(check_run *run, checked_frame *frame)
     bool drawn = rows >= 0 && frame_rows >= 0;
     const preview_layout layout =
         plan_preview(run->terminal, run->geometry, rows + frame_rows, count);
-    std::array<preview_picture, 2> pictures = {{{run->pending.name, nullptr},
-                                                {frame != nullptr ? frame->name : "", nullptr}}};
+    std::array<preview_picture, 2> pictures = {
+        {{run->pending.name, nullptr}, {frame != nullptr ? frame->name : "", nullptr}}};
     drawn = drawn && make_preview(run->pending_frame, run->geometry, layout, &pictures[0]);
     drawn = drawn && (frame == nullptr ||
                       make_preview(run->frame_buffer, run->geometry, layout, &pictures[1]));

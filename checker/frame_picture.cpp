@@ -60,8 +60,7 @@ void interpolate_rows(const unsigned char *const *lines, long pairs, long channe
     std::int32_t *values = padded + 2;
     for (long pair = 0; pair < pairs; ++pair) {
         values[pair] = nearest_tap * nearest[2 * pair] + other_tap * other[2 * pair] +
-                       behind_tap * behind[2 * pair] + beyond_tap * beyond[2 * pair] -
-                       chroma_bias;
+                       behind_tap * behind[2 * pair] + beyond_tap * beyond[2 * pair] - chroma_bias;
     }
     padded[0] = padded[1] = values[0];
     values[pairs] = values[pairs + 1] = values[pairs - 1];

@@ -205,7 +205,8 @@ long text_rows(const terminal_settings &terminal, const char *text, std::size_t 
     std::mbstate_t state{};
     for (std::size_t at = 0; at < length;) {
         if (text[at] == '\n') {
-            rows += line_columns == 0 ? 1 : (line_columns + terminal.columns - 1) / terminal.columns;
+            rows +=
+                line_columns == 0 ? 1 : (line_columns + terminal.columns - 1) / terminal.columns;
             line_columns = 0;
             ++at;
             continue;

@@ -1,5 +1,6 @@
 // Black-box runs of the checker's two ways to look at a frame: --png,
-// whose pictures must be ffmpeg's own conversion of the frame to within 2
+// whose pictures must be ffmpeg's exact conversion of the frame (ffmpeg 5.1's
+// swscale, -sws_flags bicubic+accurate_rnd+full_chroma_int) to within 2
 // levels, and --show, run in a real terminal (a tmux pane of known size)
 // whose screen must show each bar of the stand-in's frame in its colour.
 #include <gtest/gtest.h>
@@ -59,16 +60,26 @@ bool skip_without_png()
     return !checker_has_png;
 }
 
-// ffmpeg's RGB24 of a raw NV12 frame, or of a picture file it reads.
+// ffmpeg's RGB24 of a raw NV12 frame, or of a picture file it reads: for a
+// frame, its exact BT.601 conversion, the chroma interpolated bicubically
+// between rows and along them (the default is inexact: it maps Y 235 to 253).
 std::string ffmpeg_rgb(const std::string &dir, const std::vector<std::string> &input)
 {
     std::vector<std::string> args = {"-v", "error"};
     args.insert(args.end(), input.begin(), input.end());
-    for (const char *word : {"-f", "rawvideo", "-pix_fmt", "rgb24", "-y", "converted.rgb"}) {
+    for (const char *word : {"-sws_flags", "bicubic+accurate_rnd+full_chroma_int", "-f", "rawvideo",
+                             "-pix_fmt", "rgb24", "-y", "converted.rgb"}) {
         args.emplace_back(word);
     }
     const program_result result = run_native(dir, ffmpeg_path, args);
     return result.shell_status == 0 ? read_file(dir + "/converted.rgb") : "";
+}
+
+std::string ffmpeg_version(const std::string &dir)
+{
+    // "ffmpeg version 5.1.9-0+deb12u1 Copyright ...": its first three words.
+    const std::string out = run_native(dir, ffmpeg_path, {"-version"}).out;
+    return out.substr(0, out.find(' ', out.find(' ', out.find(' ') + 1) + 1));
 }
 
 std::vector<std::string> raw_input(const std::string &file)
@@ -76,10 +87,26 @@ std::vector<std::string> raw_input(const std::string &file)
     return {"-f", "rawvideo", "-pixel_format", "nv12", "-video_size", "1920x1080", "-i", file};
 }
 
+constexpr const char *photographs = "/usr/share/backgrounds/mate/nature/";
+
+// A photograph of Debian's mate-backgrounds as a 1920x1080 NV12 frame, with
+// noise of sigma 3.1 (ffmpeg's noise filter at strength 6), as a sensor adds.
+std::string photograph_frame(const std::string &dir, const std::string &photograph)
+{
+    const std::string file = dir + "/photograph.yuv";
+    const program_result result = run_native(
+        dir, ffmpeg_path,
+        {"-v", "error", "-i", photographs + photograph, "-vf",
+         "scale=1920:1080:force_original_aspect_ratio=increase,crop=1920:1080,noise=alls=6:allf=t",
+         "-frames:v", "1", "-pix_fmt", "nv12", "-f", "rawvideo", "-y", file});
+    return result.shell_status == 0 ? read_file(file) : "";
+}
+
 // The checker's picture of each frame against ffmpeg's conversion of it.
 struct png_case {
     const char *name;
-    std::string ffmpeg_source; // empty: the stand-in's bars
+    std::string ffmpeg_source; // empty: the stand-in's bars, or the photograph
+    std::string photograph;    // in mate-backgrounds' nature/
 };
 
 void PrintTo(const png_case &row, std::ostream *out)
@@ -88,15 +115,73 @@ void PrintTo(const png_case &row, std::ostream *out)
 }
 
 const std::vector<png_case> png_cases = {
-    {"stand_in_bars", ""},
-    {"testsrc2", "testsrc2=size=1920x1080"},
-    {"smptehdbars", "smptehdbars=size=1920x1080"},
-    {"testsrc2_with_sensor_noise", "testsrc2=size=1920x1080,noise=alls=10:allf=t"},
+    {"stand_in_bars", "", ""},
+    {"testsrc2", "testsrc2=size=1920x1080", ""},
+    {"smptehdbars", "smptehdbars=size=1920x1080", ""},
+    {"testsrc2_with_sensor_noise", "testsrc2=size=1920x1080,noise=alls=10:allf=t", ""},
+    {"photograph_garden", "", "Garden.jpg"},
+    {"photograph_ladybird", "", "LadyBird.jpg"},
+    {"photograph_storm", "", "Storm.jpg"},
+    {"photograph_yellow_flower", "", "YellowFlower.jpg"},
 };
+
+// How one channel of a picture differs from another's.
+struct channel_difference {
+    double mean = 0;              // signed: a bias shows
+    double within_2 = 0;          // the share of values within 2 levels
+    double within_2_by_edges = 0; // of the pixels beside a horizontal colour edge
+    std::size_t by_edges = 0;     // how many those are
+};
+
+// A pixel is beside a horizontal colour edge where its chroma row and the
+// next one toward it differ by 16 levels or more in U or V: there the chroma
+// must be interpolated between the rows, not taken from the nearest.
+bool beside_horizontal_edge(const std::string &frame, std::size_t x, std::size_t y)
+{
+    const std::size_t own = y / 2;
+    const std::size_t other =
+        y % 2 == 0 ? (own > 0 ? own - 1 : own) : (own + 1 < stand_in_height / 2 ? own + 1 : own);
+    for (std::size_t channel = 0; channel < 2; ++channel) {
+        const std::size_t column = x / 2 * 2 + channel;
+        const int here =
+            static_cast<unsigned char>(frame[pixel_count + own * stand_in_width + column]);
+        const int there =
+            static_cast<unsigned char>(frame[pixel_count + other * stand_in_width + column]);
+        if (std::abs(here - there) >= 16) {
+            return true;
+        }
+    }
+    return false;
+}
+
+channel_difference compare_channel(const std::string &frame, const std::string &ours,
+                                   const std::string &theirs, std::size_t channel)
+{
+    channel_difference result;
+    std::size_t within = 0;
+    std::size_t within_by_edges = 0;
+    for (std::size_t pixel = 0; pixel < pixel_count; ++pixel) {
+        const std::size_t at = pixel * 3 + channel;
+        const int difference =
+            static_cast<unsigned char>(ours[at]) - static_cast<unsigned char>(theirs[at]);
+        result.mean += difference;
+        within += std::abs(difference) <= 2 ? 1 : 0;
+        if (beside_horizontal_edge(frame, pixel % stand_in_width, pixel / stand_in_width)) {
+            ++result.by_edges;
+            within_by_edges += std::abs(difference) <= 2 ? 1 : 0;
+        }
+    }
+    result.mean /= static_cast<double>(pixel_count);
+    result.within_2 = static_cast<double>(within) / static_cast<double>(pixel_count);
+    result.within_2_by_edges = result.by_edges == 0 ? 1.0
+                                                    : static_cast<double>(within_by_edges) /
+                                                          static_cast<double>(result.by_edges);
+    return result;
+}
 
 class png_picture : public testing::TestWithParam<png_case> {};
 
-TEST_P(png_picture, is_ffmpegs_conversion_within_2_levels)
+TEST_P(png_picture, is_ffmpegs_exact_conversion_within_2_levels)
 {
     const png_case &row = GetParam();
     // cppcheck-suppress knownConditionTrueFalse
@@ -106,36 +191,89 @@ TEST_P(png_picture, is_ffmpegs_conversion_within_2_levels)
     if (!have_ffmpeg()) {
         GTEST_SKIP() << "no ffmpeg on this machine to convert the frame";
     }
+    if (!row.photograph.empty() && !fs::exists(photographs + row.photograph)) {
+        GTEST_SKIP() << "no " << photographs << row.photograph
+                     << ": mate-backgrounds is not installed";
+    }
     scratch_dir scratch;
-    const std::string frame = row.ffmpeg_source.empty()
-                                  ? stand_in_frame(0)
-                                  : ffmpeg_frame(scratch.path, row.ffmpeg_source);
+    const std::string frame =
+        !row.photograph.empty()     ? photograph_frame(scratch.path, row.photograph)
+        : row.ffmpeg_source.empty() ? stand_in_frame(0)
+                                    : ffmpeg_frame(scratch.path, row.ffmpeg_source);
     ASSERT_EQ(frame.size(), frame_bytes);
     write_file(scratch.path + "/frame.yuv", frame);
 
     const program_result result = run_checker(scratch.path, {"--png", "--json", "frame.yuv"});
-    EXPECT_EQ(result.shell_status, 0) << result.out << result.err;
-    EXPECT_NE(result.out.find(R"("verdicts": [], "png": "frame.png"})"), std::string::npos)
-        << result.out;
-    struct stat status {};
-    ASSERT_EQ(stat((scratch.path + "/frame.png").c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777U, 0644U) << "the mode a new file gets under umask 022";
+    // The photographs may pass or warn; the test sources pass.
+    if (row.photograph.empty()) {
+        EXPECT_EQ(result.shell_status, 0) << result.out << result.err;
+        EXPECT_NE(result.out.find(R"("verdicts": [], "png": "frame.png"})"), std::string::npos)
+            << result.out;
+    } else {
+        EXPECT_LE(result.shell_status, 1) << result.out << result.err;
+        EXPECT_NE(result.out.find(R"("png": "frame.png"})"), std::string::npos) << result.out;
+    }
 
     const std::string ours = ffmpeg_rgb(scratch.path, {"-i", "frame.png"});
     const std::string theirs = ffmpeg_rgb(scratch.path, raw_input("frame.yuv"));
     ASSERT_EQ(ours.size(), pixel_count * 3) << "the picture is not 1920x1080 RGB";
     ASSERT_EQ(theirs.size(), ours.size());
     for (std::size_t channel = 0; channel < 3; ++channel) {
-        double difference = 0;
-        for (std::size_t at = channel; at < ours.size(); at += 3) {
-            difference += std::abs(static_cast<unsigned char>(ours[at]) -
-                                   static_cast<unsigned char>(theirs[at]));
-        }
-        EXPECT_LE(difference / static_cast<double>(pixel_count), 2.0) << "channel " << channel;
+        const channel_difference difference = compare_channel(frame, ours, theirs, channel);
+        const std::string against =
+            "channel " + std::to_string(channel) + " against " + ffmpeg_version(scratch.path);
+        EXPECT_NEAR(difference.mean, 0.0, 0.3) << against;
+        EXPECT_GE(difference.within_2, 0.97) << against;
+        EXPECT_GE(difference.within_2_by_edges, 0.97)
+            << against << ", of " << difference.by_edges << " beside horizontal colour edges";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(against_ffmpeg, png_picture, testing::ValuesIn(png_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A picture's mode is what a new file gets under the umask, as any program's.
+struct png_mode_case {
+    const char *name;
+    unsigned umask;
+    unsigned mode;
+};
+
+void PrintTo(const png_mode_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const std::vector<png_mode_case> png_mode_cases = {
+    {"usual_umask_022", 022, 0644},
+    {"private_umask_077", 077, 0600},
+    {"group_umask_002", 002, 0664},
+};
+
+class png_mode : public testing::TestWithParam<png_mode_case> {};
+
+TEST_P(png_mode, follows_the_umask)
+{
+    const png_mode_case &row = GetParam();
+    // cppcheck-suppress knownConditionTrueFalse
+    if (skip_without_png()) {
+        GTEST_SKIP() << "this build's checker has no --png: libpng was not found";
+    }
+    scratch_dir scratch;
+    write_file(scratch.path + "/frame.yuv", stand_in_frame(0));
+    program_run request;
+    request.program = checker_path;
+    request.working_dir = scratch.path;
+    request.args = {"--png", "frame.yuv"};
+    request.umask = row.umask;
+    const program_result result = run_program(request);
+    EXPECT_EQ(result.shell_status, 0) << result.out << result.err;
+    struct stat status {};
+    ASSERT_EQ(stat((scratch.path + "/frame.png").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777U, row.mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(under_umasks, png_mode, testing::ValuesIn(png_mode_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // A frame that fails still gets its picture, one that cannot be shown gets
@@ -197,6 +335,13 @@ TEST(png, says_so_when_a_picture_cannot_be_written)
     EXPECT_EQ(in_the_way.out.rfind("frame.yuv: pass; ", 0), 0U) << in_the_way.out;
     EXPECT_EQ(in_the_way.err, "dual_mipi_min_check: frame.png: Is a directory\n");
     EXPECT_TRUE(fs::is_directory(scratch.path + "/frame.png"));
+    // The new picture, that could not be renamed over it, gone.
+    std::vector<std::string> left;
+    for (const auto &entry : fs::directory_iterator(scratch.path)) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"frame.png", "frame.yuv"}));
 
     if (geteuid() == 0) {
         GTEST_SKIP() << "root writes into a directory whatever its permissions";
@@ -400,8 +545,8 @@ pane_screen screen_of_a_run(const std::string &dir, int columns, int lines, cons
     screen.cells =
         run_native(dir, tmux_path, {"-L", server, "capture-pane", "-p", "-e", "-N", "-t", "0"}).out;
     screen.history_lines =
-        run_native(dir, tmux_path, {"-L", server, "display-message", "-p", "-t", "0",
-                                    "#{history_size}"})
+        run_native(dir, tmux_path,
+                   {"-L", server, "display-message", "-p", "-t", "0", "#{history_size}"})
             .out;
     run_native(dir, tmux_path, {"-L", server, "kill-server"});
     return screen;
@@ -599,12 +744,9 @@ void PrintTo(const unseen_terminal_case &row, std::ostream *out)
 }
 
 const std::vector<unseen_terminal_case> unseen_terminal_cases = {
-    {"no_size_known", "", "", 23, false},
-    {"columns_alone", "100", "", 14, true},
-    {"columns_and_lines", "100", "30", 14, true},
-    {"narrow_and_short", "80", "24", 11, true},
-    {"narrow_and_tall", "80", "60", 23, false},
-    {"too_short_for_8_lines", "60", "12", 8, true},
+    {"no_size_known", "", "", 23, false},         {"columns_alone", "100", "", 14, true},
+    {"columns_and_lines", "100", "30", 14, true}, {"narrow_and_short", "80", "24", 11, true},
+    {"narrow_and_tall", "80", "60", 23, false},   {"too_short_for_8_lines", "60", "12", 8, true},
     {"not_a_number", "80x", "24x", 23, false},
 };
 
