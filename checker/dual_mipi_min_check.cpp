@@ -9,6 +9,7 @@
 // build needs no C++ runtime.
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -336,6 +337,9 @@ int main(int argc, char **argv)
             return status_trouble;
 #endif
             run.png = true;
+            // Under a file size limit a picture too large for it is a write
+            // that fails, told as any other, not the end of the check.
+            static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
             break;
         case option_show:
             run.show = true;

@@ -343,6 +343,26 @@ TEST(png, says_so_when_a_picture_cannot_be_written)
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"frame.png", "frame.yuv"}));
 
+    // A picture larger than the file size limit: the write fails, the old
+    // picture stays, nothing is left beside it.
+    write_file(scratch.path + "/limited.yuv", stand_in_frame(0));
+    write_file(scratch.path + "/limited.png", "an old picture");
+    program_run limited_run;
+    limited_run.program = checker_path;
+    limited_run.working_dir = scratch.path;
+    limited_run.args = {"--png", "limited.yuv"};
+    limited_run.file_size_limit = 4096;
+    const program_result limited = run_program(limited_run);
+    EXPECT_EQ(limited.shell_status, 2) << limited.out << limited.err;
+    EXPECT_EQ(limited.out.rfind("limited.yuv: pass; ", 0), 0U) << limited.out;
+    EXPECT_EQ(limited.err, "dual_mipi_min_check: limited.png: File too large\n");
+    EXPECT_EQ(read_file(scratch.path + "/limited.png"), "an old picture");
+    EXPECT_FALSE(std::any_of(fs::directory_iterator(scratch.path), fs::directory_iterator(),
+                             [](const fs::directory_entry &entry) {
+                                 return entry.path().filename().string().rfind("limited.png.", 0) ==
+                                        0;
+                             }));
+
     if (geteuid() == 0) {
         GTEST_SKIP() << "root writes into a directory whatever its permissions";
     }
