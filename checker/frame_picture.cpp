@@ -66,10 +66,9 @@ void interpolate_rows(const unsigned char *const *lines, long pairs, long channe
     values[pairs] = values[pairs + 1] = values[pairs - 1];
 }
 
-// The channel at each pixel of the row, interpolated along it, times factor:
-// a term of the pixel's colour in 12.20.
-void interpolate_columns(const std::int32_t *padded, long pairs, std::int32_t factor,
-                         std::int32_t *terms)
+// The channel at each pixel of the row, interpolated along it, in 1/256
+// levels less the bias.
+void interpolate_columns(const std::int32_t *padded, long pairs, std::int32_t *pixels)
 {
     const std::int32_t *values = padded + 2;
     for (long pair = 0; pair < pairs; ++pair) {
@@ -77,8 +76,8 @@ void interpolate_columns(const std::int32_t *padded, long pairs, std::int32_t fa
                                   behind_tap * values[pair + 1] + beyond_tap * values[pair - 2];
         const std::int32_t right = nearest_tap * values[pair] + other_tap * values[pair + 1] +
                                    behind_tap * values[pair - 1] + beyond_tap * values[pair + 2];
-        terms[2 * pair] = factor * ((left + 128) >> 8);
-        terms[2 * pair + 1] = factor * ((right + 128) >> 8);
+        pixels[2 * pair] = (left + 128) >> 8;
+        pixels[2 * pair + 1] = (right + 128) >> 8;
     }
 }
 
@@ -87,24 +86,20 @@ void interpolate_columns(const std::int32_t *padded, long pairs, std::int32_t fa
 bool frame_to_rgb(const unsigned char *frame, frame_geometry geometry, unsigned char *pixels)
 {
     // Each row in passes the compiler can vectorise: the chroma of each pair
-    // between rows, then along the row, as terms of each pixel's colour,
-    // then their sums with the luma's, clamped.
+    // between rows, then along the row, then each pixel's colour, clamped.
     const long width = geometry.width;
     const long pairs = width / 2;
     const long chroma_rows = geometry.height / 2;
     const unsigned char *chroma = frame + width * geometry.height;
     const auto padded_pairs = static_cast<std::size_t>(pairs + 4);
     auto *terms = static_cast<std::int32_t *>(std::malloc(
-        (static_cast<std::size_t>(5 * width) + 2 * padded_pairs) * sizeof(std::int32_t)));
+        (static_cast<std::size_t>(2 * width) + 2 * padded_pairs) * sizeof(std::int32_t)));
     if (terms == nullptr) {
         return false;
     }
-    std::int32_t *luma_terms = terms;
-    std::int32_t *red_terms = luma_terms + width;
-    std::int32_t *green_terms = red_terms + width;
-    std::int32_t *cr_green_terms = green_terms + width;
-    std::int32_t *blue_terms = cr_green_terms + width;
-    std::int32_t *cb_rows = blue_terms + width;
+    std::int32_t *cb_pixels = terms;
+    std::int32_t *cr_pixels = cb_pixels + width;
+    std::int32_t *cb_rows = cr_pixels + width;
     std::int32_t *cr_rows = cb_rows + padded_pairs;
     for (long row = 0; row < geometry.height; ++row) {
         // An even row lies a quarter of a chroma row below its own, an odd
@@ -117,21 +112,18 @@ bool frame_to_rgb(const unsigned char *frame, frame_geometry geometry, unsigned 
             chroma + clamped(own + 2 * toward, chroma_rows) * width};
         interpolate_rows(lines.data(), pairs, 0, cb_rows);
         interpolate_rows(lines.data(), pairs, 1, cr_rows);
-        interpolate_columns(cr_rows, pairs, red_from_cr, red_terms);
-        interpolate_columns(cb_rows, pairs, -green_from_cb, green_terms);
-        interpolate_columns(cr_rows, pairs, -green_from_cr, cr_green_terms);
-        interpolate_columns(cb_rows, pairs, blue_from_cb, blue_terms);
+        interpolate_columns(cb_rows, pairs, cb_pixels);
+        interpolate_columns(cr_rows, pairs, cr_pixels);
         const unsigned char *luma = frame + row * width;
-        for (long column = 0; column < width; ++column) {
-            luma_terms[column] = luma_scale * (luma[column] - 16) + rounding;
-        }
         unsigned char *out = pixels + row * width * 3;
         for (long column = 0; column < width; ++column) {
-            const std::int32_t luma_term = luma_terms[column];
-            const std::int32_t red = (luma_term + red_terms[column]) >> fraction_bits;
+            const std::int32_t luma_term = luma_scale * (luma[column] - 16) + rounding;
+            const std::int32_t cb = cb_pixels[column];
+            const std::int32_t cr = cr_pixels[column];
+            const std::int32_t red = (luma_term + red_from_cr * cr) >> fraction_bits;
             const std::int32_t green =
-                (luma_term + green_terms[column] + cr_green_terms[column]) >> fraction_bits;
-            const std::int32_t blue = (luma_term + blue_terms[column]) >> fraction_bits;
+                (luma_term - green_from_cb * cb - green_from_cr * cr) >> fraction_bits;
+            const std::int32_t blue = (luma_term + blue_from_cb * cb) >> fraction_bits;
             out[column * 3] = static_cast<unsigned char>(red < 0 ? 0 : red > 255 ? 255 : red);
             out[column * 3 + 1] = static_cast<unsigned char>(green < 0     ? 0
                                                              : green > 255 ? 255
