@@ -224,10 +224,8 @@ long text_rows(const terminal_settings &terminal, const char *text, std::size_t 
         line_columns += width >= 0 ? width : 1;
         at += size;
     }
-    if (line_columns > 0) {
-        rows += (line_columns + terminal.columns - 1) / terminal.columns;
-    }
-    return rows;
+    // A last line without its newline, if any.
+    return rows + (line_columns + terminal.columns - 1) / terminal.columns;
 }
 
 bool make_preview(const unsigned char *frame, frame_geometry geometry, const preview_layout &layout,

@@ -747,6 +747,15 @@ TEST_P(preview, shows_both_frames_and_their_reports_within_the_pane)
 INSTANTIATE_TEST_SUITE_P(in_tmux, preview, testing::ValuesIn(show_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+std::string repeated(const std::string &part, int times)
+{
+    std::string whole;
+    for (int time = 0; time < times; ++time) {
+        whole += part;
+    }
+    return whole;
+}
+
 // Without a terminal, from COLUMNS and LINES: the pictures' lines as the
 // height says, at least 8 where it is too small, from the width alone where
 // no height is known.
@@ -756,6 +765,9 @@ struct unseen_terminal_case {
     std::string lines;
     std::size_t picture_lines; // of each
     bool side_by_side;
+    // In both names: characters of more than one byte, a control character
+    // and a byte that is no character; empty for the stand-in's names.
+    std::string name_part = "";
 };
 
 void PrintTo(const unseen_terminal_case &row, std::ostream *out)
@@ -764,10 +776,16 @@ void PrintTo(const unseen_terminal_case &row, std::ostream *out)
 }
 
 const std::vector<unseen_terminal_case> unseen_terminal_cases = {
-    {"no_size_known", "", "", 23, false},         {"columns_alone", "100", "", 14, true},
-    {"columns_and_lines", "100", "30", 14, true}, {"narrow_and_short", "80", "24", 11, true},
-    {"narrow_and_tall", "80", "60", 23, false},   {"too_short_for_8_lines", "60", "12", 8, true},
+    {"no_size_known", "", "", 23, false},
+    {"columns_alone", "100", "", 14, true},
+    {"columns_and_lines", "100", "30", 14, true},
+    {"narrow_and_short", "80", "24", 11, true},
+    {"narrow_and_tall", "80", "60", 23, false},
+    {"too_short_for_8_lines", "60", "12", 8, true},
     {"not_a_number", "80x", "24x", 23, false},
+    // Report lines of 3 rows each, counted in characters, not in bytes (4).
+    {"names_of_many_bytes", "80", "20", 11, true,
+     "caf\xc3\xa9s_of_" + repeated("\xc3\xa9", 96) + "\x01\xff"},
 };
 
 class preview_without_terminal : public testing::TestWithParam<unseen_terminal_case> {};
@@ -776,12 +794,16 @@ TEST_P(preview_without_terminal, takes_its_size_from_columns_and_lines)
 {
     const unseen_terminal_case &row = GetParam();
     scratch_dir scratch;
-    write_file(scratch.path + "/" + cam0_file, stand_in_frame(0));
-    write_file(scratch.path + "/" + cam1_file, stand_in_frame(1));
+    const std::array<std::string, 2> names =
+        row.name_part.empty() ? std::array<std::string, 2>{cam0_file, cam1_file}
+                              : std::array<std::string, 2>{"cam0_" + row.name_part + ".yuv",
+                                                           "cam1_" + row.name_part + ".yuv"};
+    write_file(scratch.path + "/" + names[0], stand_in_frame(0));
+    write_file(scratch.path + "/" + names[1], stand_in_frame(1));
     program_run request;
     request.program = checker_path;
     request.working_dir = scratch.path;
-    request.args = {"--show"};
+    request.args = {"--show", names[0], names[1]};
     request.out = output_to::pipe;
     request.env = {{"COLUMNS", row.columns}, {"LINES", row.lines}, {"LC_ALL", "C.UTF-8"}};
     const program_result result = run_program(request);
@@ -798,7 +820,7 @@ TEST_P(preview_without_terminal, takes_its_size_from_columns_and_lines)
     }
     ASSERT_LT(picture_lines, lines.size()) << result.out;
     const std::string &names_line = lines[picture_lines];
-    EXPECT_EQ(names_line.rfind(cam0_file.substr(0, 8), 0), 0U) << names_line;
+    EXPECT_EQ(names_line.rfind(names[0].substr(0, 8), 0), 0U) << names_line;
     EXPECT_EQ(names_line.find("cam1") != std::string::npos, row.side_by_side) << names_line;
     EXPECT_EQ(picture_lines, row.picture_lines) << result.out;
     const std::size_t drawn = row.side_by_side ? picture_lines + 1 : 2 * picture_lines + 2;
