@@ -343,25 +343,31 @@ TEST(png, says_so_when_a_picture_cannot_be_written)
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"frame.png", "frame.yuv"}));
 
-    // A picture larger than the file size limit: the write fails, the old
-    // picture stays, nothing is left beside it.
+    // A picture larger than the file size limit, by far (libpng's writes
+    // fail) or by one byte (the last flush fails): the old picture stays,
+    // nothing is left beside it.
     write_file(scratch.path + "/limited.yuv", stand_in_frame(0));
-    write_file(scratch.path + "/limited.png", "an old picture");
-    program_run limited_run;
-    limited_run.program = checker_path;
-    limited_run.working_dir = scratch.path;
-    limited_run.args = {"--png", "limited.yuv"};
-    limited_run.file_size_limit = 4096;
-    const program_result limited = run_program(limited_run);
-    EXPECT_EQ(limited.shell_status, 2) << limited.out << limited.err;
-    EXPECT_EQ(limited.out.rfind("limited.yuv: pass; ", 0), 0U) << limited.out;
-    EXPECT_EQ(limited.err, "dual_mipi_min_check: limited.png: File too large\n");
-    EXPECT_EQ(read_file(scratch.path + "/limited.png"), "an old picture");
-    EXPECT_FALSE(std::any_of(fs::directory_iterator(scratch.path), fs::directory_iterator(),
-                             [](const fs::directory_entry &entry) {
-                                 return entry.path().filename().string().rfind("limited.png.", 0) ==
-                                        0;
-                             }));
+    ASSERT_EQ(run_checker(scratch.path, {"--png", "limited.yuv"}).shell_status, 0);
+    const auto picture_size = static_cast<long>(fs::file_size(scratch.path + "/limited.png"));
+    for (const long limit : {4096L, picture_size - 1}) {
+        write_file(scratch.path + "/limited.png", "an old picture");
+        program_run limited_run;
+        limited_run.program = checker_path;
+        limited_run.working_dir = scratch.path;
+        limited_run.args = {"--png", "limited.yuv"};
+        limited_run.file_size_limit = limit;
+        const program_result limited = run_program(limited_run);
+        EXPECT_EQ(limited.shell_status, 2) << limit << ": " << limited.out << limited.err;
+        EXPECT_EQ(limited.out.rfind("limited.yuv: pass; ", 0), 0U) << limited.out;
+        EXPECT_EQ(limited.err, "dual_mipi_min_check: limited.png: File too large\n") << limit;
+        EXPECT_EQ(read_file(scratch.path + "/limited.png"), "an old picture") << limit;
+        EXPECT_FALSE(std::any_of(fs::directory_iterator(scratch.path), fs::directory_iterator(),
+                                 [](const fs::directory_entry &entry) {
+                                     return entry.path().filename().string().rfind("limited.png.",
+                                                                                   0) == 0;
+                                 }))
+            << limit;
+    }
 
     if (geteuid() == 0) {
         GTEST_SKIP() << "root writes into a directory whatever its permissions";
@@ -785,7 +791,9 @@ const std::vector<unseen_terminal_case> unseen_terminal_cases = {
     {"not_a_number", "80x", "24x", 23, false},
     // Report lines of 3 rows each, counted in characters, not in bytes (4).
     {"names_of_many_bytes", "80", "20", 11, true,
-     "caf\xc3\xa9s_of_" + repeated("\xc3\xa9", 96) + "\x01\xff"},
+     "\x01"
+     "caf\xc3\xa9s_of_" +
+         repeated("\xc3\xa9", 96) + "\xff"},
 };
 
 class preview_without_terminal : public testing::TestWithParam<unseen_terminal_case> {};
@@ -820,7 +828,12 @@ TEST_P(preview_without_terminal, takes_its_size_from_columns_and_lines)
     }
     ASSERT_LT(picture_lines, lines.size()) << result.out;
     const std::string &names_line = lines[picture_lines];
-    EXPECT_EQ(names_line.rfind(names[0].substr(0, 8), 0), 0U) << names_line;
+    // Under its picture, a name's control characters as '?'.
+    std::string shown_name = names[0].substr(0, 8);
+    std::replace_if(
+        shown_name.begin(), shown_name.end(), [](char byte) { return byte > 0 && byte < 0x20; },
+        '?');
+    EXPECT_EQ(names_line.rfind(shown_name, 0), 0U) << names_line;
     EXPECT_EQ(names_line.find("cam1") != std::string::npos, row.side_by_side) << names_line;
     EXPECT_EQ(picture_lines, row.picture_lines) << result.out;
     const std::size_t drawn = row.side_by_side ? picture_lines + 1 : 2 * picture_lines + 2;
