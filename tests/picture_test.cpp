@@ -343,9 +343,30 @@ TEST(png, says_so_when_a_picture_cannot_be_written)
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"frame.png", "frame.yuv"}));
 
-    // A picture larger than the file size limit, by far (libpng's writes
-    // fail) or by one byte (the last flush fails): the old picture stays,
-    // nothing is left beside it.
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root writes into a directory whatever its permissions";
+    }
+    fs::create_directory(scratch.path + "/locked");
+    write_file(scratch.path + "/locked/frame.yuv", stand_in_frame(0));
+    write_file(scratch.path + "/locked/frame.png", "an old picture");
+    chmod((scratch.path + "/locked").c_str(), 0555);
+    const program_result locked = run_checker(scratch.path, {"--png", "locked/frame.yuv"});
+    chmod((scratch.path + "/locked").c_str(), 0755);
+    EXPECT_EQ(locked.shell_status, 2);
+    EXPECT_EQ(locked.err, "dual_mipi_min_check: locked/frame.png: Permission denied\n");
+    EXPECT_EQ(read_file(scratch.path + "/locked/frame.png"), "an old picture");
+}
+
+// A picture larger than the file size limit, by far (libpng's writes fail)
+// or by one byte (the last flush fails): one line naming it, status 2, the
+// old picture left, nothing left beside it.
+TEST(png, says_so_when_a_picture_exceeds_the_file_size_limit)
+{
+    // cppcheck-suppress knownConditionTrueFalse
+    if (skip_without_png()) {
+        GTEST_SKIP() << "this build's checker has no --png: libpng was not found";
+    }
+    scratch_dir scratch;
     write_file(scratch.path + "/limited.yuv", stand_in_frame(0));
     ASSERT_EQ(run_checker(scratch.path, {"--png", "limited.yuv"}).shell_status, 0);
     const auto picture_size = static_cast<long>(fs::file_size(scratch.path + "/limited.png"));
@@ -368,19 +389,6 @@ TEST(png, says_so_when_a_picture_cannot_be_written)
                                  }))
             << limit;
     }
-
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root writes into a directory whatever its permissions";
-    }
-    fs::create_directory(scratch.path + "/locked");
-    write_file(scratch.path + "/locked/frame.yuv", stand_in_frame(0));
-    write_file(scratch.path + "/locked/frame.png", "an old picture");
-    chmod((scratch.path + "/locked").c_str(), 0555);
-    const program_result locked = run_checker(scratch.path, {"--png", "locked/frame.yuv"});
-    chmod((scratch.path + "/locked").c_str(), 0755);
-    EXPECT_EQ(locked.shell_status, 2);
-    EXPECT_EQ(locked.err, "dual_mipi_min_check: locked/frame.png: Permission denied\n");
-    EXPECT_EQ(read_file(scratch.path + "/locked/frame.png"), "an old picture");
 }
 
 TEST(png, is_refused_in_a_build_without_libpng)
