@@ -781,7 +781,7 @@ struct unseen_terminal_case {
     bool side_by_side;
     // In both names: characters of more than one byte, a control character
     // and a byte that is no character; empty for the stand-in's names.
-    std::string name_part = "";
+    std::string name_part{};
 };
 
 void PrintTo(const unseen_terminal_case &row, std::ostream *out)
