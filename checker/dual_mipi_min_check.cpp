@@ -9,6 +9,7 @@
 // build needs no C++ runtime.
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -144,12 +145,12 @@ struct check_run {
     bool trouble; // a file it could not read, a picture it could not write
     bool out_of_memory;
     // With show: the terminal, and a frame not yet drawn, to be drawn with
-    // the next one.
+    // the next one: its report, the rows that takes, and its bytes.
     terminal_settings terminal;
-    preview_layout layout;
     bool has_pending;
     checked_frame pending;
-    preview_picture pending_picture;
+    long pending_rows;
+    unsigned char *pending_frame;
 };
 
 void report(check_run *run, checked_frame *frame)
@@ -165,41 +166,76 @@ void report(check_run *run, checked_frame *frame)
     frame->png_name = nullptr;
 }
 
+// The terminal rows a frame's report takes, from the report itself: the
+// pictures above it are made to leave room for it. -1 when there is no
+// memory for it.
+long report_rows(const check_run &run, const checked_frame &frame)
+{
+    char *text = nullptr;
+    std::size_t length = 0;
+    std::FILE *stream = open_memstream(&text, &length);
+    if (stream == nullptr) {
+        return -1;
+    }
+    print_text_frame(stream, frame, run.geometry);
+    const bool written = std::fclose(stream) == 0;
+    const long rows = written ? text_rows(run.terminal, text, length) : -1;
+    std::free(text);
+    return rows;
+}
+
+// Count pictures (the frame waiting, then the one just checked, if any)
+// laid out with their reports, drawn, then their reports. False when there
+// is no memory for them; the reports are printed all the same.
+bool draw_and_report(check_run *run, checked_frame *frame)
+{
+    const int count = frame != nullptr ? 2 : 1;
+    long rows = run->pending_rows;
+    const long frame_rows = frame != nullptr ? report_rows(*run, *frame) : 0;
+    bool drawn = rows >= 0 && frame_rows >= 0;
+    const preview_layout layout =
+        plan_preview(run->terminal, run->geometry, rows + frame_rows, count);
+    std::array<preview_picture, 2> pictures = {
+        {{run->pending.name, nullptr}, {frame != nullptr ? frame->name : "", nullptr}}};
+    drawn = drawn && make_preview(run->pending_frame, run->geometry, layout, &pictures[0]);
+    drawn = drawn && (frame == nullptr ||
+                      make_preview(run->frame_buffer, run->geometry, layout, &pictures[1]));
+    if (drawn) {
+        draw_previews(stdout, run->terminal, layout, pictures.data(), count);
+    }
+    report(run, &run->pending);
+    run->has_pending = false;
+    if (frame != nullptr) {
+        report(run, frame);
+    }
+    std::free(pictures[0].cells);
+    std::free(pictures[1].cells);
+    return drawn;
+}
+
 // The frame that waits for another to be drawn with, drawn alone, then its report.
 void flush_pending(check_run *run)
 {
-    if (!run->has_pending) {
-        return;
+    if (run->has_pending && !draw_and_report(run, nullptr)) {
+        run->out_of_memory = true;
     }
-    draw_previews(stdout, run->terminal, run->layout, &run->pending_picture, 1);
-    report(run, &run->pending);
-    std::free(run->pending_picture.cells);
-    run->has_pending = false;
 }
 
 // The pictures first, then the report lines, two frames at a time: side by
-// side where the terminal is wide enough, else one above the other.
+// side where the terminal is wide enough, else one above the other. The
+// first of two is kept until the second is checked.
 void show_and_report(check_run *run, checked_frame *frame)
 {
-    preview_picture picture{frame->name, nullptr};
-    if (!make_preview(run->frame_buffer, run->geometry, run->layout, &picture)) {
-        run->out_of_memory = true;
-        report(run, frame);
-        return;
-    }
     if (!run->has_pending) {
         run->pending = *frame;
-        run->pending_picture = picture;
+        run->pending_rows = report_rows(*run, *frame);
+        std::memcpy(run->pending_frame, run->frame_buffer, run->frame_size);
         run->has_pending = true;
         return;
     }
-    const std::array<preview_picture, 2> pair = {run->pending_picture, picture};
-    draw_previews(stdout, run->terminal, run->layout, pair.data(), 2);
-    report(run, &run->pending);
-    std::free(run->pending_picture.cells);
-    run->has_pending = false;
-    report(run, frame);
-    std::free(picture.cells);
+    if (!draw_and_report(run, frame)) {
+        run->out_of_memory = true;
+    }
 }
 
 void write_picture(check_run *run, checked_frame *frame)
@@ -312,6 +348,9 @@ int main(int argc, char **argv)
             return status_trouble;
 #endif
             run.png = true;
+            // Under a file size limit a picture too large for it is a write
+            // that fails, told as any other, not the end of the check.
+            static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
             break;
         case option_show:
             run.show = true;
@@ -345,17 +384,20 @@ int main(int argc, char **argv)
     if (run.png) {
         run.pixels = static_cast<unsigned char *>(std::malloc(run.frame_size * 2));
     }
+    if (run.show) {
+        run.pending_frame = static_cast<unsigned char *>(std::malloc(run.frame_size));
+    }
     if (run.frame_buffer == nullptr || run.previous_buffer == nullptr ||
-        (run.png && run.pixels == nullptr)) {
+        (run.png && run.pixels == nullptr) || (run.show && run.pending_frame == nullptr)) {
         print_error("%s: not enough memory\n", program_name);
         std::free(run.frame_buffer);
         std::free(run.previous_buffer);
         std::free(run.pixels);
+        std::free(run.pending_frame);
         return status_trouble;
     }
     if (run.show) {
         run.terminal = read_terminal_settings();
-        run.layout = plan_preview(run.terminal, run.geometry);
     }
     run.all_pass = true;
     if (run.json) {
@@ -374,6 +416,7 @@ int main(int argc, char **argv)
     std::free(run.frame_buffer);
     std::free(run.previous_buffer);
     std::free(run.pixels);
+    std::free(run.pending_frame);
     std::free(run.digests.entries);
     // A report that did not reach its reader is no pass.
     if (!close_output()) {

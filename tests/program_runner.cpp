@@ -273,7 +273,7 @@ program_result run_program(const program_run &run)
         if (run.out == output_to::file_with_error_closed) {
             close(STDERR_FILENO);
         }
-        umask(022);
+        umask(static_cast<mode_t>(run.umask));
         // With the default actions, whatever the test process was started
         // with (a shell starts a background job with SIGINT ignored).
         for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) {

@@ -31,7 +31,8 @@ enum class output_to {
     nonblocking_pipe_read_late
 };
 
-// Every run starts under umask 022, the usual one, whatever the test's own.
+// Every run starts under umask 022, the usual one, whatever the test's own,
+// unless it asks for another.
 struct program_run {
     // The program to run: empty for the capture program; else a path, run
     // as the capture program is (under CAPTURE_TEST_WRAPPER and the emulator),
@@ -46,6 +47,8 @@ struct program_run {
     int failing_frame_calloc = 0;
     // Libraries to preload into the program, :-separated; empty preloads none.
     std::string preload;
+    // The umask the program starts under.
+    unsigned umask = 022;
     // RLIMIT_FSIZE for the program in bytes, as a service manager may set it; 0 sets none.
     long file_size_limit = 0;
     // A command that runs the program, strace for one. CAPTURE_TEST_WRAPPER,
