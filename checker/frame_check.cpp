@@ -352,7 +352,15 @@ void find_verdicts(const unsigned char *frame, frame_geometry geometry, const ro
         }
     }
 
+    // With the luma rows right, the chroma rows may have a stride of their
+    // own; then the chroma is not where the file says either.
     if (!chroma_zero && !sheared) {
+        inspection->chroma_stride = chroma_sheared_stride(frame, geometry);
+        if (inspection->chroma_stride != 0) {
+            inspection->verdicts |= verdict_chroma_sheared;
+        }
+    }
+    if (!chroma_zero && !sheared && inspection->chroma_stride == 0) {
         inspection->chroma_offset = chroma_offset(geometry, rows);
         if (inspection->chroma_offset != 0) {
             inspection->verdicts |= verdict_chroma_offset;
@@ -414,6 +422,8 @@ const char *verdict_word(unsigned verdict)
         return "planar";
     case verdict_bright:
         return "bright";
+    case verdict_chroma_sheared:
+        return "chroma-sheared";
     default:
         return "unknown";
     }

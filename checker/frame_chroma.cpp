@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "byte_sums.h"
+
 namespace {
 
 // The padded luma heights tried: multiples of this, up to the height
@@ -20,9 +22,37 @@ constexpr double offset_margin_squared = 2.25;
 constexpr double planar_ratio = 4;
 constexpr double planar_min_block_difference = 1;
 
+// The chroma shear search compares this many chroma rows, spread over the
+// plane, each smoothed along the row by a mean of this many bytes (four Cb
+// and four Cr samples at any start), with the bytes one candidate stride
+// before them.
+constexpr long shear_sampled_rows = 16;
+constexpr long shear_smoothing = 8;
+// Strides this close to the width line up the rows of a diagonal colour
+// edge, and are tried first; a padded stride must line the rows up this
+// many times better than the width, which must leave them more than this
+// many levels a byte apart, for the chroma to count as sheared.
+constexpr long shear_diagonal_change = 15;
+constexpr long shear_margin = 2;
+constexpr long shear_flat_difference = 1;
+constexpr long stride_alignment = 16;
+
 long round_up(long value, long multiple)
 {
     return (value + multiple - 1) / multiple * multiple;
+}
+
+// How far the sampled chroma rows (3 x width smoothed bytes each, the row
+// itself last) are from the bytes stride bytes before them.
+std::uint64_t chroma_misalignment(const unsigned char *smoothed, long count, long width,
+                                  long stride)
+{
+    std::uint64_t difference = 0;
+    for (long index = 0; index < count; ++index) {
+        const unsigned char *here = smoothed + (index * 3 + 2) * width;
+        difference += sum_abs_difference(here, here - stride, static_cast<std::size_t>(width));
+    }
+    return difference;
 }
 
 std::uint32_t distance(std::uint32_t a, std::uint32_t b)
@@ -128,4 +158,62 @@ bool planar_chroma(frame_geometry geometry, const row_figures &rows)
 
     return mean_block_difference > planar_min_block_difference &&
            mean_pair_difference * planar_ratio < mean_block_difference;
+}
+
+long chroma_sheared_stride(const unsigned char *frame, frame_geometry geometry)
+{
+    const long width = geometry.width;
+    const long chroma_rows = geometry.height / 2;
+    // Rows from the third to the last but one, so that each compared byte
+    // and each byte smoothed lies in the plane.
+    const long first_row = 2;
+    const long last_row = chroma_rows - 2;
+    if (last_row < first_row || width < 2 * shear_smoothing) {
+        return 0;
+    }
+    const long span = last_row - first_row + 1;
+    const long count = span < shear_sampled_rows ? span : shear_sampled_rows;
+    auto *smoothed =
+        static_cast<unsigned char *>(std::malloc(static_cast<std::size_t>(count * 3 * width)));
+    if (smoothed == nullptr) {
+        return 0;
+    }
+    const unsigned char *chroma = frame + width * geometry.height;
+    for (long index = 0; index < count; ++index) {
+        const long row = count > 1 ? first_row + index * (span - 1) / (count - 1) : first_row;
+        const unsigned char *from = chroma + (row - 2) * width;
+        unsigned char *to = smoothed + index * 3 * width;
+        for (long at = 0; at < 3 * width; ++at) {
+            const unsigned char *taps = from + at;
+            const unsigned sum =
+                taps[0] + taps[1] + taps[2] + taps[3] + taps[4] + taps[5] + taps[6] + taps[7];
+            to[at] = static_cast<unsigned char>(sum / shear_smoothing);
+        }
+    }
+    const std::uint64_t packed = chroma_misalignment(smoothed, count, width, width);
+    std::uint64_t best = packed;
+    long best_stride = width;
+    const auto try_stride = [&](long stride) {
+        const std::uint64_t difference = chroma_misalignment(smoothed, count, width, stride);
+        if (difference < best) {
+            best = difference;
+            best_stride = stride;
+        }
+    };
+    const long diagonal_change =
+        width / 2 < shear_diagonal_change ? width / 2 : shear_diagonal_change;
+    for (long change = 1; change <= diagonal_change; ++change) {
+        try_stride(width + change);
+        try_stride(width - change);
+    }
+    for (long stride = round_up(width + diagonal_change + 1, stride_alignment); stride <= 2 * width;
+         stride += stride_alignment) {
+        try_stride(stride);
+    }
+    std::free(smoothed);
+    const std::uint64_t compared = static_cast<std::uint64_t>(count * width);
+    const bool padded = best_stride > width && best_stride % stride_alignment == 0;
+    const bool clearly_better =
+        best * shear_margin < packed && packed > shear_flat_difference * compared;
+    return padded && clearly_better ? best_stride : 0;
 }

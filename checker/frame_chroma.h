@@ -14,4 +14,10 @@ long chroma_offset(frame_geometry geometry, const row_figures &rows);
 // other, as I420 and YV12 lay them out, instead of NV12's pairs.
 bool planar_chroma(frame_geometry geometry, const row_figures &rows);
 
+// The stride the chroma rows line up best with, when it is a padded one
+// (a multiple of 16 above the width, up to twice it) and the chroma plane
+// was read at the width: the luma rows right, the chroma rows written
+// another stride apart. 0 when they line up best as they stand.
+long chroma_sheared_stride(const unsigned char *frame, frame_geometry geometry);
+
 #endif

@@ -149,6 +149,12 @@ void print_meaning(std::FILE *out, unsigned verdict, const checked_frame &frame,
         print_text(out,
                    "luma mean above 224: the exposure is far too long, or the sensor is saturated");
         break;
+    case verdict_chroma_sheared:
+        print_to(out,
+                 "the chroma rows line up at stride %ld: the library wrote the chroma plane with "
+                 "rows %ld bytes apart, not %ld, though the luma rows are right",
+                 inspection.chroma_stride, inspection.chroma_stride, geometry.width);
+        break;
     default:
         break;
     }
@@ -235,14 +241,14 @@ void print_text_frame(std::FILE *out, const checked_frame &frame, frame_geometry
     // "FAIL: sheared, warning: dark", "pass, warning: grey", "pass".
     print_text(out, frame_passes(frame) ? ": pass" : ": FAIL");
     const char *separator = ": ";
-    for (unsigned verdict = 1; (verdict & all_verdicts) != 0; verdict <<= 1U) {
+    for (unsigned verdict = 1; verdict != 0 && verdict <= all_verdicts; verdict <<= 1U) {
         if ((verdicts & verdict & failing_verdicts) != 0) {
             print_to(out, "%s%s", separator, verdict_word(verdict));
             separator = " ";
         }
     }
     separator = ", warning: ";
-    for (unsigned verdict = 1; (verdict & all_verdicts) != 0; verdict <<= 1U) {
+    for (unsigned verdict = 1; verdict != 0 && verdict <= all_verdicts; verdict <<= 1U) {
         if ((verdicts & verdict & ~failing_verdicts) != 0) {
             print_to(out, "%s%s", separator, verdict_word(verdict));
             separator = " ";
@@ -254,7 +260,7 @@ void print_text_frame(std::FILE *out, const checked_frame &frame, frame_geometry
         print_to(out, "; Y min %d max %d mean %.3f; U mean %.3f; V mean %.3f", figures.y_min,
                  figures.y_max, figures.y_mean, figures.u_mean, figures.v_mean);
     }
-    for (unsigned verdict = 1; (verdict & all_verdicts) != 0; verdict <<= 1U) {
+    for (unsigned verdict = 1; verdict != 0 && verdict <= all_verdicts; verdict <<= 1U) {
         if ((verdicts & verdict) != 0) {
             print_to(out, "; %s: ", verdict_word(verdict));
             print_meaning(out, verdict, frame, geometry);
@@ -283,7 +289,7 @@ void print_json_frame(std::FILE *out, const checked_frame &frame, std::size_t in
     }
     print_text(out, ", \"verdicts\": [");
     const char *separator = "";
-    for (unsigned verdict = 1; (verdict & all_verdicts) != 0; verdict <<= 1U) {
+    for (unsigned verdict = 1; verdict != 0 && verdict <= all_verdicts; verdict <<= 1U) {
         if ((verdicts & verdict) != 0) {
             print_to(out, "%s\"%s\"", separator, verdict_word(verdict));
             separator = ", ";
@@ -327,6 +333,9 @@ void print_json_frame(std::FILE *out, const checked_frame &frame, std::size_t in
         print_text(out, ", \"near_identical_to\": ");
         print_json_string(out, frame.near_identical_to);
         print_to(out, ", \"psnr\": %.2f", frame.psnr);
+    }
+    if ((verdicts & verdict_chroma_sheared) != 0) {
+        print_to(out, ", \"chroma_stride\": %ld", frame.inspection.chroma_stride);
     }
     if (frame.png_name != nullptr) {
         print_text(out, ", \"png\": ");
