@@ -7,14 +7,23 @@
 
 namespace {
 
-// The padded luma heights tried: multiples of this, up to the height
-// rounded up to a multiple of the other.
+// The chroma lines up lower than its luma after a luma plane padded to
+// more rows (a multiple of this, up to the height rounded up to a multiple
+// of the other), and higher when the luma plane starts up to this many
+// rows into the buffer.
 constexpr long padded_height_step = 8;
 constexpr long padded_height_limit = 128;
-// The best offset's correlation of edges must reach the first figure, and
-// be this many times that of no offset at all (both squared).
-constexpr double offset_min_correlation_squared = 0.1;
-constexpr double offset_margin_squared = 2.25;
+constexpr long max_rows_before_luma = 32;
+// The colour edges are matched to the luma's in windows of this many chroma
+// rows of one block each, where colour follows luma along a line of its
+// own. The best offset must explain this many times the chroma's changes
+// that no offset explains, and at least this share of them (by chance a
+// window explains about one part in its rows).
+constexpr long offset_window_rows = 16;
+constexpr float offset_margin = 1.25F;
+constexpr float offset_min_share = 0.1F;
+// In luma rows: how far towards no offset a chroma found higher is rounded.
+constexpr float offset_siting_allowance = 0.5F;
 
 // The chroma plane reads as two planes (I420) when its blocks' Cb and Cr
 // means differ this many times less than neighbouring blocks do, and those
@@ -55,75 +64,144 @@ std::uint64_t chroma_misalignment(const unsigned char *smoothed, long count, lon
     return difference;
 }
 
-std::uint32_t distance(std::uint32_t a, std::uint32_t b)
+// The changes from each block row to the next: luma, Cb and Cr.
+struct block_changes {
+    float *luma;
+    float *u;
+    float *v;
+    long rows; // block rows of changes, block_count each
+    long blocks;
+};
+
+float change(std::uint32_t from, std::uint32_t to)
 {
-    return a > b ? a - b : b - a;
+    return static_cast<float>(static_cast<std::int64_t>(to) - static_cast<std::int64_t>(from));
+}
+
+// The share of the chroma's changes in chroma rows first to last (not
+// included) that the luma's changes explain, block by block and window by
+// window, when chroma row j lies over luma block row j - shift: in each
+// window the least-squares line from the luma's change to each chroma
+// change, whose explained part is (sum xy)^2 / sum x^2.
+float explained_share(const block_changes &changes, long shift, long first, long last)
+{
+    const long blocks = changes.blocks;
+    float explained = 0;
+    float total = 0;
+    for (long start = first; start + offset_window_rows <= last; start += offset_window_rows) {
+        for (long block = 0; block < blocks; ++block) {
+            float luma_luma = 0;
+            float luma_u = 0;
+            float luma_v = 0;
+            for (long row = start; row < start + offset_window_rows; ++row) {
+                const float luma = changes.luma[(row - shift) * blocks + block];
+                const float u = changes.u[row * blocks + block];
+                const float v = changes.v[row * blocks + block];
+                luma_luma += luma * luma;
+                luma_u += luma * u;
+                luma_v += luma * v;
+                total += u * u + v * v;
+            }
+            if (luma_luma > 0) {
+                explained += (luma_u * luma_u + luma_v * luma_v) / luma_luma;
+            }
+        }
+    }
+    return total > 0 ? explained / total : 0;
 }
 
 } // namespace
 
-// How many luma rows lower the chroma lies than the luma it belongs to, as
-// when a library pads the luma plane to more rows and the chroma follows
-// the padding: found by lining up the chroma's edges with the luma's (how
-// much each block changes from one chroma row to the next). 0 when it lines
-// up as it stands, or the picture has too few edges to tell.
+// How many luma rows higher the chroma lies, as a negative offset, when it
+// lines up best shift chroma rows higher (a negative shift) with share
+// explained: between the shifts on either side of it, where a parabola
+// through the three peaks, rounded to whole pairs of rows a fraction of a
+// row towards none, since a camera's chroma may lie up to a row off its
+// luma by itself (ffmpeg's from a 4:2:2 JPEG lies a row higher).
+long rows_higher(const block_changes &changes, long shift, float share, float aligned,
+                 long most_higher, long first, long last)
+{
+    const float nearer =
+        shift + 1 == 0 ? aligned : explained_share(changes, shift + 1, first, last);
+    float peak = static_cast<float>(shift);
+    if (shift - 1 >= -most_higher) {
+        const float farther = explained_share(changes, shift - 1, first, last);
+        const float curvature = farther - 2 * share + nearer;
+        if (curvature < 0) {
+            peak += 0.5F * (farther - nearer) / curvature;
+        }
+    }
+    const float luma_rows = -2 * peak - offset_siting_allowance;
+    const long pairs = luma_rows > 0 ? static_cast<long>(luma_rows / 2 + 0.5F) : 0;
+    return pairs > 0 ? -2 * pairs : -2;
+}
+
+// How many luma rows lower the chroma lies than the luma it belongs to:
+// lower after a luma plane padded to more rows with the chroma laid after
+// the padding, higher (negative) when the luma plane starts rows into the
+// buffer and the chroma lies where NV12 puts it. Found by lining up the
+// chroma's changes from row to row with the luma's, each window of blocks
+// along a line of its own, since colour edges fall where luma edges fall;
+// every offset is judged over the same chroma rows. 0 when it lines up as
+// it stands, or the picture has too few colour edges to tell.
 long chroma_offset(frame_geometry geometry, const row_figures &rows)
 {
-    const long edge_rows = geometry.height / 2 - 1;
+    const long change_rows = geometry.height / 2 - 1;
     const long blocks = rows.block_count;
-    if (edge_rows < 1) {
+    // Offsets that leave most of the frame to compare.
+    const long most_lower = change_rows / 4;
+    const long most_higher =
+        change_rows / 8 < max_rows_before_luma / 2 ? change_rows / 8 : max_rows_before_luma / 2;
+    if (change_rows < 1 || blocks < 1) {
         return 0;
     }
-    const auto cells = static_cast<std::size_t>(edge_rows * blocks);
-    auto *luma_edges = static_cast<std::uint32_t *>(std::malloc(2 * cells * sizeof(std::uint32_t)));
-    if (luma_edges == nullptr) {
+    const auto cells = static_cast<std::size_t>(change_rows * blocks);
+    auto *memory = static_cast<float *>(std::malloc(3 * cells * sizeof(float)));
+    if (memory == nullptr) {
         return 0;
     }
-    std::uint32_t *chroma_edges = luma_edges + cells;
+    const block_changes changes = {memory, memory + cells, memory + 2 * cells, change_rows, blocks};
     for (std::size_t cell = 0; cell < cells; ++cell) {
         const auto below = cell + static_cast<std::size_t>(blocks);
-        luma_edges[cell] = distance(rows.luma_blocks[cell], rows.luma_blocks[below]);
-        chroma_edges[cell] = distance(rows.u_blocks[cell], rows.u_blocks[below]) +
-                             distance(rows.v_blocks[cell], rows.v_blocks[below]);
+        changes.luma[cell] = change(rows.luma_blocks[cell], rows.luma_blocks[below]);
+        changes.u[cell] = change(rows.u_blocks[cell], rows.u_blocks[below]);
+        changes.v[cell] = change(rows.v_blocks[cell], rows.v_blocks[below]);
     }
-    double best_squared = 0;
-    double aligned_squared = 0;
+    // In chroma rows, half the luma rows: lower by each padded height's
+    // extra rows, higher by 1 to most_higher.
+    long lowest = 0;
+    for (long height = round_up(geometry.height + 1, padded_height_step);
+         height <= round_up(geometry.height, padded_height_limit) &&
+         height - geometry.height <= most_lower;
+         height += padded_height_step) {
+        lowest = height - geometry.height;
+    }
+    const long first = lowest;
+    const long last = change_rows - most_higher;
+    const float aligned = explained_share(changes, 0, first, last);
+    float best = 0;
     long best_shift = 0;
-    const long last_height = round_up(geometry.height, padded_height_limit);
-    for (long height = geometry.height; height <= last_height;
-         height = round_up(height + 1, padded_height_step)) {
-        // In chroma rows, half the luma rows the chroma lies lower by.
-        const long shift = height - geometry.height;
-        if (shift >= edge_rows) {
-            break;
-        }
-        const auto overlap = static_cast<std::size_t>((edge_rows - shift) * blocks);
-        const std::uint32_t *chroma = chroma_edges + shift * blocks;
-        double product = 0;
-        double luma_energy = 0;
-        double chroma_energy = 0;
-        for (std::size_t cell = 0; cell < overlap; ++cell) {
-            const auto luma_edge = static_cast<double>(luma_edges[cell]);
-            const auto chroma_edge = static_cast<double>(chroma[cell]);
-            product += luma_edge * chroma_edge;
-            luma_energy += luma_edge * luma_edge;
-            chroma_energy += chroma_edge * chroma_edge;
-        }
-        if (luma_energy <= 0 || chroma_energy <= 0) {
-            continue;
-        }
-        const double correlation_squared = product * product / (luma_energy * chroma_energy);
-        if (shift == 0) {
-            aligned_squared = correlation_squared;
-        } else if (correlation_squared > best_squared) {
-            best_squared = correlation_squared;
+    const auto try_shift = [&](long shift) {
+        const float share = explained_share(changes, shift, first, last);
+        if (share > best) {
+            best = share;
             best_shift = shift;
         }
+    };
+    for (long shift = -1; shift >= -most_higher; --shift) {
+        try_shift(shift);
     }
-    std::free(luma_edges);
-    const bool clear = best_squared >= offset_min_correlation_squared &&
-                       best_squared > aligned_squared * offset_margin_squared;
-    return clear ? 2 * best_shift : 0;
+    for (long height = round_up(geometry.height + 1, padded_height_step);
+         height - geometry.height <= lowest; height += padded_height_step) {
+        try_shift(height - geometry.height);
+    }
+    const bool clear = best >= offset_min_share && best >= aligned * offset_margin;
+    long offset = clear ? 2 * best_shift : 0;
+    if (offset < 0) {
+        offset = rows_higher(changes, best_shift, best, aligned, most_higher, first, last);
+    }
+    std::free(memory);
+    return offset;
 }
 
 // Whether the chroma plane holds a Cb plane and a Cr plane one after the

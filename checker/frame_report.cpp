@@ -131,10 +131,18 @@ void print_meaning(std::FILE *out, unsigned verdict, const checked_frame &frame,
         print_unfilled(out, inspection, geometry);
         break;
     case verdict_chroma_offset:
-        print_to(
-            out,
-            "the chroma lines up %ld rows lower: the library padded the luma plane to %ld rows",
-            inspection.chroma_offset, geometry.height + inspection.chroma_offset / 2);
+        if (inspection.chroma_offset > 0) {
+            print_to(
+                out,
+                "the chroma lines up %ld rows lower: the library padded the luma plane to %ld rows",
+                inspection.chroma_offset, geometry.height + inspection.chroma_offset / 2);
+        } else {
+            print_to(out,
+                     "the chroma lines up %ld rows higher: the luma plane starts %ld rows into the "
+                     "buffer, after rows of something else (a sensor's embedded data, a header), "
+                     "while the chroma lies where NV12 puts it",
+                     -inspection.chroma_offset, -inspection.chroma_offset);
+        }
         break;
     case verdict_near_identical:
         print_to(out, "PSNR %.2f dB against ", frame.psnr);
