@@ -237,9 +237,16 @@ void check_file(check_run *run, const char *name)
         frame.inspection.verdicts |= verdict_identical;
     } else if (run->previous_name != nullptr) {
         frame.psnr = frames_psnr(run->previous_buffer, run->frame_buffer, run->frame_size);
-        if (frame.psnr >= near_identical_psnr) {
+        detail_comparison detail{};
+        if (frame.psnr >= detail_compared_psnr) {
+            run->out_of_memory =
+                run->out_of_memory ||
+                !compare_detail(run->previous_buffer, run->frame_buffer, run->geometry, &detail);
+        }
+        if (detail.has_detail && detail.psnr >= near_identical_psnr) {
             frame.inspection.verdicts |= verdict_near_identical;
             frame.near_identical_to = run->previous_name;
+            frame.detail_psnr = detail.psnr;
         }
     }
     // A frame that fails still gets its picture: that is when one looks.

@@ -147,7 +147,8 @@ void print_meaning(std::FILE *out, unsigned verdict, const checked_frame &frame,
     case verdict_near_identical:
         print_to(out, "PSNR %.2f dB against ", frame.psnr);
         print_name(out, frame.near_identical_to);
-        print_text(out, ": both handles may read one sensor, or both cameras see a plain surface");
+        print_to(out, ": both handles may read one sensor (%.2f dB where the pictures have detail)",
+                 frame.detail_psnr);
         break;
     case verdict_planar:
         print_text(out, "the chroma holds two planes one after the other, as I420 or YV12 lay "
@@ -340,7 +341,7 @@ void print_json_frame(std::FILE *out, const checked_frame &frame, std::size_t in
     if ((verdicts & verdict_near_identical) != 0) {
         print_text(out, ", \"near_identical_to\": ");
         print_json_string(out, frame.near_identical_to);
-        print_to(out, ", \"psnr\": %.2f", frame.psnr);
+        print_to(out, ", \"psnr\": %.2f, \"detail_psnr\": %.2f", frame.psnr, frame.detail_psnr);
     }
     if ((verdicts & verdict_chroma_sheared) != 0) {
         print_to(out, ", \"chroma_stride\": %ld", frame.inspection.chroma_stride);
