@@ -1,5 +1,6 @@
 #include "frame_chroma.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 
@@ -20,6 +21,8 @@ constexpr long max_rows_before_luma = 32;
 // that no offset explains, and at least this share of them (by chance a
 // window explains about one part in its rows).
 constexpr long offset_window_rows = 16;
+// The most blocks a row that measure_rows makes.
+constexpr long most_offset_blocks = 32;
 constexpr float offset_margin = 1.25F;
 constexpr float offset_min_share = 0.1F;
 // In luma rows: how far towards no offset a chroma found higher is rounded.
@@ -35,7 +38,7 @@ constexpr double planar_min_block_difference = 1;
 // plane, each smoothed along the row by a mean of this many bytes (four Cb
 // and four Cr samples at any start), with the bytes one candidate stride
 // before them.
-constexpr long shear_sampled_rows = 16;
+constexpr long shear_sampled_rows = 8;
 constexpr long shear_smoothing = 8;
 // Strides this close to the width line up the rows of a diagonal colour
 // edge, and are tried first; a padded stride must line the rows up this
@@ -64,13 +67,16 @@ std::uint64_t chroma_misalignment(const unsigned char *smoothed, long count, lon
     return difference;
 }
 
-// The changes from each block row to the next: luma, Cb and Cr.
+// The changes from each block row to the next: luma, Cb and Cr, and the
+// chroma's changes' energy over the rows that every offset is judged on.
 struct block_changes {
     float *luma;
     float *u;
     float *v;
-    long rows; // block rows of changes, block_count each
     long blocks;
+    long first; // chroma rows first to last, not included
+    long last;
+    float chroma_energy;
 };
 
 float change(std::uint32_t from, std::uint32_t to)
@@ -78,36 +84,41 @@ float change(std::uint32_t from, std::uint32_t to)
     return static_cast<float>(static_cast<std::int64_t>(to) - static_cast<std::int64_t>(from));
 }
 
-// The share of the chroma's changes in chroma rows first to last (not
-// included) that the luma's changes explain, block by block and window by
-// window, when chroma row j lies over luma block row j - shift: in each
-// window the least-squares line from the luma's change to each chroma
-// change, whose explained part is (sum xy)^2 / sum x^2.
-float explained_share(const block_changes &changes, long shift, long first, long last)
+// The share of the chroma's changes that the luma's explain, block by block
+// and window by window, when chroma row j lies over luma block row j -
+// shift: in each window the least-squares line from the luma's change to
+// each chroma change, whose explained part is (sum xy)^2 / sum x^2. The
+// rows outer and the blocks inner, so that the compiler takes many blocks
+// at a time.
+float explained_share(const block_changes &changes, long shift)
 {
     const long blocks = changes.blocks;
     float explained = 0;
-    float total = 0;
-    for (long start = first; start + offset_window_rows <= last; start += offset_window_rows) {
-        for (long block = 0; block < blocks; ++block) {
-            float luma_luma = 0;
-            float luma_u = 0;
-            float luma_v = 0;
-            for (long row = start; row < start + offset_window_rows; ++row) {
-                const float luma = changes.luma[(row - shift) * blocks + block];
-                const float u = changes.u[row * blocks + block];
-                const float v = changes.v[row * blocks + block];
-                luma_luma += luma * luma;
-                luma_u += luma * u;
-                luma_v += luma * v;
-                total += u * u + v * v;
+    for (long start = changes.first; start + offset_window_rows <= changes.last;
+         start += offset_window_rows) {
+        // Sums of the function's own, apart from the changes, so that the
+        // compiler need not fear that they overlap.
+        std::array<float, most_offset_blocks> luma_luma{};
+        std::array<float, most_offset_blocks> luma_u{};
+        std::array<float, most_offset_blocks> luma_v{};
+        for (long row = start; row < start + offset_window_rows; ++row) {
+            const float *luma = changes.luma + (row - shift) * blocks;
+            const float *u = changes.u + row * blocks;
+            const float *v = changes.v + row * blocks;
+            for (long block = 0; block < blocks; ++block) {
+                luma_luma[block] += luma[block] * luma[block];
+                luma_u[block] += luma[block] * u[block];
+                luma_v[block] += luma[block] * v[block];
             }
-            if (luma_luma > 0) {
-                explained += (luma_u * luma_u + luma_v * luma_v) / luma_luma;
+        }
+        for (long block = 0; block < blocks; ++block) {
+            if (luma_luma[block] > 0) {
+                explained += (luma_u[block] * luma_u[block] + luma_v[block] * luma_v[block]) /
+                             luma_luma[block];
             }
         }
     }
-    return total > 0 ? explained / total : 0;
+    return changes.chroma_energy > 0 ? explained / changes.chroma_energy : 0;
 }
 
 } // namespace
@@ -119,13 +130,12 @@ float explained_share(const block_changes &changes, long shift, long first, long
 // row towards none, since a camera's chroma may lie up to a row off its
 // luma by itself (ffmpeg's from a 4:2:2 JPEG lies a row higher).
 long rows_higher(const block_changes &changes, long shift, float share, float aligned,
-                 long most_higher, long first, long last)
+                 long most_higher)
 {
-    const float nearer =
-        shift + 1 == 0 ? aligned : explained_share(changes, shift + 1, first, last);
+    const float nearer = shift + 1 == 0 ? aligned : explained_share(changes, shift + 1);
     float peak = static_cast<float>(shift);
     if (shift - 1 >= -most_higher) {
-        const float farther = explained_share(changes, shift - 1, first, last);
+        const float farther = explained_share(changes, shift - 1);
         const float curvature = farther - 2 * share + nearer;
         if (curvature < 0) {
             peak += 0.5F * (farther - nearer) / curvature;
@@ -152,20 +162,8 @@ long chroma_offset(frame_geometry geometry, const row_figures &rows)
     const long most_lower = change_rows / 4;
     const long most_higher =
         change_rows / 8 < max_rows_before_luma / 2 ? change_rows / 8 : max_rows_before_luma / 2;
-    if (change_rows < 1 || blocks < 1) {
+    if (change_rows < 1 || blocks < 1 || blocks > most_offset_blocks) {
         return 0;
-    }
-    const auto cells = static_cast<std::size_t>(change_rows * blocks);
-    auto *memory = static_cast<float *>(std::malloc(3 * cells * sizeof(float)));
-    if (memory == nullptr) {
-        return 0;
-    }
-    const block_changes changes = {memory, memory + cells, memory + 2 * cells, change_rows, blocks};
-    for (std::size_t cell = 0; cell < cells; ++cell) {
-        const auto below = cell + static_cast<std::size_t>(blocks);
-        changes.luma[cell] = change(rows.luma_blocks[cell], rows.luma_blocks[below]);
-        changes.u[cell] = change(rows.u_blocks[cell], rows.u_blocks[below]);
-        changes.v[cell] = change(rows.v_blocks[cell], rows.v_blocks[below]);
     }
     // In chroma rows, half the luma rows: lower by each padded height's
     // extra rows, higher by 1 to most_higher.
@@ -176,13 +174,30 @@ long chroma_offset(frame_geometry geometry, const row_figures &rows)
          height += padded_height_step) {
         lowest = height - geometry.height;
     }
-    const long first = lowest;
-    const long last = change_rows - most_higher;
-    const float aligned = explained_share(changes, 0, first, last);
+    const auto cells = static_cast<std::size_t>(change_rows * blocks);
+    auto *memory = static_cast<float *>(std::malloc(3 * cells * sizeof(float)));
+    if (memory == nullptr) {
+        return 0;
+    }
+    block_changes changes = {
+        memory, memory + cells, memory + 2 * cells, blocks, lowest, change_rows - most_higher, 0};
+    for (std::size_t cell = 0; cell < cells; ++cell) {
+        const auto below = cell + static_cast<std::size_t>(blocks);
+        changes.luma[cell] = change(rows.luma_blocks[cell], rows.luma_blocks[below]);
+        changes.u[cell] = change(rows.u_blocks[cell], rows.u_blocks[below]);
+        changes.v[cell] = change(rows.v_blocks[cell], rows.v_blocks[below]);
+    }
+    const long windows = (changes.last - changes.first) / offset_window_rows;
+    for (long cell = changes.first * blocks;
+         cell < (changes.first + windows * offset_window_rows) * blocks; ++cell) {
+        changes.chroma_energy +=
+            changes.u[cell] * changes.u[cell] + changes.v[cell] * changes.v[cell];
+    }
+    const float aligned = explained_share(changes, 0);
     float best = 0;
     long best_shift = 0;
     const auto try_shift = [&](long shift) {
-        const float share = explained_share(changes, shift, first, last);
+        const float share = explained_share(changes, shift);
         if (share > best) {
             best = share;
             best_shift = shift;
@@ -198,7 +213,7 @@ long chroma_offset(frame_geometry geometry, const row_figures &rows)
     const bool clear = best >= offset_min_share && best >= aligned * offset_margin;
     long offset = clear ? 2 * best_shift : 0;
     if (offset < 0) {
-        offset = rows_higher(changes, best_shift, best, aligned, most_higher, first, last);
+        offset = rows_higher(changes, best_shift, best, aligned, most_higher);
     }
     std::free(memory);
     return offset;
