@@ -98,9 +98,12 @@ float explained_share(const block_changes &changes, long shift)
          start += offset_window_rows) {
         // Sums of the function's own, apart from the changes, so that the
         // compiler need not fear that they overlap.
-        std::array<float, most_offset_blocks> luma_luma{};
-        std::array<float, most_offset_blocks> luma_u{};
-        std::array<float, most_offset_blocks> luma_v{};
+        std::array<float, most_offset_blocks> luma_luma_sums{};
+        std::array<float, most_offset_blocks> luma_u_sums{};
+        std::array<float, most_offset_blocks> luma_v_sums{};
+        float *luma_luma = luma_luma_sums.data();
+        float *luma_u = luma_u_sums.data();
+        float *luma_v = luma_v_sums.data();
         for (long row = start; row < start + offset_window_rows; ++row) {
             const float *luma = changes.luma + (row - shift) * blocks;
             const float *u = changes.u + row * blocks;
@@ -142,7 +145,8 @@ long rows_higher(const block_changes &changes, long shift, float share, float al
         }
     }
     const float luma_rows = -2 * peak - offset_siting_allowance;
-    const long pairs = luma_rows > 0 ? static_cast<long>(luma_rows / 2 + 0.5F) : 0;
+    // Rounded to the nearest pair: half of one more, truncated.
+    const long pairs = luma_rows > 0 ? static_cast<long>((luma_rows + 1) / 2) : 0;
     return pairs > 0 ? -2 * pairs : -2;
 }
 
@@ -273,7 +277,7 @@ long chroma_sheared_stride(const unsigned char *frame, frame_geometry geometry)
     }
     const unsigned char *chroma = frame + width * geometry.height;
     for (long index = 0; index < count; ++index) {
-        const long row = count > 1 ? first_row + index * (span - 1) / (count - 1) : first_row;
+        const long row = first_row + index * span / count;
         const unsigned char *from = chroma + (row - 2) * width;
         unsigned char *to = smoothed + index * 3 * width;
         for (long at = 0; at < 3 * width; ++at) {

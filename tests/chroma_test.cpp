@@ -83,9 +83,10 @@ std::string with_chroma_stride(const std::string &frame, std::size_t stride)
 std::string with_luma_moved_down(const std::string &frame, std::size_t rows, int byte)
 {
     std::string padding(rows * width, static_cast<char>(byte));
-    std::minstd_rand garbage(7);
+    unsigned state = 7U;
     for (char &at : padding) {
-        at = byte < 0 ? static_cast<char>(garbage() >> 8U) : at;
+        state = state * 1103515245U + 12345U;
+        at = byte < 0 ? static_cast<char>(state >> 24U) : at;
     }
     return padding + frame.substr(0, luma_size - rows * width) + frame.substr(luma_size);
 }
@@ -95,9 +96,10 @@ std::string with_luma_moved_down(const std::string &frame, std::size_t rows, int
 std::string with_luma_padded_to(const std::string &frame, std::size_t rows, int byte)
 {
     std::string padding((rows - height) * width, static_cast<char>(byte));
-    std::minstd_rand garbage(11);
+    unsigned state = 11U;
     for (char &at : padding) {
-        at = byte < 0 ? static_cast<char>(garbage() >> 8U) : at;
+        state = state * 1103515245U + 12345U;
+        at = byte < 0 ? static_cast<char>(state >> 24U) : at;
     }
     return (frame.substr(0, luma_size) + padding + frame.substr(luma_size)).substr(0, frame_size);
 }
