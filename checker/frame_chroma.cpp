@@ -16,12 +16,12 @@ constexpr long padded_height_step = 8;
 constexpr long padded_height_limit = 128;
 constexpr long max_rows_before_luma = 32;
 // The colour edges are matched to the luma's in windows of this many chroma
-// rows of one block each, where colour follows luma along a line of its
-// own. The best offset must explain this many times the chroma's changes
-// that no offset explains, and at least this share of them (by chance a
-// window explains about one part in its rows).
+// rows of one block each (of at most so many blocks a row, as measure_rows
+// makes them), where colour follows luma along a line of its own. The best
+// offset must explain this many times as much of the chroma's changes as
+// no offset does, and at least this share of them (by chance a window
+// explains about one part in its rows).
 constexpr long offset_window_rows = 16;
-// The most blocks a row that measure_rows makes.
 constexpr long most_offset_blocks = 32;
 constexpr float offset_margin = 1.25F;
 constexpr float offset_min_share = 0.1F;
