@@ -1,7 +1,8 @@
 // dual_mipi_min_check: tells whether saved NV12 frames are pictures that a
 // camera took, or a buffer never filled (in whole or in part), a stuck
 // colour, a luma-only frame, rows written with another stride, chroma laid
-// after a padded luma plane, or one frame saved twice. One line a
+// after a padded luma plane or above a late one, chroma rows written with a
+// stride of their own, or one frame saved twice. One line a
 // frame for a person, or one JSON document for a script; the exit status
 // says pass (0), fail (1) or a file or usage it could not take (2).
 //
@@ -64,9 +65,11 @@ void print_usage()
         "\n"
         "Fails a frame that is wrong-size, zero, constant, green (no chroma),\n"
         "sheared (written with another stride), identical to an earlier file,\n"
-        "unfilled (a band never written) or chroma-offset (the chroma rows lower\n"
-        "than their luma); warns of a dark, grey (no colour), bright or planar\n"
-        "(I420's layout) frame, and of one near-identical to the frame before it.\n"
+        "unfilled (a band never written), chroma-offset (the chroma rows lower or\n"
+        "higher than their luma) or chroma-sheared (the chroma rows written with\n"
+        "another stride); warns of a dark, grey (no colour), bright or planar\n"
+        "(I420's layout) frame, and of one near-identical to the frame before it\n"
+        "where the pictures have detail.\n"
         "Exit status: 0 when every frame passes, 1 when one fails, 2 for a usage\n"
         "error, a file it cannot read or a report it cannot write.\n",
         program_name);
@@ -284,9 +287,16 @@ void check_file(check_run *run, const char *name)
         frame.inspection.verdicts |= verdict_identical;
     } else if (run->previous_name != nullptr) {
         frame.psnr = frames_psnr(run->previous_buffer, run->frame_buffer, run->frame_size);
-        if (frame.psnr >= near_identical_psnr) {
+        detail_comparison detail{};
+        if (frame.psnr >= detail_compared_psnr) {
+            run->out_of_memory =
+                run->out_of_memory ||
+                !compare_detail(run->previous_buffer, run->frame_buffer, run->geometry, &detail);
+        }
+        if (detail.has_detail && detail.psnr >= near_identical_psnr) {
             frame.inspection.verdicts |= verdict_near_identical;
             frame.near_identical_to = run->previous_name;
+            frame.detail_psnr = detail.psnr;
         }
     }
     // A frame that fails still gets its picture: that is when one looks.

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "byte_sums.h"
+#include "frame_chroma.h"
+#include "row_figures.h"
 
 namespace {
 
@@ -35,40 +37,11 @@ constexpr double neutral_chroma_range = 8.0;
 
 // The chroma offset is looked for in blocks of rows this many across.
 constexpr long offset_blocks = 32;
-// The padded luma heights tried: multiples of this, up to the height
-// rounded up to a multiple of the other.
-constexpr long padded_height_step = 8;
-constexpr long padded_height_limit = 128;
-// The best offset's correlation of edges must reach the first figure, and
-// be this many times that of no offset at all (both squared).
-constexpr double offset_min_correlation_squared = 0.1;
-constexpr double offset_margin_squared = 2.25;
-
-// The chroma plane reads as two planes (I420) when its blocks' Cb and Cr
-// means differ this many times less than neighbouring blocks do, and those
-// by more than this many levels.
-constexpr double planar_ratio = 4;
-constexpr double planar_min_block_difference = 1;
 
 long round_up(long value, long multiple)
 {
     return (value + multiple - 1) / multiple * multiple;
 }
-
-// What one pass over the rows finds, kept for the verdicts that look at
-// rows and bands of rows.
-struct row_figures {
-    unsigned char *luma_min;     // a row
-    unsigned char *luma_max;     // a row
-    std::uint32_t *chroma_u_sum; // a chroma row
-    std::uint32_t *chroma_v_sum;
-    unsigned char *chroma_uniform; // a chroma row whose pairs are all one pair
-    std::uint32_t *luma_blocks;    // a chroma row's two luma rows, offset_blocks a row
-    std::uint32_t *u_blocks;
-    std::uint32_t *v_blocks;
-    long block_width;
-    long block_count;
-};
 
 bool allocate_rows(frame_geometry geometry, row_figures *rows, void **memory)
 {
@@ -281,109 +254,6 @@ row_band longest_band(const unsigned char *flags, long count, long min_rows)
     return band;
 }
 
-std::uint32_t distance(std::uint32_t a, std::uint32_t b)
-{
-    return a > b ? a - b : b - a;
-}
-
-// How many luma rows lower the chroma lies than the luma it belongs to, as
-// when a library pads the luma plane to more rows and the chroma follows
-// the padding: found by lining up the chroma's edges with the luma's (how
-// much each block changes from one chroma row to the next). 0 when it lines
-// up as it stands, or the picture has too few edges to tell.
-long chroma_offset(frame_geometry geometry, const row_figures &rows)
-{
-    const long edge_rows = geometry.height / 2 - 1;
-    const long blocks = rows.block_count;
-    if (edge_rows < 1) {
-        return 0;
-    }
-    const auto cells = static_cast<std::size_t>(edge_rows * blocks);
-    auto *luma_edges = static_cast<std::uint32_t *>(std::malloc(2 * cells * sizeof(std::uint32_t)));
-    if (luma_edges == nullptr) {
-        return 0;
-    }
-    std::uint32_t *chroma_edges = luma_edges + cells;
-    for (std::size_t cell = 0; cell < cells; ++cell) {
-        const auto below = cell + static_cast<std::size_t>(blocks);
-        luma_edges[cell] = distance(rows.luma_blocks[cell], rows.luma_blocks[below]);
-        chroma_edges[cell] = distance(rows.u_blocks[cell], rows.u_blocks[below]) +
-                             distance(rows.v_blocks[cell], rows.v_blocks[below]);
-    }
-    double best_squared = 0;
-    double aligned_squared = 0;
-    long best_shift = 0;
-    const long last_height = round_up(geometry.height, padded_height_limit);
-    for (long height = geometry.height; height <= last_height;
-         height = round_up(height + 1, padded_height_step)) {
-        // In chroma rows, half the luma rows the chroma lies lower by.
-        const long shift = height - geometry.height;
-        if (shift >= edge_rows) {
-            break;
-        }
-        const auto overlap = static_cast<std::size_t>((edge_rows - shift) * blocks);
-        const std::uint32_t *chroma = chroma_edges + shift * blocks;
-        double product = 0;
-        double luma_energy = 0;
-        double chroma_energy = 0;
-        for (std::size_t cell = 0; cell < overlap; ++cell) {
-            const auto luma_edge = static_cast<double>(luma_edges[cell]);
-            const auto chroma_edge = static_cast<double>(chroma[cell]);
-            product += luma_edge * chroma_edge;
-            luma_energy += luma_edge * luma_edge;
-            chroma_energy += chroma_edge * chroma_edge;
-        }
-        if (luma_energy <= 0 || chroma_energy <= 0) {
-            continue;
-        }
-        const double correlation_squared = product * product / (luma_energy * chroma_energy);
-        if (shift == 0) {
-            aligned_squared = correlation_squared;
-        } else if (correlation_squared > best_squared) {
-            best_squared = correlation_squared;
-            best_shift = shift;
-        }
-    }
-    std::free(luma_edges);
-    const bool clear = best_squared >= offset_min_correlation_squared &&
-                       best_squared > aligned_squared * offset_margin_squared;
-    return clear ? 2 * best_shift : 0;
-}
-
-// Whether the chroma plane holds a Cb plane and a Cr plane one after the
-// other, as I420 and YV12 lay them out, instead of NV12's pairs. Then what
-// NV12 reads as a Cb and a Cr are two neighbours of one plane: alike in
-// every block of a row, though the blocks differ from each other.
-bool planar_chroma(frame_geometry geometry, const row_figures &rows)
-{
-    if (geometry.width < 4 || rows.block_count < 2) {
-        return false;
-    }
-    std::uint64_t pair_difference = 0;
-    std::uint64_t block_difference = 0;
-    const long blocks = rows.block_count;
-    for (long row = 0; row < geometry.height / 2; ++row) {
-        const std::uint32_t *u = rows.u_blocks + row * blocks;
-        const std::uint32_t *v = rows.v_blocks + row * blocks;
-        for (long block = 0; block + 1 < blocks; ++block) {
-            pair_difference += u[block] > v[block] ? u[block] - v[block] : v[block] - u[block];
-            block_difference +=
-                u[block] > u[block + 1] ? u[block] - u[block + 1] : u[block + 1] - u[block];
-        }
-    }
-    // The blocks' sums, in levels of a sample.
-    const double samples = static_cast<double>(rows.block_width) / 2;
-    const double block_pairs =
-        static_cast<double>(blocks - 1) * (static_cast<double>(geometry.height) / 2);
-    const double mean_pair_difference =
-        static_cast<double>(pair_difference) / samples / block_pairs;
-    const double mean_block_difference =
-        static_cast<double>(block_difference) / samples / block_pairs;
-
-    return mean_block_difference > planar_min_block_difference &&
-           mean_pair_difference * planar_ratio < mean_block_difference;
-}
-
 void find_verdicts(const unsigned char *frame, frame_geometry geometry, const row_figures &rows,
                    frame_inspection *inspection)
 {
@@ -482,7 +352,15 @@ void find_verdicts(const unsigned char *frame, frame_geometry geometry, const ro
         }
     }
 
+    // With the luma rows right, the chroma rows may have a stride of their
+    // own; then the chroma is not where the file says either.
     if (!chroma_zero && !sheared) {
+        inspection->chroma_stride = chroma_sheared_stride(frame, geometry);
+        if (inspection->chroma_stride != 0) {
+            inspection->verdicts |= verdict_chroma_sheared;
+        }
+    }
+    if (!chroma_zero && !sheared && inspection->chroma_stride == 0) {
         inspection->chroma_offset = chroma_offset(geometry, rows);
         if (inspection->chroma_offset != 0) {
             inspection->verdicts |= verdict_chroma_offset;
@@ -544,6 +422,8 @@ const char *verdict_word(unsigned verdict)
         return "planar";
     case verdict_bright:
         return "bright";
+    case verdict_chroma_sheared:
+        return "chroma-sheared";
     default:
         return "unknown";
     }

@@ -31,10 +31,11 @@ enum verdict : unsigned {
     verdict_near_identical = 1U << 10,
     verdict_planar = 1U << 11,
     verdict_bright = 1U << 12,
+    verdict_chroma_sheared = 1U << 16,
 };
-constexpr unsigned failing_verdicts = verdict_wrong_size | verdict_zero | verdict_constant |
-                                      verdict_green | verdict_sheared | verdict_identical |
-                                      verdict_unfilled | verdict_chroma_offset;
+constexpr unsigned failing_verdicts =
+    verdict_wrong_size | verdict_zero | verdict_constant | verdict_green | verdict_sheared |
+    verdict_identical | verdict_unfilled | verdict_chroma_offset | verdict_chroma_sheared;
 constexpr unsigned all_verdicts = failing_verdicts | verdict_dark | verdict_grey |
                                   verdict_near_identical | verdict_planar | verdict_bright;
 // The word for a single verdict bit, as the reports print it.
@@ -63,6 +64,7 @@ struct frame_inspection {
     row_band unfilled_luma;  // with unfilled: the longest band of each plane never written
     row_band unfilled_chroma;
     long chroma_offset; // with chroma-offset: how many luma rows lower the chroma lies
+    long chroma_stride; // with chroma-sheared: the stride the chroma rows were written with
 };
 
 // Luma means below and above which a frame is dark or bright.

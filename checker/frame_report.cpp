@@ -131,15 +131,24 @@ void print_meaning(std::FILE *out, unsigned verdict, const checked_frame &frame,
         print_unfilled(out, inspection, geometry);
         break;
     case verdict_chroma_offset:
-        print_to(
-            out,
-            "the chroma lines up %ld rows lower: the library padded the luma plane to %ld rows",
-            inspection.chroma_offset, geometry.height + inspection.chroma_offset / 2);
+        if (inspection.chroma_offset > 0) {
+            print_to(
+                out,
+                "the chroma lines up %ld rows lower: the library padded the luma plane to %ld rows",
+                inspection.chroma_offset, geometry.height + inspection.chroma_offset / 2);
+        } else {
+            print_to(out,
+                     "the chroma lines up %ld rows higher: the luma plane starts %ld rows into the "
+                     "buffer, after rows of something else (a sensor's embedded data, a header), "
+                     "while the chroma lies where NV12 puts it",
+                     -inspection.chroma_offset, -inspection.chroma_offset);
+        }
         break;
     case verdict_near_identical:
         print_to(out, "PSNR %.2f dB against ", frame.psnr);
         print_name(out, frame.near_identical_to);
-        print_text(out, ": both handles may read one sensor, or both cameras see a plain surface");
+        print_to(out, ": both handles may read one sensor (%.2f dB where the pictures have detail)",
+                 frame.detail_psnr);
         break;
     case verdict_planar:
         print_text(out, "the chroma holds two planes one after the other, as I420 or YV12 lay "
@@ -148,6 +157,12 @@ void print_meaning(std::FILE *out, unsigned verdict, const checked_frame &frame,
     case verdict_bright:
         print_text(out,
                    "luma mean above 224: the exposure is far too long, or the sensor is saturated");
+        break;
+    case verdict_chroma_sheared:
+        print_to(out,
+                 "the chroma rows line up at stride %ld: the library wrote the chroma plane with "
+                 "rows %ld bytes apart, not %ld, though the luma rows are right",
+                 inspection.chroma_stride, inspection.chroma_stride, geometry.width);
         break;
     default:
         break;
@@ -235,14 +250,14 @@ void print_text_frame(std::FILE *out, const checked_frame &frame, frame_geometry
     // "FAIL: sheared, warning: dark", "pass, warning: grey", "pass".
     print_text(out, frame_passes(frame) ? ": pass" : ": FAIL");
     const char *separator = ": ";
-    for (unsigned verdict = 1; (verdict & all_verdicts) != 0; verdict <<= 1U) {
+    for (unsigned verdict = 1; verdict != 0 && verdict <= all_verdicts; verdict <<= 1U) {
         if ((verdicts & verdict & failing_verdicts) != 0) {
             print_to(out, "%s%s", separator, verdict_word(verdict));
             separator = " ";
         }
     }
     separator = ", warning: ";
-    for (unsigned verdict = 1; (verdict & all_verdicts) != 0; verdict <<= 1U) {
+    for (unsigned verdict = 1; verdict != 0 && verdict <= all_verdicts; verdict <<= 1U) {
         if ((verdicts & verdict & ~failing_verdicts) != 0) {
             print_to(out, "%s%s", separator, verdict_word(verdict));
             separator = " ";
@@ -254,7 +269,7 @@ void print_text_frame(std::FILE *out, const checked_frame &frame, frame_geometry
         print_to(out, "; Y min %d max %d mean %.3f; U mean %.3f; V mean %.3f", figures.y_min,
                  figures.y_max, figures.y_mean, figures.u_mean, figures.v_mean);
     }
-    for (unsigned verdict = 1; (verdict & all_verdicts) != 0; verdict <<= 1U) {
+    for (unsigned verdict = 1; verdict != 0 && verdict <= all_verdicts; verdict <<= 1U) {
         if ((verdicts & verdict) != 0) {
             print_to(out, "; %s: ", verdict_word(verdict));
             print_meaning(out, verdict, frame, geometry);
@@ -283,7 +298,7 @@ void print_json_frame(std::FILE *out, const checked_frame &frame, std::size_t in
     }
     print_text(out, ", \"verdicts\": [");
     const char *separator = "";
-    for (unsigned verdict = 1; (verdict & all_verdicts) != 0; verdict <<= 1U) {
+    for (unsigned verdict = 1; verdict != 0 && verdict <= all_verdicts; verdict <<= 1U) {
         if ((verdicts & verdict) != 0) {
             print_to(out, "%s\"%s\"", separator, verdict_word(verdict));
             separator = ", ";
@@ -326,7 +341,10 @@ void print_json_frame(std::FILE *out, const checked_frame &frame, std::size_t in
     if ((verdicts & verdict_near_identical) != 0) {
         print_text(out, ", \"near_identical_to\": ");
         print_json_string(out, frame.near_identical_to);
-        print_to(out, ", \"psnr\": %.2f", frame.psnr);
+        print_to(out, ", \"psnr\": %.2f, \"detail_psnr\": %.2f", frame.psnr, frame.detail_psnr);
+    }
+    if ((verdicts & verdict_chroma_sheared) != 0) {
+        print_to(out, ", \"chroma_stride\": %ld", frame.inspection.chroma_stride);
     }
     if (frame.png_name != nullptr) {
         print_text(out, ", \"png\": ");

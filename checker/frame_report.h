@@ -21,6 +21,7 @@ struct checked_frame {
     const char *near_identical_to; // with near-identical
     double psnr;                   // with near-identical
     const char *png_name;          // the picture written of it, if one was
+    double detail_psnr;            // with near-identical: where the pictures have detail
 };
 
 bool frame_passes(const checked_frame &frame);

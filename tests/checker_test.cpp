@@ -94,8 +94,9 @@ json_frame frame_in_json(const std::string &json, std::size_t index)
     return frame;
 }
 
-const std::vector<std::string> failing_words = {
-    "wrong-size", "zero", "constant", "green", "sheared", "identical", "unfilled", "chroma-offset"};
+const std::vector<std::string> failing_words = {"wrong-size", "zero",          "constant",
+                                                "green",      "sheared",       "identical",
+                                                "unfilled",   "chroma-offset", "chroma-sheared"};
 
 std::vector<std::string> failing_verdicts_of(const json_frame &frame)
 {
