@@ -20,6 +20,7 @@
 #include "../formatted_output.h"
 #include "byte_sums.h"
 #include "frame_check.h"
+#include "frame_layout.h"
 #include "frame_compare.h"
 #include "frame_files.h"
 #include "frame_preview.h"
@@ -63,8 +64,10 @@ void print_usage()
         "\n"
         "Fails a frame that is wrong-size, zero, constant, green (no chroma),\n"
         "sheared (written with another stride), identical to an earlier file,\n"
-        "unfilled (a band never written) or chroma-offset (the chroma rows lower\n"
-        "than their luma); warns of a dark, grey (no colour), bright or planar\n"
+        "unfilled (a band never written), chroma-offset (the chroma rows lower\n"
+        "than their luma), not-nv12 (bytes of another format: raw, packed 4:2:2,\n"
+        "RGB, or a picture as chroma) or small-frame (a smaller frame at the\n"
+        "buffer's start); warns of a dark, grey (no colour), bright or planar\n"
         "(I420's layout) frame, and of one near-identical to the frame before it.\n"
         "Exit status: 0 when every frame passes, 1 when one fails, 2 for a usage\n"
         "error, a file it cannot read or a report it cannot write.\n",
@@ -223,6 +226,7 @@ void check_file(check_run *run, const char *name)
         frame.inspection.verdicts = verdict_wrong_size;
         frame.found_layout = find_padded_layout(frame.bytes, run->geometry, &frame.layout);
         frame.formats = formats_of_size(frame.bytes, run->geometry);
+        frame.nv12_size = nv12_size_of(frame.bytes);
         run->previous_name = nullptr;
         // A frame that cannot be shown gets its line after those drawn before it.
         flush_pending(run);
@@ -235,7 +239,9 @@ void check_file(check_run *run, const char *name)
                          !remember_digest(&run->digests, digest, name);
     if (frame.identical_to != nullptr) {
         frame.inspection.verdicts |= verdict_identical;
-    } else if (run->previous_name != nullptr) {
+    } else if (run->previous_name != nullptr &&
+               (frame.inspection.verdicts & verdict_not_nv12) == 0) {
+        // Bytes of another layout are no picture to compare.
         frame.psnr = frames_psnr(run->previous_buffer, run->frame_buffer, run->frame_size);
         if (frame.psnr >= near_identical_psnr) {
             frame.inspection.verdicts |= verdict_near_identical;

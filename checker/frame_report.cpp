@@ -52,6 +52,12 @@ void print_wrong_size(std::FILE *out, const checked_frame &frame, frame_geometry
         print_choices(out, frame.formats);
         print_text(out, " frame");
     }
+    if (frame.nv12_size != nullptr) {
+        const char *joint = frame.formats != nullptr ? ", or of"
+                            : frame.found_layout     ? ", or is the size of"
+                                                     : ": it is the size of";
+        print_to(out, "%s a %s NV12 frame", joint, frame.nv12_size);
+    }
 }
 
 void print_unfilled(std::FILE *out, const frame_inspection &inspection, frame_geometry geometry)
@@ -149,6 +155,16 @@ void print_meaning(std::FILE *out, unsigned verdict, const checked_frame &frame,
         print_text(out,
                    "luma mean above 224: the exposure is far too long, or the sensor is saturated");
         break;
+    case verdict_not_nv12:
+        print_to(out, "the bytes look like %s", inspection.looks_like->meaning);
+        break;
+    case verdict_small_frame:
+        print_to(out,
+                 "the buffer holds a %ldx%ld NV12 frame at its start, its rows %ld bytes apart: "
+                 "the camera delivered a smaller frame than the %ldx%ld asked for",
+                 inspection.held.width, inspection.held.height, inspection.held.width,
+                 geometry.width, geometry.height);
+        break;
     default:
         break;
     }
@@ -235,14 +251,14 @@ void print_text_frame(std::FILE *out, const checked_frame &frame, frame_geometry
     // "FAIL: sheared, warning: dark", "pass, warning: grey", "pass".
     print_text(out, frame_passes(frame) ? ": pass" : ": FAIL");
     const char *separator = ": ";
-    for (unsigned verdict = 1; (verdict & all_verdicts) != 0; verdict <<= 1U) {
+    for (unsigned verdict = 1; verdict != 0 && verdict <= all_verdicts; verdict <<= 1U) {
         if ((verdicts & verdict & failing_verdicts) != 0) {
             print_to(out, "%s%s", separator, verdict_word(verdict));
             separator = " ";
         }
     }
     separator = ", warning: ";
-    for (unsigned verdict = 1; (verdict & all_verdicts) != 0; verdict <<= 1U) {
+    for (unsigned verdict = 1; verdict != 0 && verdict <= all_verdicts; verdict <<= 1U) {
         if ((verdicts & verdict & ~failing_verdicts) != 0) {
             print_to(out, "%s%s", separator, verdict_word(verdict));
             separator = " ";
@@ -254,7 +270,7 @@ void print_text_frame(std::FILE *out, const checked_frame &frame, frame_geometry
         print_to(out, "; Y min %d max %d mean %.3f; U mean %.3f; V mean %.3f", figures.y_min,
                  figures.y_max, figures.y_mean, figures.u_mean, figures.v_mean);
     }
-    for (unsigned verdict = 1; (verdict & all_verdicts) != 0; verdict <<= 1U) {
+    for (unsigned verdict = 1; verdict != 0 && verdict <= all_verdicts; verdict <<= 1U) {
         if ((verdicts & verdict) != 0) {
             print_to(out, "; %s: ", verdict_word(verdict));
             print_meaning(out, verdict, frame, geometry);
@@ -283,7 +299,7 @@ void print_json_frame(std::FILE *out, const checked_frame &frame, std::size_t in
     }
     print_text(out, ", \"verdicts\": [");
     const char *separator = "";
-    for (unsigned verdict = 1; (verdict & all_verdicts) != 0; verdict <<= 1U) {
+    for (unsigned verdict = 1; verdict != 0 && verdict <= all_verdicts; verdict <<= 1U) {
         if ((verdicts & verdict) != 0) {
             print_to(out, "%s\"%s\"", separator, verdict_word(verdict));
             separator = ", ";
@@ -303,6 +319,9 @@ void print_json_frame(std::FILE *out, const checked_frame &frame, std::size_t in
             print_to(out, "%s\"%s\"", format == frame.formats ? "" : ", ", *format);
         }
         print_text(out, "]");
+    }
+    if ((verdicts & verdict_wrong_size) != 0 && frame.nv12_size != nullptr) {
+        print_to(out, ", \"nv12_sizes\": [\"%s\"]", frame.nv12_size);
     }
     if ((verdicts & verdict_identical) != 0) {
         print_text(out, ", \"identical_to\": ");
@@ -327,6 +346,13 @@ void print_json_frame(std::FILE *out, const checked_frame &frame, std::size_t in
         print_text(out, ", \"near_identical_to\": ");
         print_json_string(out, frame.near_identical_to);
         print_to(out, ", \"psnr\": %.2f", frame.psnr);
+    }
+    if ((verdicts & verdict_not_nv12) != 0) {
+        print_to(out, ", \"looks_like\": \"%s\"", frame.inspection.looks_like->word);
+    }
+    if ((verdicts & verdict_small_frame) != 0) {
+        print_to(out, ", \"holds\": [%ld, %ld]", frame.inspection.held.width,
+                 frame.inspection.held.height);
     }
     if (frame.png_name != nullptr) {
         print_text(out, ", \"png\": ");
