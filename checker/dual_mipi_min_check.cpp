@@ -20,9 +20,9 @@
 #include "../formatted_output.h"
 #include "byte_sums.h"
 #include "frame_check.h"
-#include "frame_layout.h"
 #include "frame_compare.h"
 #include "frame_files.h"
+#include "frame_layout.h"
 #include "frame_preview.h"
 #include "frame_report.h"
 #ifdef CHECK_HAVE_PNG

@@ -36,8 +36,8 @@ enum verdict : unsigned {
 };
 constexpr unsigned failing_verdicts = verdict_wrong_size | verdict_zero | verdict_constant |
                                       verdict_green | verdict_sheared | verdict_identical |
-                                      verdict_unfilled | verdict_chroma_offset |
-                                      verdict_not_nv12 | verdict_small_frame;
+                                      verdict_unfilled | verdict_chroma_offset | verdict_not_nv12 |
+                                      verdict_small_frame;
 constexpr unsigned all_verdicts = failing_verdicts | verdict_dark | verdict_grey |
                                   verdict_near_identical | verdict_planar | verdict_bright;
 // The word for a single verdict bit, as the reports print it.
@@ -67,7 +67,7 @@ struct frame_inspection {
     long stride;             // with sheared: the stride the rows were written with
     row_band unfilled_luma;  // with unfilled: the longest band of each plane never written
     row_band unfilled_chroma;
-    long chroma_offset; // with chroma-offset: how many luma rows lower the chroma lies
+    long chroma_offset;             // with chroma-offset: how many luma rows lower the chroma lies
     const other_layout *looks_like; // with not-nv12: the layout the bytes have
     frame_geometry held;            // with small-frame: the frame at the buffer's start
 };

@@ -136,8 +136,8 @@ const other_layout *luma_layout(const unsigned char *frame, frame_geometry geome
 {
     const long width = geometry.width;
     // Every compared byte lies in the frame: the lags reach 3 rows down.
-    const long rows = geometry.height - 4 < layout_luma_rows ? geometry.height - 4
-                                                             : layout_luma_rows;
+    const long rows =
+        geometry.height - 4 < layout_luma_rows ? geometry.height - 4 : layout_luma_rows;
     const long row_step = (geometry.height - 4) / rows;
     const auto along = [&](long lag) {
         return mean_difference(frame, width, rows, row_step, lag, width);
@@ -253,8 +253,9 @@ row_alignment align_rows(const unsigned char *frame, long width, long height, lo
     for (long index = 0; index < rows; ++index) {
         const unsigned char *here = frame + (first + index * row_step) * width;
         for (std::size_t lag = 0; lag < lags.size(); ++lag) {
-            sums[lag] += sum_abs_difference(here, here - lags[lag], // NOLINT(*-constant-array-index)
-                                            static_cast<std::size_t>(width));
+            sums[lag] +=
+                sum_abs_difference(here, here - lags[lag], // NOLINT(*-constant-array-index)
+                                   static_cast<std::size_t>(width));
         }
     }
     const auto compared = static_cast<double>(rows * width);
@@ -319,8 +320,7 @@ long sheared_stride(const unsigned char *luma, frame_geometry geometry)
     return padded && clearly_better ? best_stride : 0;
 }
 
-bool holds_smaller_frame(const unsigned char *frame, frame_geometry geometry,
-                         frame_geometry *held)
+bool holds_smaller_frame(const unsigned char *frame, frame_geometry geometry, frame_geometry *held)
 {
     const std::size_t buffer = nv12_size(geometry);
     double best_ratio = 1 / small_frame_margin;

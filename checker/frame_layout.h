@@ -23,8 +23,7 @@ bool looks_like_other_layout(const unsigned char *frame, frame_geometry geometry
 
 // Whether the buffer holds a smaller NV12 frame of a common size at its
 // start, its rows closer together than the width; that size in held.
-bool holds_smaller_frame(const unsigned char *frame, frame_geometry geometry,
-                         frame_geometry *held);
+bool holds_smaller_frame(const unsigned char *frame, frame_geometry geometry, frame_geometry *held);
 
 // The stride the luma rows line up best with, when it is a padded one: a
 // frame written with padded rows and read packed shifts each row against
