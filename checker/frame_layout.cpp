@@ -171,11 +171,13 @@ bool chroma_is_a_picture(const unsigned char *frame, frame_geometry geometry)
 {
     const long width = geometry.width;
     const long chroma_rows = geometry.height / 2;
-    const long rows = chroma_rows - 1 < layout_chroma_rows ? chroma_rows - 1 : layout_chroma_rows;
-    if (rows < 1) {
+    // Every compared byte lies in the plane: the lags reach a row down.
+    const long available = chroma_rows - 1;
+    if (available < 1) {
         return false;
     }
-    const long row_step = (chroma_rows - 1) / rows;
+    const long rows = available < layout_chroma_rows ? available : layout_chroma_rows;
+    const long row_step = available / rows;
     const unsigned char *chroma = frame + width * geometry.height;
     const auto along = [&](long lag) {
         return mean_difference(chroma, width, rows, row_step, lag, width - 2);
@@ -240,27 +242,31 @@ struct row_alignment {
 
 row_alignment align_rows(const unsigned char *frame, long width, long height, long buffer_width)
 {
-    const std::array<long, 4> lags = {width, width / 2, width * 3 / 2, buffer_width};
-    // From the first row that has every lag's bytes before it.
-    const long farthest = buffer_width > lags[2] ? buffer_width : lags[2];
+    // From the first row that has every compared byte before it.
+    const long farthest = buffer_width > width * 3 / 2 ? buffer_width : width * 3 / 2;
     const long first = (farthest + width - 1) / width;
-    const long rows = height - first < small_frame_rows ? height - first : small_frame_rows;
-    std::array<std::uint64_t, 4> sums{};
-    if (rows < 1) {
+    const long available = height - first;
+    if (available < 1) {
         return {0, 0, 0, 0};
     }
-    const long row_step = (height - first) / rows;
+    const long rows = available < small_frame_rows ? available : small_frame_rows;
+    const long row_step = available / rows;
+    const auto count = static_cast<std::size_t>(width);
+    std::uint64_t row = 0;
+    std::uint64_t half_row = 0;
+    std::uint64_t row_and_half = 0;
+    std::uint64_t buffer_row = 0;
     for (long index = 0; index < rows; ++index) {
         const unsigned char *here = frame + (first + index * row_step) * width;
-        for (std::size_t lag = 0; lag < lags.size(); ++lag) {
-            sums[lag] +=
-                sum_abs_difference(here, here - lags[lag], // NOLINT(*-constant-array-index)
-                                   static_cast<std::size_t>(width));
-        }
+        row += sum_abs_difference(here, here - width, count);
+        half_row += sum_abs_difference(here, here - width / 2, count);
+        row_and_half += sum_abs_difference(here, here - width * 3 / 2, count);
+        buffer_row += sum_abs_difference(here, here - buffer_width, count);
     }
     const auto compared = static_cast<double>(rows * width);
-    return {static_cast<double>(sums[0]) / compared, static_cast<double>(sums[1]) / compared,
-            static_cast<double>(sums[2]) / compared, static_cast<double>(sums[3]) / compared};
+    return {static_cast<double>(row) / compared, static_cast<double>(half_row) / compared,
+            static_cast<double>(row_and_half) / compared,
+            static_cast<double>(buffer_row) / compared};
 }
 
 // How much more row height differs from the row above it than the rows

@@ -53,10 +53,10 @@ void print_wrong_size(std::FILE *out, const checked_frame &frame, frame_geometry
         print_text(out, " frame");
     }
     if (frame.nv12_size != nullptr) {
-        const char *joint = frame.formats != nullptr ? ", or of"
-                            : frame.found_layout     ? ", or is the size of"
-                                                     : ": it is the size of";
-        print_to(out, "%s a %s NV12 frame", joint, frame.nv12_size);
+        const char *lead = frame.formats != nullptr ? ", or of"
+                           : frame.found_layout     ? ", or is the size of"
+                                                    : ": it is the size of";
+        print_to(out, "%s a %s NV12 frame", lead, frame.nv12_size);
     }
 }
 

@@ -11,8 +11,8 @@
 
 #include "../checker/byte_sums.h"
 #include "../checker/frame_check.h"
-#include "../checker/frame_layout.h"
 #include "../checker/frame_compare.h"
+#include "../checker/frame_layout.h"
 #include "../checker/frame_report.h"
 
 namespace {
