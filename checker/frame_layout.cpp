@@ -252,21 +252,21 @@ row_alignment align_rows(const unsigned char *frame, long width, long height, lo
     const long rows = available < small_frame_rows ? available : small_frame_rows;
     const long row_step = available / rows;
     const auto count = static_cast<std::size_t>(width);
-    std::uint64_t row = 0;
-    std::uint64_t half_row = 0;
-    std::uint64_t row_and_half = 0;
-    std::uint64_t buffer_row = 0;
-    for (long index = 0; index < rows; ++index) {
-        const unsigned char *here = frame + (first + index * row_step) * width;
-        row += sum_abs_difference(here, here - width, count);
-        half_row += sum_abs_difference(here, here - width / 2, count);
-        row_and_half += sum_abs_difference(here, here - width * 3 / 2, count);
-        buffer_row += sum_abs_difference(here, here - buffer_width, count);
+    const auto mean_difference_at = [&](long lag) {
+        std::uint64_t sum = 0;
+        for (long index = 0; index < rows; ++index) {
+            const unsigned char *here = frame + (first + index * row_step) * width;
+            sum += sum_abs_difference(here, here - lag, count);
+        }
+        return static_cast<double>(sum) / static_cast<double>(rows * width);
+    };
+    row_alignment alignment{mean_difference_at(width), 0, 0, mean_difference_at(buffer_width)};
+    // A frame of the buffer's width lines up there: no need to look further.
+    if (alignment.row < alignment.buffer_row) {
+        alignment.half_row = mean_difference_at(width / 2);
+        alignment.row_and_half = mean_difference_at(width * 3 / 2);
     }
-    const auto compared = static_cast<double>(rows * width);
-    return {static_cast<double>(row) / compared, static_cast<double>(half_row) / compared,
-            static_cast<double>(row_and_half) / compared,
-            static_cast<double>(buffer_row) / compared};
+    return alignment;
 }
 
 // How much more row height differs from the row above it than the rows
@@ -371,15 +371,15 @@ bool looks_like_other_layout(const unsigned char *frame, frame_geometry geometry
     if (geometry.width < 8 || geometry.height < 8) {
         return false;
     }
-    // A smaller frame's chroma lies where the luma would: it is NV12 all
-    // the same.
-    frame_geometry held{};
-    if (holds_smaller_frame(frame, geometry, &held)) {
-        return false;
-    }
     *layout = luma_layout(frame, geometry);
     if (*layout == nullptr && chroma_is_a_picture(frame, geometry)) {
         *layout = &luma_as_chroma_layout;
+    }
+    // A smaller frame's chroma lies where the luma would: it is NV12 all
+    // the same.
+    frame_geometry held{};
+    if (*layout != nullptr && holds_smaller_frame(frame, geometry, &held)) {
+        *layout = nullptr;
     }
     return *layout != nullptr;
 }
