@@ -87,7 +87,8 @@ constexpr long layout_chroma_rows = 32;
 // no lag of 2, 3 or 4 bytes brings them closer than 1 does, nor 2 rows down
 // than 1. Data whose bytes take turns between kinds of sample (colours of a
 // mosaic, luma and chroma, R, G and B) are closest at the lag of their
-// period: it must bring the bytes this much closer (in tenths) to count.
+// period, which must bring them closer than lag 1 by these ratios to count
+// (photographs, noisy or not, stay at 1 or above).
 constexpr double period_ratio = 0.95;
 constexpr double bayer_ratio = 0.8;
 constexpr double packed_422_ratio = 0.6;
