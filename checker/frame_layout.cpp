@@ -263,7 +263,7 @@ row_alignment align_rows(const unsigned char *frame, long width, long height, lo
     };
     row_alignment alignment{mean_difference_at(width), 0, 0, mean_difference_at(buffer_width)};
     // A frame of the buffer's width lines up there: no need to look further.
-    if (alignment.row < alignment.buffer_row) {
+    if (alignment.row <= alignment.buffer_row) {
         alignment.half_row = mean_difference_at(width / 2);
         alignment.row_and_half = mean_difference_at(width * 3 / 2);
     }
@@ -339,14 +339,15 @@ bool holds_smaller_frame(const unsigned char *frame, frame_geometry geometry, fr
             continue;
         }
         // Rows that line up at the smaller width, half a row nearer or
-        // further they do not, and at the buffer's width no better: a
-        // picture of the buffer's width lines up there.
+        // further they do not, and at the buffer's width no better (a
+        // picture of the buffer's width lines up there; drawn rows that
+        // repeat, as well).
         const row_alignment alignment = align_rows(frame, size.width, size.height, geometry.width);
         const double misaligned = alignment.half_row < alignment.row_and_half
                                       ? alignment.half_row
                                       : alignment.row_and_half;
         const bool detailed = misaligned > static_cast<double>(flat_difference);
-        if (!detailed || alignment.row >= alignment.buffer_row ||
+        if (!detailed || alignment.row > alignment.buffer_row ||
             alignment.row * small_frame_margin >= misaligned) {
             continue;
         }

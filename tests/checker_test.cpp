@@ -623,6 +623,18 @@ const std::vector<fault_case> fault_cases = {
      "2073600 bytes, not the 3110400 of a 1920x1080 NV12 frame: it is the size of a 1920x1080 "
      "GREY frame",
      R"("formats": ["GREY"])"},
+    // The stand-in's bars, whose rows repeat, at the start of the buffer.
+    {"stand_in_640x480_at_start",
+     [](const std::string &) {
+         std::string frame(frame_bytes, '\0');
+         fill_test_pattern(frame.data(), 640, 480, 0);
+         return frame;
+     },
+     {"green", "dark", "unfilled", "small-frame"},
+     "",
+     1,
+     "small-frame: the buffer holds a 640x480 NV12 frame at its start",
+     R"("holds": [640, 480])"},
     {"a_1280x720_frame",
      [](const std::string &good) { return good.substr(0, std::size_t{1280} * 720 * 3 / 2); },
      {"wrong-size"},
