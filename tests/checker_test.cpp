@@ -626,9 +626,9 @@ const std::vector<fault_case> fault_cases = {
     // The stand-in's bars, whose rows repeat, at the start of the buffer.
     {"stand_in_640x480_at_start",
      [](const std::string &) {
-         std::string frame(frame_bytes, '\0');
-         fill_test_pattern(frame.data(), 640, 480, 0);
-         return frame;
+         std::string buffer(frame_bytes, '\0');
+         fill_test_pattern(buffer.data(), 640, 480, 0);
+         return buffer;
      },
      {"green", "dark", "unfilled", "small-frame"},
      "",
