@@ -24,6 +24,7 @@
 #include "frame_check.h"
 #include "frame_compare.h"
 #include "frame_files.h"
+#include "frame_layout.h"
 #include "frame_preview.h"
 #include "frame_report.h"
 #ifdef CHECK_HAVE_PNG
@@ -66,8 +67,10 @@ void print_usage()
         "Fails a frame that is wrong-size, zero, constant, green (no chroma),\n"
         "sheared (written with another stride), identical to an earlier file,\n"
         "unfilled (a band never written), chroma-offset (the chroma rows lower or\n"
-        "higher than their luma) or chroma-sheared (the chroma rows written with\n"
-        "another stride); warns of a dark, grey (no colour), bright or planar\n"
+        "higher than their luma), chroma-sheared (the chroma rows written with\n"
+        "another stride), not-nv12 (bytes of another format: raw, packed 4:2:2,\n"
+        "RGB, or a picture as chroma) or small-frame (a smaller frame at the\n"
+        "buffer's start); warns of a dark, grey (no colour), bright or planar\n"
         "(I420's layout) frame, and of one near-identical to the frame before it\n"
         "where the pictures have detail.\n"
         "Exit status: 0 when every frame passes, 1 when one fails, 2 for a usage\n"
@@ -273,6 +276,7 @@ void check_file(check_run *run, const char *name)
         frame.inspection.verdicts = verdict_wrong_size;
         frame.found_layout = find_padded_layout(frame.bytes, run->geometry, &frame.layout);
         frame.formats = formats_of_size(frame.bytes, run->geometry);
+        frame.nv12_size = nv12_size_of(frame.bytes);
         run->previous_name = nullptr;
         // A frame that cannot be shown gets its line after those drawn before it.
         flush_pending(run);
@@ -285,7 +289,9 @@ void check_file(check_run *run, const char *name)
                          !remember_digest(&run->digests, digest, name);
     if (frame.identical_to != nullptr) {
         frame.inspection.verdicts |= verdict_identical;
-    } else if (run->previous_name != nullptr) {
+    } else if (run->previous_name != nullptr &&
+               (frame.inspection.verdicts & verdict_not_nv12) == 0) {
+        // Bytes of another layout are no picture to compare.
         frame.psnr = frames_psnr(run->previous_buffer, run->frame_buffer, run->frame_size);
         detail_comparison detail{};
         if (frame.psnr >= detail_compared_psnr) {

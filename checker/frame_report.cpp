@@ -52,6 +52,12 @@ void print_wrong_size(std::FILE *out, const checked_frame &frame, frame_geometry
         print_choices(out, frame.formats);
         print_text(out, " frame");
     }
+    if (frame.nv12_size != nullptr) {
+        const char *lead = frame.formats != nullptr ? ", or of"
+                           : frame.found_layout     ? ", or is the size of"
+                                                    : ": it is the size of";
+        print_to(out, "%s a %s NV12 frame", lead, frame.nv12_size);
+    }
 }
 
 void print_unfilled(std::FILE *out, const frame_inspection &inspection, frame_geometry geometry)
@@ -163,6 +169,16 @@ void print_meaning(std::FILE *out, unsigned verdict, const checked_frame &frame,
                  "the chroma rows line up at stride %ld: the library wrote the chroma plane with "
                  "rows %ld bytes apart, not %ld, though the luma rows are right",
                  inspection.chroma_stride, inspection.chroma_stride, geometry.width);
+        break;
+    case verdict_not_nv12:
+        print_to(out, "the bytes look like %s", inspection.looks_like->meaning);
+        break;
+    case verdict_small_frame:
+        print_to(out,
+                 "the buffer holds a %ldx%ld NV12 frame at its start, its rows %ld bytes apart: "
+                 "the camera delivered a smaller frame than the %ldx%ld asked for",
+                 inspection.held.width, inspection.held.height, inspection.held.width,
+                 geometry.width, geometry.height);
         break;
     default:
         break;
@@ -319,6 +335,9 @@ void print_json_frame(std::FILE *out, const checked_frame &frame, std::size_t in
         }
         print_text(out, "]");
     }
+    if ((verdicts & verdict_wrong_size) != 0 && frame.nv12_size != nullptr) {
+        print_to(out, ", \"nv12_sizes\": [\"%s\"]", frame.nv12_size);
+    }
     if ((verdicts & verdict_identical) != 0) {
         print_text(out, ", \"identical_to\": ");
         print_json_string(out, frame.identical_to);
@@ -345,6 +364,13 @@ void print_json_frame(std::FILE *out, const checked_frame &frame, std::size_t in
     }
     if ((verdicts & verdict_chroma_sheared) != 0) {
         print_to(out, ", \"chroma_stride\": %ld", frame.inspection.chroma_stride);
+    }
+    if ((verdicts & verdict_not_nv12) != 0) {
+        print_to(out, ", \"looks_like\": \"%s\"", frame.inspection.looks_like->word);
+    }
+    if ((verdicts & verdict_small_frame) != 0) {
+        print_to(out, ", \"holds\": [%ld, %ld]", frame.inspection.held.width,
+                 frame.inspection.held.height);
     }
     if (frame.png_name != nullptr) {
         print_text(out, ", \"png\": ");

@@ -77,7 +77,7 @@ json_frame frame_in_json(const std::string &json, std::size_t index)
     }
     static const std::regex verdicts_pattern(R"re("verdicts": \[([^\]]*)\])re");
     if (std::regex_search(line, match, verdicts_pattern)) {
-        static const std::regex word("\"([a-z-]+)\"");
+        static const std::regex word("\"([a-z0-9-]+)\"");
         const std::string list = match[1];
         for (std::sregex_iterator at(list.begin(), list.end(), word), end; at != end; ++at) {
             frame.verdicts.push_back((*at)[1]);
@@ -94,9 +94,9 @@ json_frame frame_in_json(const std::string &json, std::size_t index)
     return frame;
 }
 
-const std::vector<std::string> failing_words = {"wrong-size", "zero",          "constant",
-                                                "green",      "sheared",       "identical",
-                                                "unfilled",   "chroma-offset", "chroma-sheared"};
+const std::vector<std::string> failing_words = {
+    "wrong-size",    "zero",           "constant", "green",      "sheared",    "identical",
+    "unfilled",      "chroma-offset",  "chroma-sheared", "not-nv12", "small-frame"};
 
 std::vector<std::string> failing_verdicts_of(const json_frame &frame)
 {
@@ -638,6 +638,26 @@ const std::vector<fault_case> fault_cases = {
      "2073600 bytes, not the 3110400 of a 1920x1080 NV12 frame: it is the size of a 1920x1080 "
      "GREY frame",
      R"("formats": ["GREY"])"},
+    // The stand-in's bars, whose rows repeat, at the start of the buffer.
+    {"stand_in_640x480_at_start",
+     [](const std::string &) {
+         std::string buffer(frame_bytes, '\0');
+         fill_test_pattern(buffer.data(), 640, 480, 0);
+         return buffer;
+     },
+     {"green", "dark", "unfilled", "small-frame"},
+     "",
+     1,
+     "small-frame: the buffer holds a 640x480 NV12 frame at its start",
+     R"("holds": [640, 480])"},
+    {"a_1280x720_frame",
+     [](const std::string &good) { return good.substr(0, std::size_t{1280} * 720 * 3 / 2); },
+     {"wrong-size"},
+     "",
+     1,
+     "1382400 bytes, not the 3110400 of a 1920x1080 NV12 frame: it is the size of a 1280x720 "
+     "NV12 frame",
+     R"("nv12_sizes": ["1280x720"])"},
     {"rgba_sized",
      [](const std::string &good) { return good + good + good.substr(0, luma_bytes); },
      {"wrong-size"},
@@ -1468,8 +1488,350 @@ TEST(checker, checks_frames_of_the_size_given)
     EXPECT_TRUE(small_frame.has_figures) << result.out;
     EXPECT_EQ(small_frame.verdicts, std::vector<std::string>{});
     EXPECT_EQ(frame_in_json(result.out, 1).verdicts, std::vector<std::string>{"wrong-size"});
+    // The size it is: the default's.
+    EXPECT_NE(frame_in_json(result.out, 1).line.find(R"("nv12_sizes": ["1920x1080"])"),
+              std::string::npos)
+        << result.out;
     EXPECT_EQ(run_checker(scratch.path, {"--size=1280x720", "small.yuv"}).shell_status, 0);
 }
+
+// Bytes of another layout at NV12's size, and a smaller frame at the start
+// of the buffer, made from Debian's mate-backgrounds photographs: a real
+// scene's colours, texture and noise, which ffmpeg's test sources lack.
+const std::string photograph_dir = "/usr/share/backgrounds/mate/nature";
+const std::string sensor_noise = ",noise=c0s=10:c1s=5:c2s=5:allf=t:all_seed=7";
+const std::string rgb_noise = ",noise=alls=10:allf=t:all_seed=7";
+const std::string full_range = ",scale=out_range=full";
+
+// The photograph scaled and cropped to size by ffmpeg, in pixel_format,
+// through the filters after.
+std::string photograph_as(const std::string &dir, const std::string &photograph,
+                          const std::string &size, const std::string &pixel_format,
+                          const std::string &after)
+{
+    const std::string width = size.substr(0, size.find('x'));
+    const std::string height = size.substr(size.find('x') + 1);
+    const std::string file = dir + "/photograph." + pixel_format;
+    const program_result result = run_native(
+        dir, ffmpeg_path,
+        {"-v", "error", "-i", photograph_dir + "/" + photograph + ".jpg", "-vf",
+         "scale=" + width + ":" + height + ":force_original_aspect_ratio=increase,crop=" + width +
+             ":" + height + after,
+         "-frames:v", "1", "-pix_fmt", pixel_format, "-f", "rawvideo", "-y", file});
+    return result.shell_status == 0 ? read_file(file) : "";
+}
+
+// A sensor's raw mosaic of a 1920x1620 RGB picture, its 2x2 sites in order
+// ("RGGB": red, green on the first row, green, blue on the second).
+std::string as_bayer(const std::string &rgb, const std::string &sites)
+{
+    std::string raw(frame_bytes, '\0');
+    for (std::size_t at = 0; at < raw.size(); ++at) {
+        const std::size_t row = at / stand_in_width;
+        const std::size_t site = row % 2 * 2 + at % 2;
+        const std::size_t colour = std::string("RGB").find(sites[site]);
+        raw[at] = rgb.size() == raw.size() * 3 ? rgb[at * 3 + colour] : '\0';
+    }
+    return raw;
+}
+
+// A 1920x1080 RGGB mosaic of 12-bit samples from 16-bit RGB, packed as MIPI
+// RAW12 packs them: the high 8 bits of each of two samples, then both low
+// nibbles, the first's in the low half of the byte.
+std::string as_raw12(const std::string &rgb48)
+{
+    std::string packed;
+    packed.reserve(frame_bytes);
+    const auto sample = [&](std::size_t pixel) {
+        const std::size_t row = pixel / stand_in_width;
+        const std::size_t colour = std::string("RGB").find("RGGB"[row % 2 * 2 + pixel % 2]);
+        const std::size_t at = (pixel * 3 + colour) * 2;
+        const unsigned value = static_cast<unsigned char>(rgb48[at]) |
+                               static_cast<unsigned>(static_cast<unsigned char>(rgb48[at + 1]))
+                                   << 8U;
+        return value >> 4U;
+    };
+    for (std::size_t pixel = 0; pixel + 1 < luma_bytes && rgb48.size() == luma_bytes * 6;
+         pixel += 2) {
+        const unsigned first = sample(pixel);
+        const unsigned second = sample(pixel + 1);
+        packed += static_cast<char>(first >> 4U);
+        packed += static_cast<char>(second >> 4U);
+        packed += static_cast<char>((second & 15U) << 4U | (first & 15U));
+    }
+    return packed;
+}
+
+// The frame with its chroma plane overwritten by the first half of its luma.
+std::string with_luma_as_chroma(std::string frame)
+{
+    if (frame.size() == frame_bytes) {
+        frame.replace(luma_bytes, frame_bytes - luma_bytes, frame, 0, frame_bytes - luma_bytes);
+    }
+    return frame;
+}
+
+// A smaller frame at the start of the buffer, the rest zero or what an
+// earlier full frame left there.
+std::string at_buffer_start(const std::string &smaller, const std::string &rest)
+{
+    if (smaller.size() >= frame_bytes) {
+        return "";
+    }
+    const std::string earlier = rest.empty() ? std::string(frame_bytes, '\0') : rest;
+    return smaller + earlier.substr(smaller.size());
+}
+
+struct photo_fault_case {
+    const char *name;
+    const char *photograph; // of photograph_dir, without .jpg
+    std::string (*make)(const std::string &dir, const std::string &photograph);
+    std::vector<std::string> verdicts; // the failing ones
+    std::string text;                  // what its line must say to a person
+    std::string json;                  // what its JSON must say besides its verdicts
+};
+
+void PrintTo(const photo_fault_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const std::vector<photo_fault_case> layout_fault_cases = {
+    {"bayer_rggb",
+     "Garden",
+     [](const std::string &dir, const std::string &photo) {
+         return as_bayer(photograph_as(dir, photo, "1920x1620", "rgb24", ""), "RGGB");
+     },
+     {"not-nv12"},
+     "FAIL: not-nv12; 3110400 bytes; Y min",
+     R"("looks_like": "bayer")"},
+    {"bayer_bggr_noisy",
+     "Wood",
+     [](const std::string &dir, const std::string &photo) {
+         return as_bayer(photograph_as(dir, photo, "1920x1620", "rgb24", rgb_noise), "BGGR");
+     },
+     {"not-nv12"},
+     "not-nv12: the bytes look like raw sensor data (a Bayer mosaic",
+     R"("looks_like": "bayer")"},
+    {"bayer_grbg",
+     "Storm",
+     [](const std::string &dir, const std::string &photo) {
+         return as_bayer(photograph_as(dir, photo, "1920x1620", "rgb24", ""), "GRBG");
+     },
+     {"not-nv12"},
+     "the camera's image processor was bypassed",
+     R"("looks_like": "bayer")"},
+    {"raw12",
+     "LadyBird",
+     [](const std::string &dir, const std::string &photo) {
+         return as_raw12(photograph_as(dir, photo, "1920x1080", "rgb48le", ""));
+     },
+     {"not-nv12"},
+     "packed 12-bit raw sensor data (2 pixels in 3 bytes)",
+     R"("looks_like": "raw12")"},
+    {"raw12_noisy",
+     "Dune",
+     [](const std::string &dir, const std::string &photo) {
+         return as_raw12(photograph_as(dir, photo, "1920x1080", "rgb48le", rgb_noise));
+     },
+     {"not-nv12"},
+     "packed 12-bit raw",
+     R"("looks_like": "raw12")"},
+    {"yuyv",
+     "TwoWings",
+     [](const std::string &dir, const std::string &photo) {
+         return photograph_as(dir, photo, "1440x1080", "yuyv422", "");
+     },
+     {"not-nv12"},
+     "packed 4:2:2 (YUYV or UYVY",
+     R"("looks_like": "packed-422")"},
+    {"uyvy_noisy",
+     "Storm",
+     [](const std::string &dir, const std::string &photo) {
+         return photograph_as(dir, photo, "1440x1080", "uyvy422", sensor_noise);
+     },
+     {"not-nv12"},
+     "packed 4:2:2",
+     R"("looks_like": "packed-422")"},
+    {"rgb24",
+     "FreshFlower",
+     [](const std::string &dir, const std::string &photo) {
+         return photograph_as(dir, photo, "1440x720", "rgb24", "");
+     },
+     {"not-nv12"},
+     "RGB or BGR, 3 bytes a pixel",
+     R"("looks_like": "rgb24")"},
+    {"bgr24_noisy",
+     "Aqua",
+     [](const std::string &dir, const std::string &photo) {
+         return photograph_as(dir, photo, "1440x720", "bgr24", rgb_noise);
+     },
+     {"not-nv12"},
+     "RGB or BGR",
+     R"("looks_like": "rgb24")"},
+    {"greyscale_1920x1620",
+     "GreenMeadow",
+     [](const std::string &dir, const std::string &photo) {
+         return photograph_as(dir, photo, "1920x1620", "gray", "");
+     },
+     {"not-nv12"},
+     "the chroma plane holds a picture (greyscale data, or a copy of the luma)",
+     R"("looks_like": "luma-as-chroma")"},
+    {"luma_copied_to_chroma",
+     "RainDrops",
+     [](const std::string &dir, const std::string &photo) {
+         return with_luma_as_chroma(photograph_as(dir, photo, "1920x1080", "nv12", sensor_noise));
+     },
+     {"not-nv12"},
+     "not-nv12: the bytes look like the chroma plane holds a picture",
+     R"("looks_like": "luma-as-chroma")"},
+    {"small_1280x720_then_zero",
+     "Garden",
+     [](const std::string &dir, const std::string &photo) {
+         return at_buffer_start(photograph_as(dir, photo, "1280x720", "nv12", sensor_noise), "");
+     },
+     {"green", "unfilled", "small-frame"},
+     "small-frame: the buffer holds a 1280x720 NV12 frame at its start, its rows 1280 bytes apart",
+     R"("holds": [1280, 720])"},
+    {"small_1280x720_then_stale",
+     "YellowFlower",
+     [](const std::string &dir, const std::string &photo) {
+         return at_buffer_start(photograph_as(dir, photo, "1280x720", "nv12", ""),
+                                photograph_as(dir, photo, "1920x1080", "nv12", ""));
+     },
+     {"small-frame"},
+     "FAIL: small-frame; ",
+     R"("holds": [1280, 720])"},
+    {"small_640x480_then_zero",
+     "LadyBird",
+     [](const std::string &dir, const std::string &photo) {
+         return at_buffer_start(photograph_as(dir, photo, "640x480", "nv12", sensor_noise), "");
+     },
+     {"green", "unfilled", "small-frame"},
+     "a 640x480 NV12 frame",
+     R"("holds": [640, 480])"},
+    {"small_800x600_then_stale",
+     "Dune",
+     [](const std::string &dir, const std::string &photo) {
+         return at_buffer_start(photograph_as(dir, photo, "800x600", "nv12", sensor_noise),
+                                photograph_as(dir, photo, "1920x1080", "nv12", sensor_noise));
+     },
+     {"small-frame"},
+     "a 800x600 NV12 frame",
+     R"("holds": [800, 600])"},
+    {"small_1280x960_then_stale",
+     "Blinds",
+     [](const std::string &dir, const std::string &photo) {
+         return at_buffer_start(photograph_as(dir, photo, "1280x960", "nv12", ""),
+                                photograph_as(dir, photo, "1920x1080", "nv12", ""));
+     },
+     {"small-frame"},
+     "a 1280x960 NV12 frame",
+     R"("holds": [1280, 960])"},
+    {"small_1600x900_then_zero",
+     "TwoWings",
+     [](const std::string &dir, const std::string &photo) {
+         return at_buffer_start(photograph_as(dir, photo, "1600x900", "nv12", full_range), "");
+     },
+     {"unfilled", "small-frame"},
+     "a 1600x900 NV12 frame",
+     R"("holds": [1600, 900])"},
+    {"small_1600x1200_then_stale",
+     "Aqua",
+     [](const std::string &dir, const std::string &photo) {
+         return at_buffer_start(photograph_as(dir, photo, "1600x1200", "nv12", sensor_noise),
+                                photograph_as(dir, photo, "1920x1080", "nv12", sensor_noise));
+     },
+     {"small-frame"},
+     "a 1600x1200 NV12 frame",
+     R"("holds": [1600, 1200])"},
+};
+
+class layout_fault : public testing::TestWithParam<photo_fault_case> {};
+
+TEST_P(layout_fault, gets_its_verdict_on_its_own)
+{
+    const photo_fault_case &row = GetParam();
+    if (!have_ffmpeg() || !fs::exists(photograph_dir + "/" + row.photograph + ".jpg")) {
+        GTEST_SKIP() << "no ffmpeg or mate-backgrounds photographs on this machine";
+    }
+    scratch_dir scratch;
+    const std::string faulty = row.make(scratch.path, row.photograph);
+    ASSERT_EQ(faulty.size(), frame_bytes) << "ffmpeg made no picture of " << row.photograph;
+    write_file(scratch.path + "/faulty.yuv", faulty);
+
+    const program_result json = run_checker(scratch.path, {"--json", "faulty.yuv"});
+    EXPECT_EQ(json.shell_status, 1) << json.out << json.err;
+    const json_frame seen = frame_in_json(json.out, 0);
+    EXPECT_EQ(failing_verdicts_of(seen), row.verdicts) << json.out;
+    EXPECT_NE(seen.line.find(row.json), std::string::npos) << seen.line;
+    const program_result text = run_checker(scratch.path, {"faulty.yuv"});
+    EXPECT_NE(text.out.find(row.text), std::string::npos) << text.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(photographs, layout_fault, testing::ValuesIn(layout_fault_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Real frames that have no other layout and hold no smaller frame, whatever
+// their scene: each photograph with a sensor's noise, some clean in full
+// range, a monochrome sensor's (chroma all 128) and one in I420's layout.
+struct photo_case {
+    const char *name;
+    const char *photograph;
+    std::string after; // ffmpeg's filters after the scaling
+};
+
+void PrintTo(const photo_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const std::vector<photo_case> layout_photo_cases = {
+    {"aqua_noisy", "Aqua", sensor_noise},
+    {"blinds_noisy", "Blinds", sensor_noise},
+    {"dune_noisy", "Dune", sensor_noise},
+    {"fresh_flower_noisy", "FreshFlower", sensor_noise},
+    {"garden_noisy", "Garden", sensor_noise},
+    {"green_meadow_noisy", "GreenMeadow", sensor_noise},
+    {"lady_bird_noisy", "LadyBird", sensor_noise},
+    {"rain_drops_noisy", "RainDrops", sensor_noise},
+    {"storm_noisy", "Storm", sensor_noise},
+    {"two_wings_noisy", "TwoWings", sensor_noise},
+    {"wood_noisy", "Wood", sensor_noise},
+    {"yellow_flower_noisy", "YellowFlower", sensor_noise},
+    {"aqua_full_range", "Aqua", full_range},
+    {"rain_drops_full_range", "RainDrops", full_range},
+    {"storm_full_range", "Storm", full_range},
+    {"wood_full_range", "Wood", full_range},
+    {"monochrome_noisy", "Garden", ",format=gray,format=nv12,noise=c0s=10:allf=t:all_seed=7"},
+    {"monochrome", "Storm", ",format=gray,format=nv12"},
+};
+
+class layout_photo : public testing::TestWithParam<photo_case> {};
+
+TEST_P(layout_photo, is_nv12_of_its_size)
+{
+    const photo_case &row = GetParam();
+    if (!have_ffmpeg() || !fs::exists(photograph_dir + "/" + row.photograph + ".jpg")) {
+        GTEST_SKIP() << "no ffmpeg or mate-backgrounds photographs on this machine";
+    }
+    scratch_dir scratch;
+    const std::string frame =
+        photograph_as(scratch.path, row.photograph, "1920x1080", "nv12", row.after);
+    ASSERT_EQ(frame.size(), frame_bytes) << "ffmpeg made no picture of " << row.photograph;
+    write_file(scratch.path + "/picture.yuv", frame);
+    write_file(scratch.path + "/i420.yuv", as_i420(frame));
+
+    for (const char *file : {"picture.yuv", "i420.yuv"}) {
+        const program_result result = run_checker(scratch.path, {"--json", file});
+        EXPECT_EQ(result.shell_status, 0) << result.out << result.err;
+        EXPECT_EQ(failing_verdicts_of(frame_in_json(result.out, 0)), std::vector<std::string>{})
+            << result.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(photographs, layout_photo, testing::ValuesIn(layout_photo_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // A capture against the stand-in in each of its fault modes, then a check
 // of the files it left: the camera at fault fails, the other passes.

@@ -16,6 +16,7 @@
 #include "../checker/byte_sums.h"
 #include "../checker/frame_check.h"
 #include "../checker/frame_compare.h"
+#include "../checker/frame_layout.h"
 #include "../checker/frame_report.h"
 
 namespace {
@@ -376,6 +377,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         frame.inspection.verdicts = verdict_wrong_size;
         frame.found_layout = find_padded_layout(frame.bytes, geometry, &frame.layout);
         frame.formats = formats_of_size(frame.bytes, geometry);
+        frame.nv12_size = nv12_size_of(frame.bytes);
         break;
     default: {
         // Any name, with any verdicts that name other files.
