@@ -263,13 +263,15 @@ void find_verdicts(const unsigned char *frame, frame_geometry geometry, const ro
             inspection->verdicts |= verdict_chroma_sheared;
         }
     }
+    // Chroma in I420's planes has no rows of pairs to line up with the luma.
     if (!chroma_zero && !sheared && !small_frame && inspection->chroma_stride == 0) {
-        inspection->chroma_offset = chroma_offset(geometry, rows);
-        if (inspection->chroma_offset != 0) {
-            inspection->verdicts |= verdict_chroma_offset;
-        }
         if (planar_chroma(geometry, rows)) {
             inspection->verdicts |= verdict_planar;
+        } else if (!chroma_rows_are_planar_rows(frame, geometry)) {
+            inspection->chroma_offset = chroma_offset(geometry, rows);
+        }
+        if (inspection->chroma_offset != 0) {
+            inspection->verdicts |= verdict_chroma_offset;
         }
     }
     if (inspection->figures.y_mean < dark_luma_mean) {

@@ -23,6 +23,9 @@ constexpr long max_rows_before_luma = 32;
 // explains about one part in its rows).
 constexpr long offset_window_rows = 16;
 constexpr long most_offset_blocks = 32;
+// Fewer windows than this, over the frame, are too few to tell an offset
+// from the picture's own chance agreements.
+constexpr long min_offset_windows = 64;
 constexpr float offset_margin = 1.25F;
 constexpr float offset_min_share = 0.1F;
 // In luma rows: how far towards no offset a chroma found higher is rounded.
@@ -33,6 +36,8 @@ constexpr float offset_siting_allowance = 0.5F;
 // by more than this many levels.
 constexpr double planar_ratio = 4;
 constexpr double planar_min_block_difference = 1;
+// Chroma rows sampled to tell rows of two planes from rows of pairs.
+constexpr long planar_sampled_rows = 64;
 
 // The chroma shear search compares this many chroma rows, spread over the
 // plane, each smoothed along the row by a mean of this many bytes (four Cb
@@ -192,6 +197,10 @@ long chroma_offset(frame_geometry geometry, const row_figures &rows)
         changes.v[cell] = change(rows.v_blocks[cell], rows.v_blocks[below]);
     }
     const long windows = (changes.last - changes.first) / offset_window_rows;
+    if (windows * blocks < min_offset_windows) {
+        std::free(memory);
+        return 0;
+    }
     for (long cell = changes.first * blocks;
          cell < (changes.first + windows * offset_window_rows) * blocks; ++cell) {
         changes.chroma_energy +=
@@ -227,6 +236,26 @@ long chroma_offset(frame_geometry geometry, const row_figures &rows)
 // other, as I420 and YV12 lay them out, instead of NV12's pairs. Then what
 // NV12 reads as a Cb and a Cr are two neighbours of one plane: alike in
 // every block of a row, though the blocks differ from each other.
+bool chroma_rows_are_planar_rows(const unsigned char *frame, frame_geometry geometry)
+{
+    const long width = geometry.width;
+    const long chroma_rows = geometry.height / 2;
+    if (width < 4 || chroma_rows < 2) {
+        return false;
+    }
+    const unsigned char *chroma = frame + width * geometry.height;
+    const auto half = static_cast<std::size_t>(width / 2);
+    const long row_step = chroma_rows / planar_sampled_rows > 0 ? chroma_rows / planar_sampled_rows : 1;
+    std::uint64_t halves = 0;
+    std::uint64_t next_rows = 0;
+    for (long row = 0; row + 1 < chroma_rows; row += row_step) {
+        const unsigned char *line = chroma + row * width;
+        halves += sum_abs_difference(line, line + half, half);
+        next_rows += sum_abs_difference(line, line + width, half);
+    }
+    return halves <= next_rows;
+}
+
 bool planar_chroma(frame_geometry geometry, const row_figures &rows)
 {
     if (geometry.width < 4 || rows.block_count < 2) {

@@ -14,6 +14,11 @@ long chroma_offset(frame_geometry geometry, const row_figures &rows);
 // other, as I420 and YV12 lay them out, instead of NV12's pairs.
 bool planar_chroma(frame_geometry geometry, const row_figures &rows);
 
+// Whether each chroma row's two halves are as alike as the row and the next:
+// in I420 and YV12 read as NV12 they are two rows of one plane, in NV12 the
+// left and right of the picture. Such chroma has no offset to look for.
+bool chroma_rows_are_planar_rows(const unsigned char *frame, frame_geometry geometry);
+
 // The stride the chroma rows line up best with, when it is a padded one
 // (a multiple of 16 above the width, up to twice it) and the chroma plane
 // was read at the width: the luma rows right, the chroma rows written

@@ -244,7 +244,8 @@ struct row_alignment {
 row_alignment align_rows(const unsigned char *frame, long width, long height, long buffer_width)
 {
     // From the first row that has every compared byte before it.
-    const long farthest = buffer_width > width * 3 / 2 ? buffer_width : width * 3 / 2;
+    const long buffer_lag = buffer_width + diagonal_stride_change;
+    const long farthest = buffer_lag > width * 3 / 2 ? buffer_lag : width * 3 / 2;
     const long first = (farthest + width - 1) / width;
     const long available = height - first;
     if (available < 1) {
@@ -262,6 +263,15 @@ row_alignment align_rows(const unsigned char *frame, long width, long height, lo
         return static_cast<double>(sum) / static_cast<double>(rows * width);
     };
     row_alignment alignment{mean_difference_at(width), 0, 0, mean_difference_at(buffer_width)};
+    // A picture of the buffer's width whose edges run diagonally lines up a
+    // few bytes either side of it: that is no smaller frame either.
+    for (long change = 1; change <= diagonal_stride_change && alignment.row <= alignment.buffer_row;
+         ++change) {
+        for (const long lag : {buffer_width - change, buffer_width + change}) {
+            const double difference = mean_difference_at(lag);
+            alignment.buffer_row = difference < alignment.buffer_row ? difference : alignment.buffer_row;
+        }
+    }
     // A frame of the buffer's width lines up there: no need to look further.
     if (alignment.row <= alignment.buffer_row) {
         alignment.half_row = mean_difference_at(width / 2);
