@@ -34,9 +34,10 @@ constexpr double png_share = 0.5;
 bool join_frames(const std::string &dir, const std::string &first, const std::string &second,
                  const std::string &joined)
 {
-    std::ofstream both(dir + "/" + joined, std::ios::binary);
+    const std::filesystem::path frames = dir;
+    std::ofstream both(frames / joined, std::ios::binary);
     for (const std::string &name : {first, second}) {
-        std::ifstream frame(dir + "/" + name, std::ios::binary);
+        std::ifstream frame(frames / name, std::ios::binary);
         both << frame.rdbuf();
     }
     return static_cast<bool>(both);

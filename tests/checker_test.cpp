@@ -997,7 +997,7 @@ struct capture_check_case {
     std::vector<std::string> cam0_verdicts;
     std::vector<std::string> cam1_verdicts;
     std::string cam0_stride;
-    std::string cam0_json = ""; // what cam0's JSON line must hold besides its verdicts
+    std::string cam0_json{}; // what cam0's JSON line must hold besides its verdicts
 };
 
 void PrintTo(const capture_check_case &row, std::ostream *out)

@@ -21,15 +21,15 @@
 #include "program_runner.h"
 #include "test_config.h"
 
-#ifndef PHOTOGRAPH_SAMPLE
-#define PHOTOGRAPH_SAMPLE 0
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr bool sample_build = PHOTOGRAPH_SAMPLE != 0;
+#if defined(PHOTOGRAPH_SAMPLE)
+constexpr bool sample_build = true;
+#else
+constexpr bool sample_build = false;
+#endif
 constexpr std::size_t width = 1920;
 constexpr std::size_t height = 1080;
 constexpr std::size_t luma_bytes = width * height;
@@ -91,11 +91,11 @@ bool have_photographs()
     return fs::exists(photograph_path("done"));
 }
 
-#define SKIP_WITHOUT_PHOTOGRAPHS()                                                                 \
-    if (!have_photographs()) {                                                                     \
-        GTEST_SKIP() << "no photographs in " << photographs_dir                                    \
-                     << " (tests/make_photographs.sh needs ffmpeg and mate-backgrounds)";          \
-    }
+std::string no_photographs()
+{
+    return std::string("no photographs in ") + photographs_dir +
+           " (tests/make_photographs.sh needs ffmpeg and mate-backgrounds)";
+}
 
 // The photographs, their ranges and noises, as make_photographs.sh names them.
 const std::vector<std::string> photograph_names = {
@@ -122,7 +122,8 @@ std::vector<real_frame_case> real_frame_cases()
     for (const std::string &photograph : photograph_names) {
         for (const std::string &range : ranges) {
             for (const std::string &noise : noises) {
-                const std::string name = photograph + "_" + range + "_" + noise;
+                std::string name = photograph;
+                name.append("_").append(range).append("_").append(noise);
                 cases.push_back({name, name + ".yuv", {}});
             }
         }
@@ -163,7 +164,9 @@ class real_frame : public testing::TestWithParam<real_frame_case> {};
 
 TEST_P(real_frame, passes_with_its_warnings_alone)
 {
-    SKIP_WITHOUT_PHOTOGRAPHS();
+    if (!have_photographs()) {
+        GTEST_SKIP() << no_photographs();
+    }
     const real_frame_case &row = GetParam();
     ASSERT_EQ(fs::file_size(photograph_path(row.file)), frame_bytes);
 
@@ -218,11 +221,9 @@ std::vector<capture_pair_case> capture_pair_cases()
     for (std::size_t index = 0; index < photograph_names.size(); ++index) {
         const std::string &first = photograph_names[index];
         const std::string &second = photograph_names[(index + 1) % photograph_names.size()];
-        cases.push_back({first + "_and_" + second,
-                         first + "_limited_n55.yuv",
-                         second + "_full_clean.yuv",
-                         {},
-                         {}});
+        std::string name = first;
+        name.append("_and_").append(second);
+        cases.push_back({name, first + "_limited_n55.yuv", second + "_full_clean.yuv", {}, {}});
     }
     return cases;
 }
@@ -231,7 +232,9 @@ class capture_pair : public testing::TestWithParam<capture_pair_case> {};
 
 TEST_P(capture_pair, passes_both_cameras)
 {
-    SKIP_WITHOUT_PHOTOGRAPHS();
+    if (!have_photographs()) {
+        GTEST_SKIP() << no_photographs();
+    }
     const capture_pair_case &row = GetParam();
     scratch_dir scratch;
     fs::create_symlink(photograph_path(row.cam0), scratch.path + "/cam0_1920x1080_nv12.yuv");
@@ -332,7 +335,9 @@ class photo_fault : public testing::TestWithParam<photo_fault_case> {};
 
 TEST_P(photo_fault, gets_its_verdicts_alone)
 {
-    SKIP_WITHOUT_PHOTOGRAPHS();
+    if (!have_photographs()) {
+        GTEST_SKIP() << no_photographs();
+    }
     const photo_fault_case &row = GetParam();
     const std::string photograph = read_file(photograph_path(row.photograph));
     ASSERT_EQ(photograph.size(), frame_bytes);

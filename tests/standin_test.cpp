@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -157,10 +158,10 @@ const std::vector<picture_fault_case> picture_fault_cases = {
      [] {
          std::vector<char> frame = pattern(0);
          const std::vector<char> other = pattern(1);
-         std::copy(other.begin() + 301 * width, other.begin() + luma_bytes,
-                   frame.begin() + 301 * width);
-         std::copy(other.begin() + luma_bytes + 150 * width, other.end(),
-                   frame.begin() + luma_bytes + 150 * width);
+         const std::size_t luma_at = std::size_t{301} * width;
+         const std::size_t chroma_at = luma_bytes + std::size_t{150} * width;
+         std::memcpy(frame.data() + luma_at, other.data() + luma_at, luma_bytes - luma_at);
+         std::memcpy(frame.data() + chroma_at, other.data() + chroma_at, frame_bytes - chroma_at);
          return frame;
      }},
     {"each_row_twice",
@@ -168,7 +169,7 @@ const std::vector<picture_fault_case> picture_fault_cases = {
      [] {
          std::vector<char> frame = pattern(0);
          for (std::size_t row = 1; row < frame_bytes / width; row += 2) {
-             std::copy_n(frame.begin() + (row - 1) * width, width, frame.begin() + row * width);
+             std::memcpy(frame.data() + row * width, frame.data() + (row - 1) * width, width);
          }
          return frame;
      }},
@@ -179,12 +180,12 @@ const std::vector<picture_fault_case> picture_fault_cases = {
      [] {
          const std::vector<char> packed = pattern(0);
          std::vector<char> frame(frame_bytes, 0);
-         std::copy_n(packed.begin(), luma_bytes, frame.begin());
+         std::memcpy(frame.data(), packed.data(), luma_bytes);
          for (std::size_t row = 0; row < height / 2; ++row) {
              const std::size_t to = luma_bytes + row * 2000;
              if (to < frame_bytes) {
-                 std::copy_n(packed.begin() + luma_bytes + row * width,
-                             std::min<std::size_t>(width, frame_bytes - to), frame.begin() + to);
+                 std::memcpy(frame.data() + to, packed.data() + luma_bytes + row * width,
+                             std::min<std::size_t>(width, frame_bytes - to));
              }
          }
          return frame;
