@@ -151,52 +151,60 @@ struct picture_fault_case {
     std::vector<char> (*expected)();
 };
 
+// Rows from 301 on, and the chroma rows from 150 on, host 1's.
+std::vector<char> torn_at_row_301()
+{
+    std::vector<char> frame = pattern(0);
+    const std::vector<char> other = pattern(1);
+    const std::size_t luma_at = std::size_t{301} * width;
+    const std::size_t chroma_at = luma_bytes + std::size_t{150} * width;
+    std::memcpy(frame.data() + luma_at, other.data() + luma_at, luma_bytes - luma_at);
+    std::memcpy(frame.data() + chroma_at, other.data() + chroma_at, frame_bytes - chroma_at);
+    return frame;
+}
+
+std::vector<char> each_row_twice()
+{
+    std::vector<char> frame = pattern(0);
+    constexpr std::size_t rows = frame_bytes / width;
+    for (std::size_t row = 1; row < rows; row += 2) {
+        std::memcpy(frame.data() + row * width, frame.data() + (row - 1) * width, width);
+    }
+    return frame;
+}
+
+// 540 chroma rows 2000 bytes apart fill 1036800 bytes at row 518: the rest
+// cut off, 80 bytes of 0 after each row.
+std::vector<char> chroma_at_stride_2000()
+{
+    const std::vector<char> packed = pattern(0);
+    std::vector<char> frame(frame_bytes, 0);
+    std::memcpy(frame.data(), packed.data(), luma_bytes);
+    constexpr std::size_t chroma_rows = height / 2;
+    for (std::size_t row = 0; row < chroma_rows; ++row) {
+        const std::size_t to = luma_bytes + row * 2000;
+        if (to < frame_bytes) {
+            std::memcpy(frame.data() + to, packed.data() + luma_bytes + row * width,
+                        std::min<std::size_t>(width, frame_bytes - to));
+        }
+    }
+    return frame;
+}
+
+std::vector<char> a_640x480_frame()
+{
+    std::vector<char> frame(frame_bytes, 0);
+    fill_test_pattern(frame.data(), 640, 480, 0);
+    return frame;
+}
+
 const std::vector<picture_fault_case> picture_fault_cases = {
-    // Rows from 301 on, and the chroma rows from 150 on, host 1's.
-    {"torn_at_row_301",
-     {{"SPCDEV_SIM_GRAB_TORN_ROW_HOST0", "301"}},
-     [] {
-         std::vector<char> frame = pattern(0);
-         const std::vector<char> other = pattern(1);
-         const std::size_t luma_at = std::size_t{301} * width;
-         const std::size_t chroma_at = luma_bytes + std::size_t{150} * width;
-         std::memcpy(frame.data() + luma_at, other.data() + luma_at, luma_bytes - luma_at);
-         std::memcpy(frame.data() + chroma_at, other.data() + chroma_at, frame_bytes - chroma_at);
-         return frame;
-     }},
-    {"each_row_twice",
-     {{"SPCDEV_SIM_GRAB_DOUBLED_HOST0", "1"}},
-     [] {
-         std::vector<char> frame = pattern(0);
-         for (std::size_t row = 1; row < frame_bytes / width; row += 2) {
-             std::memcpy(frame.data() + row * width, frame.data() + (row - 1) * width, width);
-         }
-         return frame;
-     }},
-    // 540 chroma rows 2000 bytes apart fill 1036800 bytes at row 518: the
-    // rest cut off, 80 bytes of 0 after each row.
+    {"torn_at_row_301", {{"SPCDEV_SIM_GRAB_TORN_ROW_HOST0", "301"}}, torn_at_row_301},
+    {"each_row_twice", {{"SPCDEV_SIM_GRAB_DOUBLED_HOST0", "1"}}, each_row_twice},
     {"chroma_at_stride_2000",
      {{"SPCDEV_SIM_GRAB_CHROMA_STRIDE_HOST0", "2000"}},
-     [] {
-         const std::vector<char> packed = pattern(0);
-         std::vector<char> frame(frame_bytes, 0);
-         std::memcpy(frame.data(), packed.data(), luma_bytes);
-         for (std::size_t row = 0; row < height / 2; ++row) {
-             const std::size_t to = luma_bytes + row * 2000;
-             if (to < frame_bytes) {
-                 std::memcpy(frame.data() + to, packed.data() + luma_bytes + row * width,
-                             std::min<std::size_t>(width, frame_bytes - to));
-             }
-         }
-         return frame;
-     }},
-    {"a_640x480_frame",
-     {{"SPCDEV_SIM_GRAB_SMALL_HOST0", "640x480"}},
-     [] {
-         std::vector<char> frame(frame_bytes, 0);
-         fill_test_pattern(frame.data(), 640, 480, 0);
-         return frame;
-     }},
+     chroma_at_stride_2000},
+    {"a_640x480_frame", {{"SPCDEV_SIM_GRAB_SMALL_HOST0", "640x480"}}, a_640x480_frame},
 };
 
 void PrintTo(const picture_fault_case &row, std::ostream *out)
