@@ -142,11 +142,14 @@ std::vector<real_frame_case> real_frame_cases()
     return cases;
 }
 
-// The lines the slow runs take: noise and none, both ranges, a night, a
-// rotation's black corners.
+// The lines of the tables below that the slow runs take: noise and none,
+// both ranges, a night, a rotation's black corners, the stereo pair, a
+// sheared photograph.
 const std::vector<std::string> sample_lines = {"Storm_limited_n55", "Wood_full_clean",
-                                               "night_storm", "rotated_garden", "stereo_ladybird"};
+                                               "night_storm",       "rotated_garden",
+                                               "stereo_ladybird",   "stride_2048"};
 
+// The lines of a table this build runs: the sample's, or all the others.
 template <typename line> std::vector<line> this_builds_lines(const std::vector<line> &all)
 {
     std::vector<line> chosen;
@@ -316,21 +319,6 @@ const std::vector<photo_fault_case> photo_fault_cases = {
      R"("u": {"mean": 0.000}, "v": {"mean": 0.000})"},
 };
 
-const std::vector<std::string> sample_faults = {"stride_2048"};
-
-std::vector<photo_fault_case> this_builds_faults()
-{
-    std::vector<photo_fault_case> chosen;
-    for (const photo_fault_case &row : photo_fault_cases) {
-        const bool in_sample =
-            std::find(sample_faults.begin(), sample_faults.end(), row.name) != sample_faults.end();
-        if (in_sample == sample_build) {
-            chosen.push_back(row);
-        }
-    }
-    return chosen;
-}
-
 class photo_fault : public testing::TestWithParam<photo_fault_case> {};
 
 TEST_P(photo_fault, gets_its_verdicts_alone)
@@ -360,7 +348,8 @@ TEST_P(photo_fault, gets_its_verdicts_alone)
     EXPECT_NE(text.out.find(row.text), std::string::npos) << text.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(photographs, photo_fault, testing::ValuesIn(this_builds_faults()),
+INSTANTIATE_TEST_SUITE_P(photographs, photo_fault,
+                         testing::ValuesIn(this_builds_lines(photo_fault_cases)),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
