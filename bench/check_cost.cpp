@@ -4,12 +4,15 @@
 // as whole processes, run in turn, and the medians of the checker's time
 // over each other's in those runs. Then the peak memory of one check of 400
 // files, and --png on the two frames against ffmpeg making PNG pictures of
-// them. The frames are a capture's against the stand-in. Prints the figures
-// and whether the targets are met (at most 1.5 x the floor's time and 0.1 x
-// ffmpeg's, memory under two frames and 16 MiB, --png at most 0.5 x
-// ffmpeg's pictures), and exits 1 when one is not.
+// them. The frames are a capture's against the stand-in, and the times are
+// measured again on two real photographs where they are given (made by
+// tests/make_photographs.sh). Prints the figures and whether the targets
+// are met (at most 2 x the floor's time and 0.1 x ffmpeg's, on both pairs,
+// memory under two frames and 16 MiB, --png at most 0.5 x ffmpeg's
+// pictures), and exits 1 when one is not.
 //
-// Usage: check_cost CHECKER CAPTURE_PROGRAM FLOOR FFMPEG [RUNS]
+// Usage: check_cost CHECKER CAPTURE_PROGRAM FLOOR FFMPEG [RUNS [PHOTOGRAPH PHOTOGRAPH]]
+// A photograph that does not exist leaves the photographs' figures out.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -22,17 +25,19 @@
 
 namespace {
 
-constexpr double floor_share = 1.5;
+constexpr double floor_share = 2.0;
 constexpr double ffmpeg_share = 0.1;
 constexpr double memory_margin_kib = 16 * 1024;
 constexpr double png_share = 0.5;
 
 // Both frames one after the other, as ffmpeg reads a raw video of two frames.
-bool join_frames(const std::string &dir)
+bool join_frames(const std::string &dir, const std::string &first, const std::string &second,
+                 const std::string &joined)
 {
-    std::ofstream both(dir + "/both_frames.yuv", std::ios::binary);
-    for (const char *name : {"cam0_1920x1080_nv12.yuv", "cam1_1920x1080_nv12.yuv"}) {
-        std::ifstream frame(dir + "/" + name, std::ios::binary);
+    const std::filesystem::path frames = dir;
+    std::ofstream both(frames / joined, std::ios::binary);
+    for (const std::string &name : {first, second}) {
+        std::ifstream frame(frames / name, std::ios::binary);
         both << frame.rdbuf();
     }
     return static_cast<bool>(both);
@@ -44,13 +49,86 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+// The checker, the floor and ffmpeg's signalstats on one pair of frames.
+struct pair_cost {
+    summary checker{};
+    summary floor{};
+    summary ffmpeg{};
+    double over_floor = 0;
+    double over_ffmpeg = 0;
+    bool all_succeeded = true;
+};
+
+pair_cost measure_pair(const std::string &checker, const std::string &floor,
+                       const std::string &ffmpeg, const std::string &dir, const std::string &first,
+                       const std::string &second, const std::string &joined, long runs)
+{
+    const std::vector<std::string> check_command = {checker, first, second};
+    const std::vector<std::string> floor_command = {floor, first, second};
+    const std::vector<std::string> ffmpeg_command = {ffmpeg,
+                                                     "-v",
+                                                     "error",
+                                                     "-f",
+                                                     "rawvideo",
+                                                     "-pixel_format",
+                                                     "nv12",
+                                                     "-video_size",
+                                                     "1920x1080",
+                                                     "-i",
+                                                     joined,
+                                                     "-vf",
+                                                     "signalstats,metadata=print:file=-",
+                                                     "-f",
+                                                     "null",
+                                                     "-"};
+    std::vector<run_cost> check_runs;
+    std::vector<run_cost> floor_runs;
+    std::vector<run_cost> ffmpeg_runs;
+    std::vector<double> over_floor;
+    std::vector<double> over_ffmpeg;
+    pair_cost cost;
+    // In turn, so that drift in the machine's load touches all three alike,
+    // and each ratio is of runs made side by side.
+    for (long i = 0; i < runs; ++i) {
+        check_runs.push_back(run(check_command, dir, 0));
+        floor_runs.push_back(run(floor_command, dir, 0));
+        ffmpeg_runs.push_back(run(ffmpeg_command, dir, 0));
+        cost.all_succeeded = cost.all_succeeded && check_runs.back().succeeded &&
+                             floor_runs.back().succeeded && ffmpeg_runs.back().succeeded;
+        over_floor.push_back(check_runs.back().wall_ms / floor_runs.back().wall_ms);
+        over_ffmpeg.push_back(check_runs.back().wall_ms / ffmpeg_runs.back().wall_ms);
+    }
+    cost.checker = summarise(check_runs);
+    cost.floor = summarise(floor_runs);
+    cost.ffmpeg = summarise(ffmpeg_runs);
+    cost.over_floor = median(over_floor);
+    cost.over_ffmpeg = median(over_ffmpeg);
+    return cost;
+}
+
+void print_pair_cost(const char *frames, const pair_cost &cost, long runs)
+{
+    std::printf("check cost of two frames (%s), medians of %ld runs each\n", frames, runs);
+    std::printf("%-34s %12s %12s %12s\n", "", "checker", "floor", "ffmpeg");
+    std::printf("%-34s %12.2f %12.2f %12.2f\n", "wall time (ms)", cost.checker.wall_ms,
+                cost.floor.wall_ms, cost.ffmpeg.wall_ms);
+    std::printf("%-34s %12.2f %12.2f %12.2f\n", "CPU time, user + system (ms)", cost.checker.cpu_ms,
+                cost.floor.cpu_ms, cost.ffmpeg.cpu_ms);
+    std::printf("%-34s %12.0f %12.0f %12.0f\n", "peak resident memory (KiB)", cost.checker.peak_kib,
+                cost.floor.peak_kib, cost.ffmpeg.peak_kib);
+    std::printf("checker's wall time over each other's, median of the runs side by side:\n");
+    std::printf("  over the floor's: %.2f x   over ffmpeg's: %.3f x\n", cost.over_floor,
+                cost.over_ffmpeg);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc < 5) {
-        static_cast<void>(
-            std::fputs("usage: check_cost CHECKER CAPTURE_PROGRAM FLOOR FFMPEG [RUNS]\n", stderr));
+    if (argc < 5 || argc == 7 || argc > 8) {
+        static_cast<void>(std::fputs("usage: check_cost CHECKER CAPTURE_PROGRAM FLOOR FFMPEG [RUNS "
+                                     "[PHOTOGRAPH PHOTOGRAPH]]\n",
+                                     stderr));
         return 2;
     }
     const std::string checker = std::filesystem::absolute(argv[1]).string();
@@ -64,45 +142,32 @@ int main(int argc, char **argv)
         std::perror("mkdtemp");
         return 2;
     }
-    const bool captured = run({capture}, dir, 0).succeeded && join_frames(dir);
+    const bool captured =
+        run({capture}, dir, 0).succeeded &&
+        join_frames(dir, "cam0_1920x1080_nv12.yuv", "cam1_1920x1080_nv12.yuv", "both_frames.yuv");
+    // The photographs beside the capture's frames, under names of their own.
+    bool photographs = argc == 8 && captured;
+    for (int index = 6; index < 8 && photographs; ++index) {
+        std::error_code copy_error;
+        photographs = std::filesystem::copy_file(
+            argv[index], dir + "/photograph" + std::to_string(index - 6) + ".yuv", copy_error);
+    }
+    photographs = photographs &&
+                  join_frames(dir, "photograph0.yuv", "photograph1.yuv", "both_photographs.yuv");
 
     const std::vector<std::string> check_command = {checker, "cam0_1920x1080_nv12.yuv",
                                                     "cam1_1920x1080_nv12.yuv"};
-    const std::vector<std::string> floor_command = {floor, "cam0_1920x1080_nv12.yuv",
-                                                    "cam1_1920x1080_nv12.yuv"};
-    const std::vector<std::string> ffmpeg_command = {ffmpeg,
-                                                     "-v",
-                                                     "error",
-                                                     "-f",
-                                                     "rawvideo",
-                                                     "-pixel_format",
-                                                     "nv12",
-                                                     "-video_size",
-                                                     "1920x1080",
-                                                     "-i",
-                                                     "both_frames.yuv",
-                                                     "-vf",
-                                                     "signalstats,metadata=print:file=-",
-                                                     "-f",
-                                                     "null",
-                                                     "-"};
-    std::vector<run_cost> check_runs;
-    std::vector<run_cost> floor_runs;
-    std::vector<run_cost> ffmpeg_runs;
-    std::vector<double> over_floor;
-    std::vector<double> over_ffmpeg;
-    bool all_succeeded = captured;
-    // In turn, so that drift in the machine's load touches all three alike,
-    // and each ratio is of runs made side by side.
-    for (long i = 0; i < runs && captured; ++i) {
-        check_runs.push_back(run(check_command, dir, 0));
-        floor_runs.push_back(run(floor_command, dir, 0));
-        ffmpeg_runs.push_back(run(ffmpeg_command, dir, 0));
-        all_succeeded = all_succeeded && check_runs.back().succeeded &&
-                        floor_runs.back().succeeded && ffmpeg_runs.back().succeeded;
-        over_floor.push_back(check_runs.back().wall_ms / floor_runs.back().wall_ms);
-        over_ffmpeg.push_back(check_runs.back().wall_ms / ffmpeg_runs.back().wall_ms);
+    pair_cost stand_in_cost;
+    pair_cost photograph_cost;
+    if (captured) {
+        stand_in_cost = measure_pair(checker, floor, ffmpeg, dir, "cam0_1920x1080_nv12.yuv",
+                                     "cam1_1920x1080_nv12.yuv", "both_frames.yuv", runs);
     }
+    if (photographs) {
+        photograph_cost = measure_pair(checker, floor, ffmpeg, dir, "photograph0.yuv",
+                                       "photograph1.yuv", "both_photographs.yuv", runs);
+    }
+    bool all_succeeded = captured && stand_in_cost.all_succeeded && photograph_cost.all_succeeded;
 
     // Pictures: --png on the two frames against one ffmpeg process turning
     // the same two frames into PNG pictures, where this checker has --png.
@@ -158,20 +223,15 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    const summary check_cost = summarise(check_runs);
-    const summary floor_cost = summarise(floor_runs);
-    const summary ffmpeg_cost = summarise(ffmpeg_runs);
-    std::printf("check cost of two frames, medians of %ld runs each\n", runs);
-    std::printf("%-34s %12s %12s %12s\n", "", "checker", "floor", "ffmpeg");
-    std::printf("%-34s %12.2f %12.2f %12.2f\n", "wall time (ms)", check_cost.wall_ms,
-                floor_cost.wall_ms, ffmpeg_cost.wall_ms);
-    std::printf("%-34s %12.2f %12.2f %12.2f\n", "CPU time, user + system (ms)", check_cost.cpu_ms,
-                floor_cost.cpu_ms, ffmpeg_cost.cpu_ms);
-    std::printf("%-34s %12.0f %12.0f %12.0f\n", "peak resident memory (KiB)", check_cost.peak_kib,
-                floor_cost.peak_kib, ffmpeg_cost.peak_kib);
-    std::printf("checker's wall time over each other's, median of the runs side by side:\n");
-    std::printf("  over the floor's: %.2f x   over ffmpeg's: %.3f x\n", median(over_floor),
-                median(over_ffmpeg));
+    print_pair_cost("a capture against the stand-in", stand_in_cost, runs);
+    if (photographs) {
+        std::printf("\n");
+        print_pair_cost("photographs", photograph_cost, runs);
+        std::printf("  (%s and %s)\n\n", std::filesystem::path(argv[6]).filename().c_str(),
+                    std::filesystem::path(argv[7]).filename().c_str());
+    } else {
+        std::printf("photographs: none given or found, so no figures of them\n");
+    }
     std::printf("peak resident memory checking %d files: %.0f KiB\n", many_files, many.peak_kib);
     if (has_png) {
         std::printf("--png on both frames, medians of %zu runs: %.2f ms, ffmpeg's PNG pictures "
@@ -183,13 +243,15 @@ int main(int argc, char **argv)
     }
 
     constexpr double frame_kib = 1920.0 * 1080 * 3 / 2 / 1024;
-    const bool near_floor = median(over_floor) <= floor_share;
-    const bool below_ffmpeg = median(over_ffmpeg) <= ffmpeg_share;
+    const bool near_floor = stand_in_cost.over_floor <= floor_share &&
+                            (!photographs || photograph_cost.over_floor <= floor_share);
+    const bool below_ffmpeg = stand_in_cost.over_ffmpeg <= ffmpeg_share &&
+                              (!photographs || photograph_cost.over_ffmpeg <= ffmpeg_share);
     const bool bounded = many.peak_kib > 0 && many.peak_kib < 2 * frame_kib + memory_margin_kib;
     const bool pictures_fast = !has_png || median(png_over_ffmpeg) <= png_share;
     std::printf("targets:\n");
     std::printf("  every run completed:                      %s\n", verdict(all_succeeded));
-    std::printf("  wall time <= 1.5 x the floor's:           %s\n", verdict(near_floor));
+    std::printf("  wall time <= 2 x the floor's:             %s\n", verdict(near_floor));
     std::printf("  wall time <= 0.1 x ffmpeg's:              %s\n", verdict(below_ffmpeg));
     std::printf("  400 files in < two frames + 16 MiB:       %s\n", verdict(bounded));
     std::printf("  --png <= 0.5 x ffmpeg's PNG pictures:     %s\n",

@@ -3,50 +3,33 @@
 #include <array>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#elif defined(__ARM_NEON)
-#include <arm_neon.h>
-#endif
-
-#if defined(__SSE2__)
+// Each loop sums a block of bytes in 32-bit lanes, which cannot overflow
+// within it, so that the compiler adds many bytes at a time in vector
+// registers; the block sums then add up in 64 bits. Hand-written SSE2 and
+// NEON loops made the whole check less than 20 % faster than these
+// (bench/check_cost), so the compiler's vectorising is all there is.
 namespace {
 
-// The sum of the two 64-bit lanes that psadbw leaves its sums in.
-std::uint64_t lane_sum(__m128i sums)
+constexpr std::size_t block_bytes = 65536;
+
+std::size_t block_end(std::size_t start, std::size_t count)
 {
-    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
-           static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    return count - start < block_bytes ? count : start + block_bytes;
 }
 
 } // namespace
-#endif
 
 std::uint64_t sum_abs_difference(const unsigned char *a, const unsigned char *b, std::size_t count)
 {
     std::uint64_t sum = 0;
-    std::size_t index = 0;
-#if defined(__SSE2__)
-    __m128i sums = _mm_setzero_si128();
-    for (; index + 16 <= count; index += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + index)); // NOLINT
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + index)); // NOLINT
-        sums = _mm_add_epi64(sums, _mm_sad_epu8(x, y));
-    }
-    sum = lane_sum(sums);
-#elif defined(__ARM_NEON)
-    // 16-bit lanes take 128 rounds of 2 x 255 before they could overflow.
-    while (index + 16 <= count) {
-        uint16x8_t lanes = vdupq_n_u16(0);
-        for (int round = 0; round < 128 && index + 16 <= count; ++round, index += 16) {
-            lanes = vpadalq_u8(lanes, vabdq_u8(vld1q_u8(a + index), vld1q_u8(b + index)));
+    for (std::size_t start = 0; start < count; start += block_bytes) {
+        const std::size_t end = block_end(start, count);
+        std::uint32_t block_sum = 0;
+        for (std::size_t index = start; index < end; ++index) {
+            const int difference = a[index] - b[index];
+            block_sum += static_cast<std::uint32_t>(difference < 0 ? -difference : difference);
         }
-        sum += vaddlvq_u16(lanes);
-    }
-#endif
-    for (; index < count; ++index) {
-        sum +=
-            static_cast<unsigned>(a[index] > b[index] ? a[index] - b[index] : b[index] - a[index]);
+        sum += block_sum;
     }
     return sum;
 }
@@ -54,27 +37,13 @@ std::uint64_t sum_abs_difference(const unsigned char *a, const unsigned char *b,
 std::uint64_t sum_bytes(const unsigned char *bytes, std::size_t count)
 {
     std::uint64_t sum = 0;
-    std::size_t index = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    __m128i sums = zero;
-    for (; index + 16 <= count; index += 16) {
-        const __m128i x =
-            _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + index)); // NOLINT
-        sums = _mm_add_epi64(sums, _mm_sad_epu8(x, zero));
-    }
-    sum = lane_sum(sums);
-#elif defined(__ARM_NEON)
-    while (index + 16 <= count) {
-        uint16x8_t lanes = vdupq_n_u16(0);
-        for (int round = 0; round < 128 && index + 16 <= count; ++round, index += 16) {
-            lanes = vpadalq_u8(lanes, vld1q_u8(bytes + index));
+    for (std::size_t start = 0; start < count; start += block_bytes) {
+        const std::size_t end = block_end(start, count);
+        std::uint32_t block_sum = 0;
+        for (std::size_t index = start; index < end; ++index) {
+            block_sum += bytes[index];
         }
-        sum += vaddlvq_u16(lanes);
-    }
-#endif
-    for (; index < count; ++index) {
-        sum += bytes[index];
+        sum += block_sum;
     }
     return sum;
 }
@@ -84,37 +53,17 @@ void sum_byte_pairs(const unsigned char *bytes, std::size_t count, std::uint64_t
 {
     std::uint64_t even = 0;
     std::uint64_t odd = 0;
-    std::size_t index = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i even_bytes = _mm_set1_epi16(0x00ff);
-    __m128i all_sums = zero;
-    __m128i even_sums = zero;
-    for (; index + 16 <= count; index += 16) {
-        const __m128i x =
-            _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + index)); // NOLINT
-        all_sums = _mm_add_epi64(all_sums, _mm_sad_epu8(x, zero));
-        even_sums = _mm_add_epi64(even_sums, _mm_sad_epu8(_mm_and_si128(x, even_bytes), zero));
-    }
-    const auto total = lane_sum(all_sums);
-    even = lane_sum(even_sums);
-    odd = total - even;
-#elif defined(__ARM_NEON)
-    while (index + 32 <= count) {
-        uint16x8_t even_lanes = vdupq_n_u16(0);
-        uint16x8_t odd_lanes = vdupq_n_u16(0);
-        for (int round = 0; round < 128 && index + 32 <= count; ++round, index += 32) {
-            const uint8x16x2_t pairs = vld2q_u8(bytes + index);
-            even_lanes = vpadalq_u8(even_lanes, pairs.val[0]);
-            odd_lanes = vpadalq_u8(odd_lanes, pairs.val[1]);
+    // block_bytes is even, so that each block starts on a pair.
+    for (std::size_t start = 0; start + 1 < count; start += block_bytes) {
+        const std::size_t end = block_end(start, count);
+        std::uint32_t block_even = 0;
+        std::uint32_t block_odd = 0;
+        for (std::size_t index = start; index + 1 < end; index += 2) {
+            block_even += bytes[index];
+            block_odd += bytes[index + 1];
         }
-        even += vaddlvq_u16(even_lanes);
-        odd += vaddlvq_u16(odd_lanes);
-    }
-#endif
-    for (; index + 1 < count; index += 2) {
-        even += bytes[index];
-        odd += bytes[index + 1];
+        even += block_even;
+        odd += block_odd;
     }
     *even_sum = even;
     *odd_sum = odd;
@@ -123,12 +72,10 @@ void sum_byte_pairs(const unsigned char *bytes, std::size_t count, std::uint64_t
 std::uint64_t sum_squared_difference(const unsigned char *a, const unsigned char *b,
                                      std::size_t count)
 {
-    // In blocks whose 32-bit sum cannot overflow, so that the compiler
-    // multiplies many pairs at a time.
-    constexpr std::size_t block = 65536;
+    // 65536 squares of at most 255^2 fit in 32 bits.
     std::uint64_t sum = 0;
-    for (std::size_t start = 0; start < count; start += block) {
-        const std::size_t end = count - start < block ? count : start + block;
+    for (std::size_t start = 0; start < count; start += block_bytes) {
+        const std::size_t end = block_end(start, count);
         std::uint32_t block_sum = 0;
         for (std::size_t index = start; index < end; ++index) {
             const int difference = a[index] - b[index];

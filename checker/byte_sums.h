@@ -1,5 +1,5 @@
-// The loops over whole rows that the checker spends its time in, vectorised
-// by hand where the compiler does not: SSE2 on x86-64, NEON on Arm.
+// The loops over whole rows that the checker spends its time in, written so
+// that the compiler vectorises them.
 #ifndef CHECKER_BYTE_SUMS_H
 #define CHECKER_BYTE_SUMS_H
 

@@ -8,7 +8,7 @@ cmake_minimum_required(VERSION 3.16)
 # The program needs the camera library by its SONAME, or as libspcdev.so when
 # it has none: LINKED_LIBRARY names the library it was linked against when
 # that is not the stand-in LIBRARY. The frame checker, CHECKER, has no run
-# path and, cross-built, needs the C library alone (and libm, if it must).
+# path and, cross-built, needs the C library and its maths library alone.
 # Every one of them is hardened: bound at load time (BIND_NOW), with a
 # read-only relocation segment and a stack that is not executable, the
 # programs PIE, each calling the stack protector and, where the build
@@ -115,18 +115,18 @@ if(GLIBC_VERSION_LIMIT)
       message(FATAL_ERROR "${LIBRARY} needs [${library_needed}], not only libc.so.6")
     endif()
   endif()
-  # The checker needs the C library, and libpng where it was built with it.
+  # The checker needs the C library and its maths library (log10 for PSNR),
+  # and libpng where it was built with it.
   if(CHECKER)
     needed_beyond_the_loader(${CHECKER} checker_needed)
-    list(REMOVE_ITEM checker_needed libm.so.6)
-    set(expected_checker_needed libc.so.6)
+    set(expected_checker_needed libc.so.6 libm.so.6)
     if(CHECKER_PNG)
       list(APPEND expected_checker_needed libpng16.so.16)
     endif()
     list(SORT checker_needed)
     list(SORT expected_checker_needed)
     if(NOT checker_needed STREQUAL expected_checker_needed)
-      message(FATAL_ERROR "${CHECKER} needs [${checker_needed}], not [${expected_checker_needed}] (and libm.so.6)")
+      message(FATAL_ERROR "${CHECKER} needs [${checker_needed}], not [${expected_checker_needed}]")
     endif()
   endif()
   foreach(file IN LISTS PROGRAM TRACER CHECKER)

@@ -1841,6 +1841,7 @@ struct capture_check_case {
     std::vector<std::string> cam0_verdicts;
     std::vector<std::string> cam1_verdicts;
     std::string cam0_stride;
+    std::string cam0_json{}; // what cam0's JSON line must hold besides its verdicts
 };
 
 void PrintTo(const capture_check_case &row, std::ostream *out)
@@ -1871,6 +1872,39 @@ const std::vector<capture_check_case> capture_check_cases = {
      {"near-identical"},
      ""},
     {"cam1_i420", {{"SPCDEV_SIM_GRAB_I420_HOST1", "1"}}, {}, {"planar"}, ""},
+    // The frame faults a board shows; torn and doubled through a sensor's
+    // noise, without which the stand-in's bars repeat their rows anyway.
+    {"cam0_torn_at_row_540",
+     {{"SPCDEV_SIM_GRAB_TORN_ROW_HOST0", "540"}, {"SPCDEV_SIM_GRAB_NOISE_HOST0", "5"}},
+     {"torn"},
+     {},
+     "",
+     R"("torn": 540)"},
+    {"cam0_each_row_twice",
+     {{"SPCDEV_SIM_GRAB_DOUBLED_HOST0", "1"}, {"SPCDEV_SIM_GRAB_NOISE_HOST0", "5"}},
+     {"doubled"},
+     {},
+     "",
+     R"("doubled": [)"},
+    {"cam0_chroma_stride_2048",
+     {{"SPCDEV_SIM_GRAB_CHROMA_STRIDE_HOST0", "2048"}},
+     {"chroma-sheared"},
+     {},
+     "",
+     R"("chroma_stride": 2048)"},
+    {"cam0_raw12",
+     {{"SPCDEV_SIM_GRAB_RAW12_HOST0", "1"}, {"SPCDEV_SIM_GRAB_NOISE_HOST0", "5"}},
+     {"not-nv12"},
+     {},
+     "",
+     R"("looks_like": "raw12")"},
+    // The rest of the buffer 0: its luma rows unfilled, its chroma plane green.
+    {"cam0_1280x720",
+     {{"SPCDEV_SIM_GRAB_SMALL_HOST0", "1280x720"}},
+     {"green", "unfilled", "small-frame"},
+     {},
+     "",
+     R"("holds": [1280, 720])"},
 };
 
 class capture_then_check : public testing::TestWithParam<capture_check_case> {};
@@ -1895,6 +1929,7 @@ TEST_P(capture_then_check, fails_the_camera_at_fault)
     EXPECT_EQ(cam0.verdicts, row.cam0_verdicts) << result.out;
     EXPECT_EQ(cam1.verdicts, row.cam1_verdicts) << result.out;
     EXPECT_EQ(cam0.stride, row.cam0_stride);
+    EXPECT_NE(cam0.line.find(row.cam0_json), std::string::npos) << cam0.line;
     EXPECT_EQ(cam1.identical_to,
               row.cam1_verdicts == std::vector<std::string>{"identical"} ? cam0_file : "");
 }

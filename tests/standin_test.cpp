@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../camera_lib/spcdev.h"
@@ -114,6 +116,178 @@ TEST_F(stand_in, close_and_release_refuse_unknown_and_released_handles)
     EXPECT_NE(sp_vio_close(vio0), 0) << "closed after release";
     EXPECT_NE(open_on(vio0, 1), 0) << "opened after release";
     EXPECT_EQ(open_on(vio1, 0), 0) << "releasing frees the host";
+}
+
+using variable_settings = std::vector<std::pair<std::string, std::string>>;
+
+// Sets the variables for one test and unsets them after it.
+struct environment_for_test {
+    explicit environment_for_test(variable_settings settings) : variables(std::move(settings))
+    {
+        for (const auto &[name, value] : variables) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+    ~environment_for_test()
+    {
+        for (const auto &variable : variables) {
+            unsetenv(variable.first.c_str());
+        }
+    }
+    environment_for_test(const environment_for_test &) = delete;
+    environment_for_test &operator=(const environment_for_test &) = delete;
+    environment_for_test(environment_for_test &&) = delete;
+    environment_for_test &operator=(environment_for_test &&) = delete;
+    variable_settings variables;
+};
+
+constexpr std::size_t luma_bytes = std::size_t{width} * height;
+
+// Host 0's frame under one of the picture faults, as the test builds it
+// from the two hosts' patterns.
+struct picture_fault_case {
+    const char *name;
+    std::vector<std::pair<std::string, std::string>> env;
+    std::vector<char> (*expected)();
+};
+
+// Rows from 301 on, and the chroma rows from 150 on, host 1's.
+std::vector<char> torn_at_row_301()
+{
+    std::vector<char> frame = pattern(0);
+    const std::vector<char> other = pattern(1);
+    const std::size_t luma_at = std::size_t{301} * width;
+    const std::size_t chroma_at = luma_bytes + std::size_t{150} * width;
+    std::memcpy(frame.data() + luma_at, other.data() + luma_at, luma_bytes - luma_at);
+    std::memcpy(frame.data() + chroma_at, other.data() + chroma_at, frame_bytes - chroma_at);
+    return frame;
+}
+
+std::vector<char> each_row_twice()
+{
+    std::vector<char> frame = pattern(0);
+    constexpr std::size_t rows = frame_bytes / width;
+    for (std::size_t row = 1; row < rows; row += 2) {
+        std::memcpy(frame.data() + row * width, frame.data() + (row - 1) * width, width);
+    }
+    return frame;
+}
+
+// 540 chroma rows 2000 bytes apart fill 1036800 bytes at row 518: the rest
+// cut off, 80 bytes of 0 after each row.
+std::vector<char> chroma_at_stride_2000()
+{
+    const std::vector<char> packed = pattern(0);
+    std::vector<char> frame(frame_bytes, 0);
+    std::memcpy(frame.data(), packed.data(), luma_bytes);
+    constexpr std::size_t chroma_rows = height / 2;
+    for (std::size_t row = 0; row < chroma_rows; ++row) {
+        const std::size_t to = luma_bytes + row * 2000;
+        if (to < frame_bytes) {
+            std::memcpy(frame.data() + to, packed.data() + luma_bytes + row * width,
+                        std::min<std::size_t>(width, frame_bytes - to));
+        }
+    }
+    return frame;
+}
+
+std::vector<char> a_640x480_frame()
+{
+    std::vector<char> frame(frame_bytes, 0);
+    fill_test_pattern(frame.data(), 640, 480, 0);
+    return frame;
+}
+
+const std::vector<picture_fault_case> picture_fault_cases = {
+    {"torn_at_row_301", {{"SPCDEV_SIM_GRAB_TORN_ROW_HOST0", "301"}}, torn_at_row_301},
+    {"each_row_twice", {{"SPCDEV_SIM_GRAB_DOUBLED_HOST0", "1"}}, each_row_twice},
+    {"chroma_at_stride_2000",
+     {{"SPCDEV_SIM_GRAB_CHROMA_STRIDE_HOST0", "2000"}},
+     chroma_at_stride_2000},
+    {"a_640x480_frame", {{"SPCDEV_SIM_GRAB_SMALL_HOST0", "640x480"}}, a_640x480_frame},
+};
+
+void PrintTo(const picture_fault_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class picture_fault : public stand_in, public testing::WithParamInterface<picture_fault_case> {};
+
+TEST_P(picture_fault, gives_the_frame_it_names)
+{
+    const picture_fault_case &row = GetParam();
+    const environment_for_test environment(row.env);
+    ASSERT_EQ(open_on(vio0, 0), 0);
+    ASSERT_EQ(open_on(vio1, 1), 0);
+    std::vector<char> frame0(frame_bytes, 'u');
+    std::vector<char> frame1(frame_bytes, 'u');
+    EXPECT_EQ(sp_vio_get_frame(vio0, frame0.data(), width, height, 2000), 0);
+    EXPECT_EQ(sp_vio_get_frame(vio1, frame1.data(), width, height, 2000), 0);
+    EXPECT_TRUE(frame0 == row.expected());
+    EXPECT_TRUE(frame1 == pattern(1)) << "host 1 keeps its own picture";
+}
+
+INSTANTIATE_TEST_SUITE_P(host0, picture_fault, testing::ValuesIn(picture_fault_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The 12-bit sample at column x of raw row y, unpacked as MIPI's RAW12 packs it.
+unsigned raw12_sample(const std::vector<char> &frame, std::size_t x, std::size_t y)
+{
+    const std::size_t group = y * width * 3 / 2 + x / 2 * 3;
+    const auto high = static_cast<unsigned char>(frame[group + x % 2]);
+    const auto nibbles = static_cast<unsigned char>(frame[group + 2]);
+    return high * 16U + (x % 2 == 0 ? nibbles & 0xfU : nibbles >> 4U);
+}
+
+TEST_F(stand_in, delivers_packed_raw12_bayer_data)
+{
+    const environment_for_test environment(variable_settings{{"SPCDEV_SIM_GRAB_RAW12_HOST0", "1"}});
+    ASSERT_EQ(open_on(vio0, 0), 0);
+    std::vector<char> frame(frame_bytes);
+    EXPECT_EQ(sp_vio_get_frame(vio0, frame.data(), width, height, 2000), 0);
+    // The white bar: every site of the RGGB mosaic one level, 75% white.
+    for (std::size_t y : {0U, 1U, 100U, 1079U}) {
+        for (std::size_t x : {0U, 1U, 2U, 201U}) {
+            EXPECT_EQ(raw12_sample(frame, x, y), 191U * 16 + 11) << x << "," << y;
+        }
+    }
+    // The red bar (columns 1200 to 1439): red sites bright, green and blue dark.
+    EXPECT_GT(raw12_sample(frame, 1300, 10), 3000U);
+    EXPECT_LT(raw12_sample(frame, 1301, 10), 100U);
+    EXPECT_LT(raw12_sample(frame, 1300, 11), 100U);
+    EXPECT_LT(raw12_sample(frame, 1301, 11), 100U);
+}
+
+// Each malformed variable of the picture faults is told of once, however
+// often it is read, and the frame is delivered as without it.
+TEST_F(stand_in, tells_of_each_malformed_picture_fault_once)
+{
+    const environment_for_test environment(
+        variable_settings{{"SPCDEV_SIM_GRAB_TORN_ROW_HOST0", "1080"},
+                          {"SPCDEV_SIM_GRAB_DOUBLED_HOST0", "yes"},
+                          {"SPCDEV_SIM_GRAB_CHROMA_STRIDE_HOST0", "1920"},
+                          {"SPCDEV_SIM_GRAB_RAW12_HOST0", "2"},
+                          {"SPCDEV_SIM_GRAB_SMALL_HOST1", "1280x721"},
+                          {"SPCDEV_SIM_GRAB_SMALL_HOST0", "1920x1080"}});
+    ASSERT_EQ(open_on(vio0, 0), 0);
+    ASSERT_EQ(open_on(vio1, 1), 0);
+    std::vector<char> frame0(frame_bytes);
+    std::vector<char> frame1(frame_bytes);
+    testing::internal::CaptureStderr();
+    for (int grab = 0; grab < 2; ++grab) {
+        EXPECT_EQ(sp_vio_get_frame(vio0, frame0.data(), width, height, 2000), 0);
+        EXPECT_EQ(sp_vio_get_frame(vio1, frame1.data(), width, height, 2000), 0);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_SMALL_HOST0=1920x1080\n"
+              "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_TORN_ROW_HOST0=1080\n"
+              "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_DOUBLED_HOST0=yes\n"
+              "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_RAW12_HOST0=2\n"
+              "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_CHROMA_STRIDE_HOST0=1920\n"
+              "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_SMALL_HOST1=1280x721\n");
+    EXPECT_TRUE(frame0 == pattern(0));
+    EXPECT_TRUE(frame1 == pattern(1));
 }
 
 TEST(test_pattern, shows_bars_and_the_hosts_digit)

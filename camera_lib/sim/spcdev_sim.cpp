@@ -31,6 +31,19 @@
 //                                      after them, cut off at the buffer's end
 //   SPCDEV_SIM_GRAB_I420_HOST0=1       host 0's camera lays its chroma out as I420:
 //                                      all Cb samples, then all Cr
+//   SPCDEV_SIM_GRAB_TORN_ROW_HOST0=R   host 0's camera delivers the other host's picture
+//                                      from row R on (0 < R < height), luma and chroma:
+//                                      a frame read while the next was being written
+//   SPCDEV_SIM_GRAB_DOUBLED_HOST0=1    host 0's camera gives half its rows, each written
+//                                      twice, in both planes
+//   SPCDEV_SIM_GRAB_CHROMA_STRIDE_HOST0=S  host 0's camera writes its luma rows right and
+//                                      its chroma rows S bytes apart (width < S <= 2 x
+//                                      width), cut off at the buffer's end
+//   SPCDEV_SIM_GRAB_RAW12_HOST0=1      host 0's camera delivers packed 12-bit raw Bayer
+//                                      data (RGGB, MIPI's RAW12) in place of NV12
+//   SPCDEV_SIM_GRAB_SMALL_HOST0=WxH    host 0's camera delivers a smaller NV12 frame (W
+//                                      and H even, smaller than the frame) at the start
+//                                      of the buffer, the rest 0
 //   SPCDEV_SIM_TRACE=PATH              append one line per call to PATH
 //   SPCDEV_SIM_TRACE_KEEP_OPEN=1       open PATH at the first call and keep it open,
 //                                      as a library does with its log
@@ -360,14 +373,14 @@ long host_setting(std::int32_t host, const char *host0_variable, const char *hos
 // Sensor noise of sigma levels on every sample: the sum of four uniform
 // numbers, near enough to a normal distribution, from a generator seeded
 // by the host, so that each run gives the same frame.
-void add_noise(char *frame, std::int32_t host, long sigma)
+void add_noise(char *frame, std::size_t size, std::int32_t host, long sigma)
 {
     std::uint64_t state = 0x9e3779b97f4a7c15ULL * static_cast<std::uint64_t>(host + 1);
     // Four uniform 16-bit numbers have a standard deviation of 65536 / sqrt(3),
     // 37837; 443 / 2^24 is its inverse.
     constexpr std::int64_t inverse_deviation = 443;
     constexpr int scale_bits = 24;
-    for (std::size_t index = 0; index < frame_size; ++index) {
+    for (std::size_t index = 0; index < size; ++index) {
         state ^= state >> 12U;
         state ^= state << 25U;
         state ^= state >> 27U;
@@ -421,6 +434,133 @@ void pad_rows(char *frame, std::size_t row_stride)
     }
 }
 
+// The other host's picture from luma row torn_row on, and from the chroma
+// row that covers it.
+void tear_frame(char *picture, std::size_t torn_row, std::int32_t other_source)
+{
+    auto *other = static_cast<char *>(std::malloc(frame_size));
+    if (other == nullptr) {
+        return;
+    }
+    fill_test_pattern(other, sim_width, sim_height, other_source);
+    const std::size_t luma_at = torn_row * sim_width;
+    std::memcpy(picture + luma_at, other + luma_at, luma_size - luma_at);
+    const std::size_t chroma_at = luma_size + torn_row / 2 * sim_width;
+    std::memcpy(picture + chroma_at, other + chroma_at, frame_size - chroma_at);
+    std::free(other);
+}
+
+// Every odd row a copy of the even row above it, in both planes: a camera
+// that read half its rows and wrote each twice.
+void double_rows(char *picture)
+{
+    constexpr std::size_t rows = std::size_t{sim_height} * 3 / 2;
+    for (std::size_t row = 1; row < rows; row += 2) {
+        std::memcpy(picture + row * sim_width, picture + (row - 1) * sim_width, sim_width);
+    }
+}
+
+// The chroma rows moved out to row_stride apart, the last first, cut off at
+// the buffer's end, the padding 0; the luma stays where it is.
+void pad_chroma_rows(char *frame, std::size_t row_stride)
+{
+    constexpr std::size_t rows = sim_height / 2;
+    char *chroma = frame + luma_size;
+    constexpr std::size_t chroma_size = frame_size - luma_size;
+    for (std::size_t row = rows; row-- > 0;) {
+        const std::size_t to = row * row_stride;
+        if (to >= chroma_size) {
+            continue;
+        }
+        const std::size_t length = to + sim_width <= chroma_size ? sim_width : chroma_size - to;
+        std::memmove(chroma + to, chroma + row * sim_width, length);
+        const std::size_t padding_end =
+            to + row_stride <= chroma_size ? to + row_stride : chroma_size;
+        if (to + length < padding_end) {
+            std::memset(chroma + to + length, 0, padding_end - to - length);
+        }
+    }
+}
+
+// One 8-bit level as 12 bits, its top bits repeated below.
+unsigned twelve_bits(int level)
+{
+    const int clamped = level < 0 ? 0 : level > 255 ? 255 : level;
+    return static_cast<unsigned>(clamped) * 16U + static_cast<unsigned>(clamped) / 16U;
+}
+
+// The picture as a sensor with its image processor bypassed gives it: an
+// RGGB Bayer mosaic of 12-bit samples, the colours from BT.601 limited
+// range, packed as MIPI's RAW12 packs them (two samples in three bytes: the
+// top 8 bits of each, then both low nibbles). Its 2880-byte rows fill the
+// NV12 frame's bytes exactly.
+void make_raw12(char *frame)
+{
+    auto *picture = static_cast<unsigned char *>(std::malloc(frame_size));
+    if (picture == nullptr) {
+        return;
+    }
+    std::memcpy(picture, frame, frame_size);
+    constexpr std::size_t raw_row_bytes = std::size_t{sim_width} * 3 / 2;
+    for (std::size_t y = 0; y < sim_height; ++y) {
+        for (std::size_t x = 0; x < sim_width; x += 2) {
+            const unsigned char *chroma = picture + luma_size + y / 2 * sim_width + x;
+            const int cb = chroma[0] - 128;
+            const int cr = chroma[1] - 128;
+            std::array<unsigned, 2> samples{};
+            for (std::size_t site = 0; site < 2; ++site) {
+                const int luma = 298 * (picture[y * sim_width + x + site] - 16);
+                // RGGB: R G on even rows, G B on odd ones.
+                int level = 0;
+                if (y % 2 == 0 && site == 0) {
+                    level = (luma + 409 * cr + 128) / 256;
+                } else if (y % 2 == 1 && site == 1) {
+                    level = (luma + 516 * cb + 128) / 256;
+                } else {
+                    level = (luma - 100 * cb - 208 * cr + 128) / 256;
+                }
+                samples[site] = twelve_bits(level);
+            }
+            char *packed = frame + y * raw_row_bytes + x / 2 * 3;
+            packed[0] = static_cast<char>(samples[0] >> 4U);
+            packed[1] = static_cast<char>(samples[1] >> 4U);
+            packed[2] = static_cast<char>(((samples[1] & 0xfU) << 4U) | (samples[0] & 0xfU));
+        }
+    }
+    std::free(picture);
+}
+
+// The size of a smaller frame from the variable for host 0 or host 1,
+// "WxH" with both even and the frame smaller than the stand-in's; false
+// when it is unset, and for anything else, which is reported.
+bool small_frame_size(std::int32_t host, std::size_t *small_width, std::size_t *small_height)
+{
+    const char *name = host == 0 ? "SPCDEV_SIM_GRAB_SMALL_HOST0" : "SPCDEV_SIM_GRAB_SMALL_HOST1";
+    const char *text = std::getenv(name);
+    if (text == nullptr || *text == '\0') {
+        return false;
+    }
+    char *end = nullptr;
+    errno = 0;
+    const long parsed_width = std::strtol(text, &end, 10);
+    long parsed_height = 0;
+    bool good = errno == 0 && end != text && *end == 'x' && end[1] >= '0' && end[1] <= '9';
+    if (good) {
+        const char *height_text = end + 1;
+        parsed_height = std::strtol(height_text, &end, 10);
+        good = errno == 0 && *end == '\0' && parsed_width >= 2 && parsed_width <= sim_width &&
+               parsed_height >= 2 && parsed_height <= sim_height && parsed_width % 2 == 0 &&
+               parsed_height % 2 == 0 && (parsed_width < sim_width || parsed_height < sim_height);
+    }
+    if (!good) {
+        report_ignored(name, text);
+        return false;
+    }
+    *small_width = static_cast<std::size_t>(parsed_width);
+    *small_height = static_cast<std::size_t>(parsed_height);
+    return true;
+}
+
 // Faults of the picture itself, each a camera's or a library's that still
 // reports a whole frame.
 void deliver_frame(char *frame, std::int32_t host)
@@ -444,6 +584,22 @@ void deliver_frame(char *frame, std::int32_t host)
         }
         return;
     }
+    // A camera set to a smaller size: its frame at the buffer's start.
+    std::size_t small_width = 0;
+    std::size_t small_height = 0;
+    if (small_frame_size(host, &small_width, &small_height)) {
+        const std::size_t small_size = small_width * small_height * 3 / 2;
+        fill_test_pattern(frame, static_cast<std::int32_t>(small_width),
+                          static_cast<std::int32_t>(small_height),
+                          static_cast<std::int32_t>(source));
+        const long small_sigma =
+            host_setting(host, "SPCDEV_SIM_GRAB_NOISE_HOST0", "SPCDEV_SIM_GRAB_NOISE_HOST1", 1, 64);
+        if (small_sigma > 0) {
+            add_noise(frame, small_size, host, small_sigma);
+        }
+        std::memset(frame + small_size, 0, frame_size - small_size);
+        return;
+    }
     // Where the library puts the luma and the chroma rows it writes.
     const long rows = host_setting(host, "SPCDEV_SIM_GRAB_ROWS_HOST0", "SPCDEV_SIM_GRAB_ROWS_HOST1",
                                    1, sim_height - 1);
@@ -460,6 +616,11 @@ void deliver_frame(char *frame, std::int32_t host)
         return;
     }
     fill_test_pattern(picture, sim_width, sim_height, static_cast<std::int32_t>(source));
+    const long torn_row = host_setting(host, "SPCDEV_SIM_GRAB_TORN_ROW_HOST0",
+                                       "SPCDEV_SIM_GRAB_TORN_ROW_HOST1", 1, sim_height - 1);
+    if (torn_row > 0) {
+        tear_frame(picture, static_cast<std::size_t>(torn_row), source == 0 ? 1 : 0);
+    }
     if (host_setting(host, "SPCDEV_SIM_GRAB_LUMA_ONLY_HOST0", "SPCDEV_SIM_GRAB_LUMA_ONLY_HOST1", 0,
                      1) != 0) {
         std::memset(picture + luma_size, 0, frame_size - luma_size);
@@ -467,7 +628,15 @@ void deliver_frame(char *frame, std::int32_t host)
     const long sigma =
         host_setting(host, "SPCDEV_SIM_GRAB_NOISE_HOST0", "SPCDEV_SIM_GRAB_NOISE_HOST1", 1, 64);
     if (sigma > 0) {
-        add_noise(picture, host, sigma);
+        add_noise(picture, frame_size, host, sigma);
+    }
+    if (host_setting(host, "SPCDEV_SIM_GRAB_DOUBLED_HOST0", "SPCDEV_SIM_GRAB_DOUBLED_HOST1", 0,
+                     1) != 0) {
+        double_rows(picture);
+    }
+    if (host_setting(host, "SPCDEV_SIM_GRAB_RAW12_HOST0", "SPCDEV_SIM_GRAB_RAW12_HOST1", 0, 1) !=
+        0) {
+        make_raw12(picture);
     }
     if (host_setting(host, "SPCDEV_SIM_GRAB_I420_HOST0", "SPCDEV_SIM_GRAB_I420_HOST1", 1, 1) != 0) {
         make_planar(picture);
@@ -496,6 +665,12 @@ void deliver_frame(char *frame, std::int32_t host)
                                      "SPCDEV_SIM_GRAB_STRIDE_HOST1", sim_width + 1, 2L * sim_width);
     if (stride > 0) {
         pad_rows(frame, static_cast<std::size_t>(stride));
+    }
+    const long chroma_stride =
+        host_setting(host, "SPCDEV_SIM_GRAB_CHROMA_STRIDE_HOST0",
+                     "SPCDEV_SIM_GRAB_CHROMA_STRIDE_HOST1", sim_width + 1, 2L * sim_width);
+    if (chroma_stride > 0) {
+        pad_chroma_rows(frame, static_cast<std::size_t>(chroma_stride));
     }
 }
 

@@ -2,7 +2,8 @@
 # The deploy build as the README gives it (here with the stand-in, whose
 # board-library mode its suite also builds), against a Debian 11 root (glibc
 # 2.31) held to GLIBC_2.17, configured, built and tested with CMake 3.16; the
-# whole suite runs under qemu-aarch64 -L on that root's loader and C library.
+# whole suite runs under qemu-aarch64 -L on that root's loader and C library,
+# but for the photographs' whole table (photograph_table), whose sample runs.
 # Its Debian package, made by its package test, then goes through lintian and
 # hardening-check.
 # Usage: tools/ci/deploy_build.sh CMAKE_ARCHIVE
@@ -15,7 +16,7 @@ tools/roots/make_arm64_root.sh build/arm64-root
   -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/aarch64-linux-gnu.cmake \
   -DCMAKE_SYSROOT="$PWD/build/arm64-root" -DGLIBC_VERSION_LIMIT=2.17
 "$cmake_bin/cmake" --build build/deploy -- -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
-(cd build/deploy && "$cmake_bin/ctest" --output-on-failure -j"${CTEST_PARALLEL_LEVEL:-$(nproc)}")
+(cd build/deploy && "$cmake_bin/ctest" --output-on-failure -LE '^photograph_table$' -j"${CTEST_PARALLEL_LEVEL:-$(nproc)}")
 # Not one tag, informational ones included, and every ELF file hardened.
 tools/ci/lintian_check.sh build/deploy/dual-mipi-min_*_arm64.deb
 tools/ci/hardening_check.sh build/deploy/dual-mipi-min_*_arm64.deb
