@@ -33,7 +33,7 @@ struct detail_block {
 double psnr_of(std::uint64_t squared, std::uint64_t bytes)
 {
     const double mean_squared = static_cast<double>(squared) / static_cast<double>(bytes);
-    return 10 * natural_log(255.0 * 255.0 / mean_squared) / ln_10;
+    return 10 * std::log10(255.0 * 255.0 / mean_squared);
 }
 
 // Marks both blocks where either frame's luma means differ by detail_levels.
@@ -60,8 +60,7 @@ double frames_psnr(const unsigned char *a, const unsigned char *b, std::size_t c
     if (squared == 0 || count == 0) {
         return equal_frames_psnr;
     }
-    const double mean_squared = static_cast<double>(squared) / static_cast<double>(count);
-    return 10 * std::log10(255.0 * 255.0 / mean_squared);
+    return psnr_of(squared, count);
 }
 
 bool compare_detail(const unsigned char *a, const unsigned char *b, frame_geometry geometry,

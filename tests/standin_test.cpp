@@ -321,7 +321,6 @@ void PrintTo(const layout_case &row, std::ostream *out)
     *out << row.name;
 }
 
-constexpr std::size_t luma_bytes = std::size_t{width} * height;
 
 // The luma plane padded to rows rows, the chroma after them, cut at the
 // buffer's end; the padding left as the buffer held it.
