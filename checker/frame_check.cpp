@@ -7,8 +7,8 @@
 
 #include "byte_sums.h"
 #include "frame_chroma.h"
-#include "row_figures.h"
 #include "frame_layout.h"
+#include "row_figures.h"
 
 namespace {
 

@@ -245,7 +245,8 @@ bool chroma_rows_are_planar_rows(const unsigned char *frame, frame_geometry geom
     }
     const unsigned char *chroma = frame + width * geometry.height;
     const auto half = static_cast<std::size_t>(width / 2);
-    const long row_step = chroma_rows / planar_sampled_rows > 0 ? chroma_rows / planar_sampled_rows : 1;
+    const long row_step =
+        chroma_rows / planar_sampled_rows > 0 ? chroma_rows / planar_sampled_rows : 1;
     std::uint64_t halves = 0;
     std::uint64_t next_rows = 0;
     for (long row = 0; row + 1 < chroma_rows; row += row_step) {

@@ -269,7 +269,8 @@ row_alignment align_rows(const unsigned char *frame, long width, long height, lo
          ++change) {
         for (const long lag : {buffer_width - change, buffer_width + change}) {
             const double difference = mean_difference_at(lag);
-            alignment.buffer_row = difference < alignment.buffer_row ? difference : alignment.buffer_row;
+            alignment.buffer_row =
+                difference < alignment.buffer_row ? difference : alignment.buffer_row;
         }
     }
     // A frame of the buffer's width lines up there: no need to look further.

@@ -95,8 +95,8 @@ json_frame frame_in_json(const std::string &json, std::size_t index)
 }
 
 const std::vector<std::string> failing_words = {
-    "wrong-size",    "zero",           "constant", "green",      "sheared",    "identical",
-    "unfilled",      "chroma-offset",  "chroma-sheared", "not-nv12", "small-frame"};
+    "wrong-size", "zero",          "constant",       "green",    "sheared",    "identical",
+    "unfilled",   "chroma-offset", "chroma-sheared", "not-nv12", "small-frame"};
 
 std::vector<std::string> failing_verdicts_of(const json_frame &frame)
 {

@@ -321,7 +321,6 @@ void PrintTo(const layout_case &row, std::ostream *out)
     *out << row.name;
 }
 
-
 // The luma plane padded to rows rows, the chroma after them, cut at the
 // buffer's end; the padding left as the buffer held it.
 std::vector<char> padded_to(const std::vector<char> &pattern, char before, std::size_t rows)
