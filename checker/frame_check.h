@@ -4,6 +4,7 @@
 #define CHECKER_FRAME_CHECK_H
 
 #include <cstddef>
+#include <cstdint>
 
 // Both even and positive.
 struct frame_geometry {
@@ -31,10 +32,15 @@ enum verdict : unsigned {
     verdict_near_identical = 1U << 10,
     verdict_planar = 1U << 11,
     verdict_bright = 1U << 12,
+    verdict_torn = 1U << 13,
+    verdict_garbage = 1U << 14,
+    verdict_doubled = 1U << 15,
+    verdict_copied = 1U << 18,
 };
 constexpr unsigned failing_verdicts = verdict_wrong_size | verdict_zero | verdict_constant |
                                       verdict_green | verdict_sheared | verdict_identical |
-                                      verdict_unfilled | verdict_chroma_offset;
+                                      verdict_unfilled | verdict_chroma_offset | verdict_torn |
+                                      verdict_garbage | verdict_doubled | verdict_copied;
 constexpr unsigned all_verdicts = failing_verdicts | verdict_dark | verdict_grey |
                                   verdict_near_identical | verdict_planar | verdict_bright;
 // The word for a single verdict bit, as the reports print it.
@@ -63,6 +69,9 @@ struct frame_inspection {
     row_band unfilled_luma;  // with unfilled: the longest band of each plane never written
     row_band unfilled_chroma;
     long chroma_offset; // with chroma-offset: how many luma rows lower the chroma lies
+    long torn_row;      // with torn: the first row of the other picture
+    row_band garbage;   // with garbage: the longest band of it
+    row_band doubled;   // with doubled: the longest band, from the first row of its first pair
 };
 
 // Luma means below and above which a frame is dark or bright.
@@ -73,6 +82,12 @@ constexpr double bright_luma_mean = 224.0;
 // not the memory to.
 bool inspect_frame(const unsigned char *frame, frame_geometry geometry,
                    frame_inspection *inspection);
+
+// The same, giving also a digest of each luma row that carries noise in
+// row_digests (one a row), 0 for the rows that do not: rows to look for
+// in other frames.
+bool inspect_frame_rows(const unsigned char *frame, frame_geometry geometry,
+                        frame_inspection *inspection, std::uint64_t *row_digests);
 
 // A padded layout that a file of this many bytes fits instead of the packed
 // one: the rows' stride and their number in each plane's full-height terms.

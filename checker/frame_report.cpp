@@ -149,6 +149,31 @@ void print_meaning(std::FILE *out, unsigned verdict, const checked_frame &frame,
         print_text(out,
                    "luma mean above 224: the exposure is far too long, or the sensor is saturated");
         break;
+    case verdict_torn:
+        print_to(out,
+                 "from row %ld on another picture, or the scene moved: the buffer was read while "
+                 "the camera was still writing it",
+                 inspection.torn_row);
+        break;
+    case verdict_garbage:
+        print_to(out,
+                 "rows %ld-%ld hold bytes no camera writes (random, or a piece of the buffer "
+                 "repeated): the library handed over memory it never filled with a frame",
+                 inspection.garbage.first, inspection.garbage.last);
+        break;
+    case verdict_doubled:
+        print_to(out,
+                 "rows %ld-%ld each written twice, the second the first byte for byte: the camera "
+                 "gave half the rows",
+                 inspection.doubled.first, inspection.doubled.last);
+        break;
+    case verdict_copied:
+        print_to(out, "rows %ld-%ld the same bytes as rows of ", frame.copied_rows.first,
+                 frame.copied_rows.last);
+        print_name(out, frame.copied_from);
+        print_text(out, ": the library wrote part of the other frame into this buffer, or both "
+                        "buffers share memory");
+        break;
     default:
         break;
     }
@@ -235,14 +260,14 @@ void print_text_frame(std::FILE *out, const checked_frame &frame, frame_geometry
     // "FAIL: sheared, warning: dark", "pass, warning: grey", "pass".
     print_text(out, frame_passes(frame) ? ": pass" : ": FAIL");
     const char *separator = ": ";
-    for (unsigned verdict = 1; (verdict & all_verdicts) != 0; verdict <<= 1U) {
+    for (unsigned verdict = 1; verdict != 0 && verdict <= all_verdicts; verdict <<= 1U) {
         if ((verdicts & verdict & failing_verdicts) != 0) {
             print_to(out, "%s%s", separator, verdict_word(verdict));
             separator = " ";
         }
     }
     separator = ", warning: ";
-    for (unsigned verdict = 1; (verdict & all_verdicts) != 0; verdict <<= 1U) {
+    for (unsigned verdict = 1; verdict != 0 && verdict <= all_verdicts; verdict <<= 1U) {
         if ((verdicts & verdict & ~failing_verdicts) != 0) {
             print_to(out, "%s%s", separator, verdict_word(verdict));
             separator = " ";
@@ -254,7 +279,7 @@ void print_text_frame(std::FILE *out, const checked_frame &frame, frame_geometry
         print_to(out, "; Y min %d max %d mean %.3f; U mean %.3f; V mean %.3f", figures.y_min,
                  figures.y_max, figures.y_mean, figures.u_mean, figures.v_mean);
     }
-    for (unsigned verdict = 1; (verdict & all_verdicts) != 0; verdict <<= 1U) {
+    for (unsigned verdict = 1; verdict != 0 && verdict <= all_verdicts; verdict <<= 1U) {
         if ((verdicts & verdict) != 0) {
             print_to(out, "; %s: ", verdict_word(verdict));
             print_meaning(out, verdict, frame, geometry);
@@ -283,7 +308,7 @@ void print_json_frame(std::FILE *out, const checked_frame &frame, std::size_t in
     }
     print_text(out, ", \"verdicts\": [");
     const char *separator = "";
-    for (unsigned verdict = 1; (verdict & all_verdicts) != 0; verdict <<= 1U) {
+    for (unsigned verdict = 1; verdict != 0 && verdict <= all_verdicts; verdict <<= 1U) {
         if ((verdicts & verdict) != 0) {
             print_to(out, "%s\"%s\"", separator, verdict_word(verdict));
             separator = ", ";
@@ -327,6 +352,20 @@ void print_json_frame(std::FILE *out, const checked_frame &frame, std::size_t in
         print_text(out, ", \"near_identical_to\": ");
         print_json_string(out, frame.near_identical_to);
         print_to(out, ", \"psnr\": %.2f", frame.psnr);
+    }
+    if ((verdicts & verdict_torn) != 0) {
+        print_to(out, ", \"torn\": %ld", frame.inspection.torn_row);
+    }
+    if ((verdicts & verdict_garbage) != 0) {
+        print_json_band(out, "garbage", frame.inspection.garbage, ", ");
+    }
+    if ((verdicts & verdict_doubled) != 0) {
+        print_json_band(out, "doubled", frame.inspection.doubled, ", ");
+    }
+    if ((verdicts & verdict_copied) != 0) {
+        print_text(out, ", \"copied_from\": ");
+        print_json_string(out, frame.copied_from);
+        print_json_band(out, "copied_rows", frame.copied_rows, ", ");
     }
     if (frame.png_name != nullptr) {
         print_text(out, ", \"png\": ");

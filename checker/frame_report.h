@@ -21,6 +21,8 @@ struct checked_frame {
     const char *near_identical_to; // with near-identical
     double psnr;                   // with near-identical
     const char *png_name;          // the picture written of it, if one was
+    const char *copied_from;       // with copied
+    row_band copied_rows;          // with copied: the longest band of rows found in copied_from
 };
 
 bool frame_passes(const checked_frame &frame);
