@@ -261,7 +261,7 @@ const char *earlier_rows(const row_table &table, const std::uint64_t *row_digest
             const row_band copied =
                 band_in_file(descriptor, seen.row, row, frame, geometry, buffer);
             close(descriptor);
-            if (copied.first >= 0 &&
+            if (copied.first >= 0 && copied.last - copied.first + 1 >= copy_sample_rows &&
                 (band->first < 0 || copied.last - copied.first > band->last - band->first)) {
                 *band = copied;
                 found = seen.name;

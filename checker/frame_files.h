@@ -48,6 +48,7 @@ const char *earlier_copy(const digest_list &list, std::uint64_t digest,
 // Rows of the files checked so far, by digest, for the copied verdict: of
 // each file every copy_sample_rows-th luma row that carries noise, so that
 // any band of at least that many is found, and the table stays small.
+// Bands of fewer rows are not reported.
 constexpr long copy_sample_rows = 8;
 
 struct seen_row {

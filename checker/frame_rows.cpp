@@ -34,11 +34,13 @@ constexpr double detail_floor = 64;
 constexpr double block_continuation = 0.1;
 // A tear: the rows on each side continue from their other neighbours by at
 // least the first figure, and across the tear by less than that times the
-// second (all squared), in at most so many blocks by themselves, over at
+// second, or turned over by less than the third (all squared: unrelated,
+// where the end of a drawn shape turns its edges over), in at most so many blocks by themselves, over at
 // least so many blocks with detail. A drawn picture's sharp boundary
 // between two patterns still continues in a few blocks.
 constexpr double min_continuation = 0.09;
 constexpr double torn_ratio = 0.02;
+constexpr double turned_ratio = 0.1;
 constexpr long max_continuing_blocks = 3;
 constexpr long min_torn_blocks = 6;
 
@@ -386,7 +388,7 @@ long torn_row(frame_geometry geometry, const row_figures &rows)
                               row_carries_noise(geometry.width, rows, row - 1) &&
                               row_carries_noise(geometry.width, rows, row);
         const bool torn = detailed && nearer >= min_continuation &&
-                          across < nearer * torn_ratio &&
+                          across < nearer * torn_ratio && -across < nearer * turned_ratio &&
                           blocks_continuing[row] <= max_continuing_blocks;
         if (torn && nearer - across > best_drop) {
             best_drop = nearer - across;
@@ -416,7 +418,9 @@ row_band garbage_rows(const unsigned char *frame, frame_geometry geometry, const
         const bool apart_above = row == 0 || rows.luma_step[row] >= step_floor;
         const bool apart_below =
             row + 1 == geometry.height || rows.luma_step[row + 1] >= step_floor;
-        flags[row] = busy && apart_above && apart_below && geometry.height > 1 ? 1 : 0;
+        const bool noisy = static_cast<long>(rows.luma_extrema[row]) * noisy_extrema_ratio >=
+                           geometry.width;
+        flags[row] = busy && noisy && apart_above && apart_below && geometry.height > 1 ? 1 : 0;
     }
     row_band band{-1, -1};
     if (flag_repeated_rows(frame, geometry, rows, flags)) {
