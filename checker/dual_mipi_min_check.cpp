@@ -218,8 +218,8 @@ void write_picture(check_run *run, checked_frame *frame)
 // rows begin or end is the copy's edge, which copied says.
 void find_copied_rows(check_run *run, checked_frame *frame)
 {
-    frame->copied_from = earlier_rows(run->rows, run->row_digests, run->frame_buffer,
-                                      run->geometry, &frame->copied_rows);
+    frame->copied_from = earlier_rows(run->rows, run->row_digests, run->frame_buffer, run->geometry,
+                                      &frame->copied_rows);
     run->out_of_memory = !remember_rows(&run->rows, run->row_digests, run->geometry, frame->name);
     if (frame->copied_from == nullptr) {
         return;
@@ -257,10 +257,9 @@ void check_file(check_run *run, const char *name)
     }
     const std::uint64_t digest = digest_bytes(run->frame_buffer, run->frame_size);
     frame.identical_to = earlier_copy(run->digests, digest, run->frame_buffer, run->frame_size);
-    run->out_of_memory =
-        !inspect_frame_rows(run->frame_buffer, run->geometry, &frame.inspection,
-                            run->row_digests) ||
-        !remember_digest(&run->digests, digest, name);
+    run->out_of_memory = !inspect_frame_rows(run->frame_buffer, run->geometry, &frame.inspection,
+                                             run->row_digests) ||
+                         !remember_digest(&run->digests, digest, name);
     if (frame.identical_to == nullptr && !run->out_of_memory) {
         find_copied_rows(run, &frame);
     }

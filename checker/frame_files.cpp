@@ -237,7 +237,8 @@ const char *earlier_rows(const row_table &table, const std::uint64_t *row_digest
     if (table.count == 0) {
         return nullptr;
     }
-    auto *buffer = static_cast<unsigned char *>(std::malloc(static_cast<std::size_t>(geometry.width)));
+    auto *buffer =
+        static_cast<unsigned char *>(std::malloc(static_cast<std::size_t>(geometry.width)));
     if (buffer == nullptr) {
         return nullptr;
     }

@@ -27,22 +27,37 @@ constexpr std::uint32_t min_row_relief = 16;
 
 // A block has detail when the mean square of its detail is at least this
 // (4 samples less 4 others: a sensor's flat grey has its noise alone). A
-// row's detail continues from the row above by the correlation of the two
-// over the blocks where both have detail; a block continues by itself when
-// its own correlation reaches the second figure (both squared).
+// row's detail continues from the row above by the correlation of the two,
+// over the blocks where both have detail: weighted by the blocks' detail,
+// and as the mean of the blocks' own. A block continues by itself when its
+// own correlation reaches the first figure, and clearly at the second.
+// All correlations here are squared, keeping their sign.
 constexpr double detail_floor = 64;
 constexpr double block_continuation = 0.1;
-// A tear: the rows on each side continue from their other neighbours by at
-// least the first figure, and across the tear by less than that times the
-// second, or turned over by less than the third (all squared: unrelated,
-// where the end of a drawn shape turns its edges over), in at most so many blocks by themselves, over at
-// least so many blocks with detail. A drawn picture's sharp boundary
-// between two patterns still continues in a few blocks.
+constexpr double clear_continuation = 0.25;
+// A tear: over at least so many blocks with detail, the rows on each side
+// continue from their other neighbours by at least the first figure, and
+// across the tear by less than that times the second, or turned over by
+// less than the third (where a drawn shape ends its edges turn over); the
+// blocks' mean less than the fourth times theirs; in at most so many blocks
+// by themselves, and in at most a quarter of those that continue by
+// themselves on both sides (a picture goes on beside a new shape, text
+// say), none of them clearly. A drawn picture's sharp boundary between two
+// patterns still continues in a few blocks.
+constexpr long min_torn_blocks = 6;
 constexpr double min_continuation = 0.09;
 constexpr double torn_ratio = 0.02;
 constexpr double turned_ratio = 0.1;
+constexpr double block_mean_ratio = 0.1;
 constexpr long max_continuing_blocks = 3;
-constexpr long min_torn_blocks = 6;
+constexpr long through_share = 4;
+// A tear comes once: rows where the detail breaks off (it continues across
+// them by less than this times as well as beside them, above half the
+// least continuation) at more than so many places, this many rows apart,
+// are the picture's own (lines of text, shelves, blinds).
+constexpr double break_ratio = 0.1;
+constexpr long max_breaks = 2;
+constexpr long break_gap = 4;
 
 // Random bytes differ from their neighbours along the row and from the rows
 // beside them by a third of the range on average; a photograph's sharpest
@@ -110,9 +125,18 @@ bool borders_dark(frame_geometry geometry, const row_figures &rows, row_band ban
     const double width = static_cast<double>(geometry.width);
     const bool dark_above =
         band.first > 0 && rows.luma_sum[band.first - 1] < dark_luma_mean * width;
-    const bool dark_below = band.last + 1 < geometry.height &&
-                            rows.luma_sum[band.last + 1] < dark_luma_mean * width;
+    const bool dark_below =
+        band.last + 1 < geometry.height && rows.luma_sum[band.last + 1] < dark_luma_mean * width;
     return dark_above || dark_below;
+}
+
+long bit_count(long bits)
+{
+    long count = 0;
+    for (; bits != 0; bits &= bits - 1) {
+        ++count;
+    }
+    return count;
 }
 
 bool same_rows(const unsigned char *frame, long width, long a, long b)
@@ -200,8 +224,8 @@ void free_row_detail(row_figures *rows)
     rows->luma_digest = nullptr;
 }
 
-void measure_row_detail(const unsigned char *line, const unsigned char *above, long width,
-                        long row, const row_figures &rows)
+void measure_row_detail(const unsigned char *line, const unsigned char *above, long width, long row,
+                        const row_figures &rows)
 {
     const auto count = static_cast<std::size_t>(width);
     rows.luma_sum[row] = static_cast<std::uint32_t>(sum_bytes(line, count));
@@ -226,8 +250,8 @@ void measure_row_detail(const unsigned char *line, const unsigned char *above, l
     const std::int16_t *detail_above = rows.detail_scratch + ((row + 1) % 2) * samples;
     for (long sample = 0; sample < samples; ++sample) {
         const unsigned char *at = line + 2 * sample;
-        detail[sample] =
-            static_cast<std::int16_t>(at[0] + at[1] + at[2] + at[3] - at[4] - at[5] - at[6] - at[7]);
+        detail[sample] = static_cast<std::int16_t>(at[0] + at[1] + at[2] + at[3] - at[4] - at[5] -
+                                                   at[6] - at[7]);
     }
     std::uint32_t lowest_mean = 255;
     std::uint32_t highest_mean = 0;
@@ -235,8 +259,8 @@ void measure_row_detail(const unsigned char *line, const unsigned char *above, l
         const block_span span = detail_block(samples, block);
         if (span.end > span.first) {
             const auto length = static_cast<std::size_t>(2 * (span.end - span.first));
-            const auto mean = static_cast<std::uint32_t>(
-                sum_bytes(line + 2 * span.first, length) / length);
+            const auto mean =
+                static_cast<std::uint32_t>(sum_bytes(line + 2 * span.first, length) / length);
             lowest_mean = mean < lowest_mean ? mean : lowest_mean;
             highest_mean = mean > highest_mean ? mean : highest_mean;
         }
@@ -318,8 +342,7 @@ bool find_unfilled(const unsigned char *frame, frame_geometry geometry, const ro
         for (long row = 0; row < geometry.height / 2; ++row) {
             flags[row] = rows.chroma_u_sum[row] + rows.chroma_v_sum[row] == 0 ? 1 : 0;
         }
-        const row_band band =
-            longest_run(flags, geometry.height / 2, min_unfilled_chroma_rows, 1);
+        const row_band band = longest_run(flags, geometry.height / 2, min_unfilled_chroma_rows, 1);
         if (band.first >= 0) {
             inspection->unfilled_chroma = {band.first * 2, band.last * 2 + 1};
         }
@@ -328,25 +351,29 @@ bool find_unfilled(const unsigned char *frame, frame_geometry geometry, const ro
     return inspection->unfilled_luma.first >= 0 || inspection->unfilled_chroma.first >= 0;
 }
 
-long torn_row(frame_geometry geometry, const row_figures &rows)
+namespace {
+
+// How each row's detail continues from the row above.
+struct continuations {
+    double *weighted;  // a row
+    double *mean;      // a row: of the blocks'
+    long *blocks_used; // a row
+    long *continuing;  // a row: a bit a block that continues by itself
+    long *clear;       // a row: a bit a block that continues clearly
+};
+
+bool measure_continuations(frame_geometry geometry, const row_figures &rows, continuations *found)
 {
     const long samples = detail_samples(geometry.width);
-    if (geometry.height < 4 || samples < detail_blocks) {
-        return -1;
-    }
-    // How the detail of each row continues from the row above (its
-    // correlation squared, keeping its sign), over how many blocks, and in
-    // how many blocks by themselves.
-    const auto rows_count = static_cast<std::size_t>(geometry.height);
-    auto *continuation = static_cast<double *>(std::calloc(rows_count, sizeof(double)));
-    auto *counts = static_cast<long *>(std::calloc(rows_count * 2, sizeof(long)));
-    if (continuation == nullptr || counts == nullptr) {
-        std::free(continuation);
+    const auto count = static_cast<std::size_t>(geometry.height);
+    auto *figures = static_cast<double *>(std::calloc(count * 2, sizeof(double)));
+    auto *counts = static_cast<long *>(std::calloc(count * 3, sizeof(long)));
+    if (figures == nullptr || counts == nullptr) {
+        std::free(figures);
         std::free(counts);
-        return -1;
+        return false;
     }
-    long *blocks_used = counts;
-    long *blocks_continuing = counts + geometry.height;
+    *found = {figures, figures + count, counts, counts + count, counts + 2 * count};
     for (long row = 1; row < geometry.height; ++row) {
         double product = 0;
         double energy = 0;
@@ -363,41 +390,75 @@ long torn_row(frame_geometry geometry, const row_figures &rows)
             if (here < floor || above < floor || (both == here && both == above)) {
                 continue;
             }
-            blocks_continuing[row] +=
-                both > 0 && both * both >= block_continuation * here * above ? 1 : 0;
+            const double correlation = both * (both < 0 ? -both : both) / (here * above);
+            found->continuing[row] |= correlation >= block_continuation ? 1L << block : 0;
+            found->clear[row] |= correlation >= clear_continuation ? 1L << block : 0;
+            found->mean[row] += correlation;
             product += both;
             energy += here;
             energy_above += above;
-            ++blocks_used[row];
+            ++found->blocks_used[row];
         }
-        if (blocks_used[row] > 0) {
-            continuation[row] =
+        if (found->blocks_used[row] > 0) {
+            found->mean[row] /= static_cast<double>(found->blocks_used[row]);
+            found->weighted[row] =
                 product * (product < 0 ? -product : product) / (energy * energy_above);
         }
     }
+    return true;
+}
+
+double smaller(double a, double b)
+{
+    return a < b ? a : b;
+}
+
+} // namespace
+
+long torn_row(frame_geometry geometry, const row_figures &rows)
+{
+    continuations found{};
+    if (geometry.height < 4 || detail_samples(geometry.width) < detail_blocks ||
+        !measure_continuations(geometry, rows, &found)) {
+        return -1;
+    }
     long best_row = -1;
     double best_drop = 0;
+    long breaks = 0;
+    long last_break = -break_gap - 1;
     for (long row = 2; row + 1 < geometry.height; ++row) {
-        const double nearer = continuation[row - 1] < continuation[row + 1]
-                                  ? continuation[row - 1]
-                                  : continuation[row + 1];
-        const double across = continuation[row];
-        const bool detailed = blocks_used[row - 1] >= min_torn_blocks &&
-                              blocks_used[row] >= min_torn_blocks &&
-                              blocks_used[row + 1] >= min_torn_blocks &&
-                              row_carries_noise(geometry.width, rows, row - 1) &&
-                              row_carries_noise(geometry.width, rows, row);
-        const bool torn = detailed && nearer >= min_continuation &&
-                          across < nearer * torn_ratio && -across < nearer * turned_ratio &&
-                          blocks_continuing[row] <= max_continuing_blocks;
+        const double nearer = smaller(found.weighted[row - 1], found.weighted[row + 1]);
+        const double across = found.weighted[row];
+        const bool detailed = found.blocks_used[row - 1] >= min_torn_blocks &&
+                              found.blocks_used[row] >= min_torn_blocks &&
+                              found.blocks_used[row + 1] >= min_torn_blocks;
+        const bool breaks_off = detailed && nearer >= min_continuation / 2 &&
+                                across < nearer * break_ratio && -across < nearer * break_ratio;
+        if (breaks_off && row - last_break > break_gap) {
+            ++breaks;
+        }
+        last_break = breaks_off ? row : last_break;
+        // The blocks that continue by themselves on both sides, and those of
+        // them that continue across as well.
+        const long on_both_sides = found.continuing[row - 1] & found.continuing[row + 1];
+        const long through = on_both_sides & found.continuing[row];
+        const bool torn = detailed && row_carries_noise(geometry.width, rows, row - 1) &&
+                          row_carries_noise(geometry.width, rows, row) &&
+                          nearer >= min_continuation && across < nearer * torn_ratio &&
+                          -across < nearer * turned_ratio &&
+                          found.mean[row] < block_mean_ratio *
+                                                smaller(found.mean[row - 1], found.mean[row + 1]) &&
+                          bit_count(found.continuing[row]) <= max_continuing_blocks &&
+                          bit_count(through) * through_share <= bit_count(on_both_sides) &&
+                          (on_both_sides & found.clear[row]) == 0;
         if (torn && nearer - across > best_drop) {
             best_drop = nearer - across;
             best_row = row;
         }
     }
-    std::free(continuation);
-    std::free(counts);
-    return best_row;
+    std::free(found.weighted);
+    std::free(found.blocks_used);
+    return breaks <= max_breaks ? best_row : -1;
 }
 
 row_band garbage_rows(const unsigned char *frame, frame_geometry geometry, const row_figures &rows)
@@ -418,8 +479,8 @@ row_band garbage_rows(const unsigned char *frame, frame_geometry geometry, const
         const bool apart_above = row == 0 || rows.luma_step[row] >= step_floor;
         const bool apart_below =
             row + 1 == geometry.height || rows.luma_step[row + 1] >= step_floor;
-        const bool noisy = static_cast<long>(rows.luma_extrema[row]) * noisy_extrema_ratio >=
-                           geometry.width;
+        const bool noisy =
+            static_cast<long>(rows.luma_extrema[row]) * noisy_extrema_ratio >= geometry.width;
         flags[row] = busy && noisy && apart_above && apart_below && geometry.height > 1 ? 1 : 0;
     }
     row_band band{-1, -1};

@@ -41,8 +41,8 @@ void free_row_detail(row_figures *rows);
 
 // The figures of luma row row that the verdicts of rows need; above is the
 // row before it, or null for the first.
-void measure_row_detail(const unsigned char *line, const unsigned char *above, long width,
-                        long row, const row_figures &rows);
+void measure_row_detail(const unsigned char *line, const unsigned char *above, long width, long row,
+                        const row_figures &rows);
 
 // Whether a luma row carries a sensor's noise (or a photograph's texture):
 // a drawn picture repeats its rows, a camera's rows never repeat.
