@@ -16,10 +16,12 @@ constexpr double neutral_chroma_range = 8.0;
 constexpr unsigned char mid_grey = 128;
 
 // A row carries noise when at least one sample in this many is above or
-// below both its neighbours: a drawn picture's rows are flat, smooth or
+// below both its neighbours (counted in a quarter of the row, in so many
+// parts spread over it): a drawn picture's rows are flat, smooth or
 // sharp-edged, with few such samples; a sensor's noise and a
 // photograph's texture give many.
 constexpr long noisy_extrema_ratio = 5;
+constexpr long extrema_parts = 4;
 // And it carries a picture, not noise over a flat grey (which a noise
 // generator may repeat): the means of its blocks differ by at least this
 // many levels.
@@ -59,12 +61,13 @@ constexpr double break_ratio = 0.1;
 constexpr long max_breaks = 2;
 constexpr long break_gap = 4;
 
-// Random bytes differ from their neighbours along the row and from the rows
-// beside them by a third of the range on average; a photograph's sharpest
-// texture by far less. In levels: the mean square of the detail, the mean
-// difference from the row beside.
+// Random bytes differ from their neighbours along the row by a third of the
+// range on average, a photograph's sharpest texture by far less: the mean
+// square of the detail is at least the first figure; and their detail is
+// unrelated to the rows' beside them, its correlation (squared) below the
+// second.
 constexpr double garbage_detail = 12000;
-constexpr long garbage_step = 48;
+constexpr double garbage_correlation = 0.04;
 constexpr long min_garbage_rows = 8;
 // Repeated rows and random rows this close together are one band.
 constexpr long garbage_gap = 0;
@@ -196,9 +199,9 @@ bool allocate_row_detail(frame_geometry geometry, row_figures *rows)
 {
     const auto luma_rows = static_cast<std::size_t>(geometry.height);
     const auto samples = static_cast<std::size_t>(geometry.width / 2);
-    const std::size_t bytes = luma_rows * (sizeof(std::uint64_t) + 4 * sizeof(std::uint32_t) +
+    const std::size_t bytes = luma_rows * (sizeof(std::uint64_t) + 3 * sizeof(std::uint32_t) +
                                            2 * detail_blocks * sizeof(std::int32_t)) +
-                              2 * samples * sizeof(std::int16_t);
+                              3 * samples * sizeof(std::int16_t);
     auto *base = static_cast<unsigned char *>(std::calloc(bytes, 1));
     if (base == nullptr) {
         return false;
@@ -208,9 +211,8 @@ bool allocate_row_detail(frame_geometry geometry, row_figures *rows)
     auto *word = reinterpret_cast<std::uint32_t *>(rows->luma_digest + luma_rows); // NOLINT
     rows->luma_sum = word;
     rows->luma_extrema = word + luma_rows;
-    rows->luma_step = word + 2 * luma_rows;
-    rows->luma_relief = word + 3 * luma_rows;
-    auto *signed_word = reinterpret_cast<std::int32_t *>(word + 4 * luma_rows); // NOLINT
+    rows->luma_relief = word + 2 * luma_rows;
+    auto *signed_word = reinterpret_cast<std::int32_t *>(word + 3 * luma_rows); // NOLINT
     rows->detail_product = signed_word;
     rows->detail_energy = signed_word + luma_rows * detail_blocks;
     rows->detail_scratch = reinterpret_cast<std::int16_t *>( // NOLINT(*-reinterpret-cast)
@@ -228,42 +230,56 @@ void measure_row_detail(const unsigned char *line, const unsigned char *above, l
                         const row_figures &rows)
 {
     const auto count = static_cast<std::size_t>(width);
-    rows.luma_sum[row] = static_cast<std::uint32_t>(sum_bytes(line, count));
     rows.luma_digest[row] = digest_bytes(line, count);
-    rows.luma_step[row] =
-        above != nullptr ? static_cast<std::uint32_t>(sum_abs_difference(line, above, count)) : 0;
-    // Written with & and |, so that the compiler compares many samples at a time.
+    // In a quarter of the row, spread over it; written with & and |, so
+    // that the compiler compares many samples at a time.
     std::uint32_t extrema = 0;
-    for (long column = 1; column + 1 < width; ++column) {
-        const unsigned char sample = line[column];
-        const unsigned char left = line[column - 1];
-        const unsigned char right = line[column + 1];
-        const unsigned peak =
-            static_cast<unsigned>(sample > left) & static_cast<unsigned>(sample > right);
-        const unsigned trough =
-            static_cast<unsigned>(sample < left) & static_cast<unsigned>(sample < right);
-        extrema += peak | trough;
+    for (long part = 0; part < extrema_parts; ++part) {
+        const long first = part * width / extrema_parts + 1;
+        const long quarter_end = first - 1 + width / extrema_parts / 4;
+        const long end = quarter_end < width - 1 ? quarter_end : width - 1;
+        for (long column = first; column < end; ++column) {
+            const unsigned char sample = line[column];
+            const unsigned char left = line[column - 1];
+            const unsigned char right = line[column + 1];
+            const unsigned peak =
+                static_cast<unsigned>(sample > left) & static_cast<unsigned>(sample > right);
+            const unsigned trough =
+                static_cast<unsigned>(sample < left) & static_cast<unsigned>(sample < right);
+            extrema += peak | trough;
+        }
     }
     rows.luma_extrema[row] = extrema;
-    const long samples = detail_samples(width);
-    std::int16_t *detail = rows.detail_scratch + (row % 2) * samples;
-    const std::int16_t *detail_above = rows.detail_scratch + ((row + 1) % 2) * samples;
-    for (long sample = 0; sample < samples; ++sample) {
-        const unsigned char *at = line + 2 * sample;
-        detail[sample] = static_cast<std::int16_t>(at[0] + at[1] + at[2] + at[3] - at[4] - at[5] -
-                                                   at[6] - at[7]);
+    // The sums of the row's pairs of samples, then its detail from them.
+    const long pairs = width / 2;
+    std::int16_t *pair_sums = rows.detail_scratch + 2 * pairs;
+    for (long pair = 0; pair < pairs; ++pair) {
+        pair_sums[pair] = static_cast<std::int16_t>(line[2 * pair] + line[2 * pair + 1]);
     }
+    const long samples = detail_samples(width);
+    std::int16_t *detail = rows.detail_scratch + (row % 2) * pairs;
+    const std::int16_t *detail_above = rows.detail_scratch + ((row + 1) % 2) * pairs;
+    for (long sample = 0; sample < samples; ++sample) {
+        const std::int16_t *at = pair_sums + sample;
+        detail[sample] = static_cast<std::int16_t>(at[0] + at[1] - at[2] - at[3]);
+    }
+    std::uint32_t sum = 0;
     std::uint32_t lowest_mean = 255;
     std::uint32_t highest_mean = 0;
     for (long block = 0; block < detail_blocks; ++block) {
-        const block_span span = detail_block(samples, block);
-        if (span.end > span.first) {
-            const auto length = static_cast<std::size_t>(2 * (span.end - span.first));
+        const block_span pair_span = detail_block(pairs, block);
+        std::uint32_t block_sum = 0;
+        for (long pair = pair_span.first; pair < pair_span.end; ++pair) {
+            block_sum += static_cast<std::uint32_t>(pair_sums[pair]);
+        }
+        sum += block_sum;
+        if (pair_span.end > pair_span.first) {
             const auto mean =
-                static_cast<std::uint32_t>(sum_bytes(line + 2 * span.first, length) / length);
+                block_sum / static_cast<std::uint32_t>(2 * (pair_span.end - pair_span.first));
             lowest_mean = mean < lowest_mean ? mean : lowest_mean;
             highest_mean = mean > highest_mean ? mean : highest_mean;
         }
+        const block_span span = detail_block(samples, block);
         std::int32_t product = 0;
         std::int32_t energy = 0;
         for (long sample = span.first; sample < span.end; ++sample) {
@@ -273,12 +289,13 @@ void measure_row_detail(const unsigned char *line, const unsigned char *above, l
         rows.detail_product[row * detail_blocks + block] = above != nullptr ? product : 0;
         rows.detail_energy[row * detail_blocks + block] = energy;
     }
+    rows.luma_sum[row] = sum;
     rows.luma_relief[row] = highest_mean > lowest_mean ? highest_mean - lowest_mean : 0;
 }
 
 bool row_carries_noise(long width, const row_figures &rows, long row)
 {
-    return static_cast<long>(rows.luma_extrema[row]) * noisy_extrema_ratio >= width &&
+    return static_cast<long>(rows.luma_extrema[row]) * noisy_extrema_ratio * 4 >= width &&
            rows.luma_relief[row] >= min_row_relief;
 }
 
@@ -469,19 +486,30 @@ row_band garbage_rows(const unsigned char *frame, frame_geometry geometry, const
         return {-1, -1};
     }
     const long samples = detail_samples(geometry.width);
-    const long step_floor = garbage_step * geometry.width;
+    // Whether the row's detail is unrelated to the row above's.
+    const auto unrelated = [&](long row) {
+        double product = 0;
+        double energy = 0;
+        double energy_above = 0;
+        for (long block = 0; block < detail_blocks; ++block) {
+            const long cell = row * detail_blocks + block;
+            product += rows.detail_product[cell];
+            energy += rows.detail_energy[cell];
+            energy_above += rows.detail_energy[cell - detail_blocks];
+        }
+        return product * product <= garbage_correlation * energy * energy_above;
+    };
     for (long row = 0; row < geometry.height; ++row) {
         double energy = 0;
         for (long block = 0; block < detail_blocks; ++block) {
             energy += rows.detail_energy[row * detail_blocks + block];
         }
         const bool busy = samples > 0 && energy >= garbage_detail * static_cast<double>(samples);
-        const bool apart_above = row == 0 || rows.luma_step[row] >= step_floor;
-        const bool apart_below =
-            row + 1 == geometry.height || rows.luma_step[row + 1] >= step_floor;
         const bool noisy =
-            static_cast<long>(rows.luma_extrema[row]) * noisy_extrema_ratio >= geometry.width;
-        flags[row] = busy && noisy && apart_above && apart_below && geometry.height > 1 ? 1 : 0;
+            static_cast<long>(rows.luma_extrema[row]) * noisy_extrema_ratio * 4 >= geometry.width;
+        const bool apart =
+            (row == 0 || unrelated(row)) && (row + 1 == geometry.height || unrelated(row + 1));
+        flags[row] = busy && noisy && apart && geometry.height > 1 ? 1 : 0;
     }
     row_band band{-1, -1};
     if (flag_repeated_rows(frame, geometry, rows, flags)) {

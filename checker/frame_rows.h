@@ -26,11 +26,10 @@ struct row_figures {
     std::uint32_t *luma_sum;      // a row
     std::uint64_t *luma_digest;   // a row
     std::uint32_t *luma_extrema;  // a row: samples above or below both neighbours
-    std::uint32_t *luma_step;     // a row: the sum of |row - row above|, 0 for the first
     std::uint32_t *luma_relief;   // a row: how many levels its blocks' means span
     std::int32_t *detail_product; // detail_blocks a row: the detail's product with the row above
     std::int32_t *detail_energy;  // detail_blocks a row: the detail's own square
-    std::int16_t *detail_scratch; // two rows of detail, this row's and the one above
+    std::int16_t *detail_scratch; // the detail of this row and the one above, this row's pair sums
 };
 
 // The row's detail is measured in this many blocks across it.
