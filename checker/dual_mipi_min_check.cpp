@@ -1,7 +1,8 @@
 // dual_mipi_min_check: tells whether saved NV12 frames are pictures that a
 // camera took, or a buffer never filled (in whole or in part), a stuck
 // colour, a luma-only frame, rows written with another stride, chroma laid
-// after a padded luma plane, or one frame saved twice. One line a
+// after a padded luma plane, a torn frame, garbage, doubled rows, rows of
+// another file, or one frame saved twice. One line a
 // frame for a person, or one JSON document for a script; the exit status
 // says pass (0), fail (1) or a file or usage it could not take (2).
 //
@@ -65,8 +66,10 @@ void print_usage()
         "\n"
         "Fails a frame that is wrong-size, zero, constant, green (no chroma),\n"
         "sheared (written with another stride), identical to an earlier file,\n"
-        "unfilled (a band never written) or chroma-offset (the chroma rows lower\n"
-        "than their luma); warns of a dark, grey (no colour), bright or planar\n"
+        "unfilled (a band never written), chroma-offset (the chroma rows lower\n"
+        "than their luma), torn (another picture from a row on), garbage (rows\n"
+        "no camera writes), doubled (each row written twice) or copied (rows of\n"
+        "an earlier file); warns of a dark, grey (no colour), bright or planar\n"
         "(I420's layout) frame, and of one near-identical to the frame before it.\n"
         "Exit status: 0 when every frame passes, 1 when one fails, 2 for a usage\n"
         "error, a file it cannot read or a report it cannot write.\n",
