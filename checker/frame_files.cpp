@@ -243,6 +243,7 @@ const char *earlier_rows(const row_table &table, const std::uint64_t *row_digest
         return nullptr;
     }
     const char *found = nullptr;
+    long covered = -1;
     const std::size_t mask = table.capacity - 1;
     for (long row = 0; row < geometry.height; ++row) {
         const std::uint64_t digest = row_digests[row];
@@ -262,14 +263,18 @@ const char *earlier_rows(const row_table &table, const std::uint64_t *row_digest
             const row_band copied =
                 band_in_file(descriptor, seen.row, row, frame, geometry, buffer);
             close(descriptor);
-            if (copied.first >= 0 && copied.last - copied.first + 1 >= copy_sample_rows &&
+            if (copied.first < 0) {
+                continue;
+            }
+            covered = copied.last > covered ? copied.last : covered;
+            if (copied.last - copied.first + 1 >= copy_sample_rows &&
                 (band->first < 0 || copied.last - copied.first > band->last - band->first)) {
                 *band = copied;
                 found = seen.name;
             }
         }
         // The rest of a band found is not looked for again.
-        row = band->last > row ? band->last : row;
+        row = covered > row ? covered : row;
     }
     std::free(buffer);
     return found;
