@@ -272,6 +272,9 @@ const char *earlier_rows(const row_table &table, const std::uint64_t *row_digest
                 *band = copied;
                 found = seen.name;
             }
+            // The first earlier file that holds the row stands for the
+            // others, which are then copies of it too.
+            break;
         }
         // The rest of a band found is not looked for again.
         row = covered > row ? covered : row;
