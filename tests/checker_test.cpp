@@ -731,13 +731,16 @@ std::string moved_from(const std::string &frame, std::size_t row, bool chroma)
 }
 
 // Luma rows 500-579 (and with chroma, their chroma rows) filled by fill.
+constexpr std::size_t band_start = std::size_t{500} * stand_in_width;
+constexpr std::size_t band_end = std::size_t{580} * stand_in_width;
+
 template <typename filling> std::string band_of(std::string frame, bool chroma, filling fill)
 {
-    for (std::size_t at = 500 * stand_in_width; at < 580 * stand_in_width; ++at) {
+    for (std::size_t at = band_start; at < band_end; ++at) {
         frame[at] = fill(at);
     }
-    for (std::size_t at = luma_bytes + 250 * stand_in_width;
-         chroma && at < luma_bytes + 290 * stand_in_width; ++at) {
+    for (std::size_t at = luma_bytes + band_start / 2; chroma && at < luma_bytes + band_end / 2;
+         ++at) {
         frame[at] = fill(at);
     }
     return frame;
@@ -788,7 +791,7 @@ const std::vector<row_fault_case> row_fault_cases = {
     {"scene_moved_from_row_777", "Garden", "Dune", [](const std::string &p, const std::string &) { return moved_from(p, 777, false); }, {"torn"}, "torn: from row 777 on", R"("torn": 777)"},
     {"random_bytes_in_luma", "Garden", "Dune", [](const std::string &p, const std::string &) { return band_of(p, false, random_byte); }, {"garbage"}, "garbage: rows 500-579 hold bytes no camera writes (random, or a piece of the buffer repeated)", R"("garbage": [500, 579])"},
     {"random_bytes_in_both_planes", "Garden", "Dune", [](const std::string &p, const std::string &) { return band_of(p, true, random_byte); }, {"garbage"}, "garbage: rows 500-579", R"("garbage": [500, 579])"},
-    {"a_4_kib_piece_repeated", "Garden", "Dune", [](const std::string &p, const std::string &) { return band_of(p, false, [&p](std::size_t at) { return p[300 * stand_in_width + (at - 500 * stand_in_width) % 4096]; }); }, {"garbage"}, "garbage: rows 500-579", R"("garbage": [500, 579])"},
+    {"a_4_kib_piece_repeated", "Garden", "Dune", [](const std::string &p, const std::string &) { return band_of(p, false, [&p](std::size_t at) { return p[std::size_t{300} * stand_in_width + (at - band_start) % 4096]; }); }, {"garbage"}, "garbage: rows 500-579", R"("garbage": [500, 579])"},
     {"a_band_of_0xff", "Garden", "Dune", [](const std::string &p, const std::string &) { return band_of(p, true, [](std::size_t) { return static_cast<char>(0xff); }); }, {"unfilled"}, "unfilled: rows 500-579 never written: the library left a band of the buffer unfilled", R"("unfilled": {"luma": [500, 579]})"},
     {"every_row_twice", "Garden", "Dune", [](const std::string &p, const std::string &) { return rows_doubled(p, true); }, {"doubled"}, "doubled: rows 0-1079 each written twice, the second the first byte for byte: the camera gave half the rows", R"("doubled": [0, 1079])"},
     {"every_luma_row_twice", "Garden", "Dune", [](const std::string &p, const std::string &) { return rows_doubled(p, false); }, {"doubled"}, "doubled: rows 0-1079", R"("doubled": [0, 1079])"},
