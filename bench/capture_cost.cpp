@@ -37,7 +37,7 @@ struct write_counts {
 write_counts count_writes(const std::string &binary, const std::string &dir)
 {
     const std::string log = dir + "/writes.strace";
-    run({"strace", "-f", "-qq", "-y", "-e", "trace=write", "-o", log, binary}, dir);
+    run({"strace", "-f", "-qq", "-y", "-e", "trace=write", "-o", log, binary}, dir, 0);
     write_counts counts;
     counts.calls.assign(file_names.size(), 0);
     std::ifstream trace(log);
@@ -83,8 +83,8 @@ int main(int argc, char **argv)
     std::vector<run_cost> floor_runs;
     bool all_succeeded = true;
     for (long i = 0; i < runs; ++i) {
-        program_runs.push_back(run({program}, dir));
-        floor_runs.push_back(run({floor}, dir));
+        program_runs.push_back(run({program}, dir, 0));
+        floor_runs.push_back(run({floor}, dir, 0));
         all_succeeded =
             all_succeeded && program_runs.back().succeeded && floor_runs.back().succeeded;
     }

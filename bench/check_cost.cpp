@@ -64,7 +64,7 @@ int main(int argc, char **argv)
         std::perror("mkdtemp");
         return 2;
     }
-    const bool captured = run({capture}, dir).succeeded && join_frames(dir);
+    const bool captured = run({capture}, dir, 0).succeeded && join_frames(dir);
 
     const std::vector<std::string> check_command = {checker, "cam0_1920x1080_nv12.yuv",
                                                     "cam1_1920x1080_nv12.yuv"};
@@ -95,9 +95,9 @@ int main(int argc, char **argv)
     // In turn, so that drift in the machine's load touches all three alike,
     // and each ratio is of runs made side by side.
     for (long i = 0; i < runs && captured; ++i) {
-        check_runs.push_back(run(check_command, dir));
-        floor_runs.push_back(run(floor_command, dir));
-        ffmpeg_runs.push_back(run(ffmpeg_command, dir));
+        check_runs.push_back(run(check_command, dir, 0));
+        floor_runs.push_back(run(floor_command, dir, 0));
+        ffmpeg_runs.push_back(run(ffmpeg_command, dir, 0));
         all_succeeded = all_succeeded && check_runs.back().succeeded &&
                         floor_runs.back().succeeded && ffmpeg_runs.back().succeeded;
         over_floor.push_back(check_runs.back().wall_ms / floor_runs.back().wall_ms);
@@ -121,13 +121,13 @@ int main(int argc, char **argv)
                                                          "both_frames.yuv",
                                                          "-y",
                                                          "ffmpeg_picture%d.png"};
-    const bool has_png = captured && run(png_command, dir).succeeded;
+    const bool has_png = captured && run(png_command, dir, 0).succeeded;
     std::vector<double> png_over_ffmpeg;
     std::vector<run_cost> png_runs;
     std::vector<run_cost> ffmpeg_png_runs;
     for (long i = 0; i < runs / 2 + 1 && has_png; ++i) {
-        png_runs.push_back(run(png_command, dir));
-        ffmpeg_png_runs.push_back(run(ffmpeg_png_command, dir));
+        png_runs.push_back(run(png_command, dir, 0));
+        ffmpeg_png_runs.push_back(run(ffmpeg_png_command, dir, 0));
         all_succeeded =
             all_succeeded && png_runs.back().succeeded && ffmpeg_png_runs.back().succeeded;
         png_over_ffmpeg.push_back(png_runs.back().wall_ms / ffmpeg_png_runs.back().wall_ms);
@@ -146,8 +146,10 @@ int main(int argc, char **argv)
             frames / name, link_error);
         many_command.push_back(name);
     }
-    // Identical frames fail: the run is measured, not its status.
-    const run_cost many = captured ? run(many_command, dir) : run_cost{};
+    // Every file from the third on is identical to an earlier one, so the
+    // run must end with status 1; any other, or a signal, is a fault.
+    const run_cost many = captured ? run(many_command, dir, 1) : run_cost{};
+    all_succeeded = all_succeeded && many.succeeded;
 
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);

@@ -26,7 +26,7 @@ double median(std::vector<double> values)
 
 } // namespace
 
-run_cost run(const std::vector<std::string> &command, const std::string &dir)
+run_cost run(const std::vector<std::string> &command, const std::string &dir, int expected_status)
 {
     // exec takes char *const[] for strings it does not change.
     std::vector<char *> argv;
@@ -48,13 +48,21 @@ run_cost run(const std::vector<std::string> &command, const std::string &dir)
     int status = 0;
     rusage usage{};
     if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) {
+        static_cast<void>(std::fprintf(stderr, "%s: could not be run\n", argv[0]));
         return cost;
     }
     cost.wall_ms = now_ms() - started;
     cost.cpu_ms = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
     cost.peak_kib = static_cast<double>(usage.ru_maxrss); // NOLINT(*-union-access): glibc's layout
-    cost.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    cost.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == expected_status;
+    if (WIFSIGNALED(status)) {
+        static_cast<void>(
+            std::fprintf(stderr, "%s: killed by signal %d\n", argv[0], WTERMSIG(status)));
+    } else if (!cost.succeeded) {
+        static_cast<void>(std::fprintf(stderr, "%s: status %d, not %d\n", argv[0],
+                                       WEXITSTATUS(status), expected_status));
+    }
     return cost;
 }
 

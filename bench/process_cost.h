@@ -15,10 +15,11 @@ struct run_cost {
 };
 
 // Runs command in dir with its standard output discarded; succeeded when it
-// exits with status 0. The peak resident memory that the kernel reports
-// includes this small runner's own pages from before the exec, alike for
-// every command measured.
-run_cost run(const std::vector<std::string> &command, const std::string &dir);
+// exits with expected_status, the status it must end with. A run that ends
+// with any other, or is killed by a signal, gets its line on standard error.
+// The peak resident memory that the kernel reports includes this small
+// runner's own pages from before the exec, alike for every command measured.
+run_cost run(const std::vector<std::string> &command, const std::string &dir, int expected_status);
 
 struct summary {
     double cpu_ms;

@@ -1,8 +1,9 @@
 // dual_mipi_min_check: tells whether saved NV12 frames are pictures that a
 // camera took, or a buffer never filled (in whole or in part), a stuck
 // colour, a luma-only frame, rows written with another stride, chroma laid
-// after a padded luma plane, a torn frame, garbage, doubled rows, rows of
-// another file, or one frame saved twice. One line a
+// after a padded luma plane or above a late one, chroma rows written with a
+// stride of their own, a torn frame, garbage, doubled rows, rows of another
+// file, or one frame saved twice. One line a
 // frame for a person, or one JSON document for a script; the exit status
 // says pass (0), fail (1) or a file or usage it could not take (2).
 //
@@ -10,6 +11,7 @@
 // build needs no C++ runtime.
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +25,7 @@
 #include "frame_check.h"
 #include "frame_compare.h"
 #include "frame_files.h"
+#include "frame_layout.h"
 #include "frame_preview.h"
 #include "frame_report.h"
 #ifdef CHECK_HAVE_PNG
@@ -66,11 +69,15 @@ void print_usage()
         "\n"
         "Fails a frame that is wrong-size, zero, constant, green (no chroma),\n"
         "sheared (written with another stride), identical to an earlier file,\n"
-        "unfilled (a band never written), chroma-offset (the chroma rows lower\n"
-        "than their luma), torn (another picture from a row on), garbage (rows\n"
-        "no camera writes), doubled (each row written twice) or copied (rows of\n"
-        "an earlier file); warns of a dark, grey (no colour), bright or planar\n"
-        "(I420's layout) frame, and of one near-identical to the frame before it.\n"
+        "unfilled (a band never written), chroma-offset (the chroma rows lower or\n"
+        "higher than their luma), chroma-sheared (the chroma rows written with\n"
+        "another stride), not-nv12 (bytes of another format: raw, packed 4:2:2,\n"
+        "RGB, or a picture as chroma), small-frame (a smaller frame at the\n"
+        "buffer's start), torn (another picture from a row on), garbage (rows no\n"
+        "camera writes), doubled (each row written twice) or copied (rows of an\n"
+        "earlier file); warns of a dark, grey (no colour), bright or planar\n"
+        "(I420's layout) frame, and of one near-identical to the frame before it\n"
+        "where the pictures have detail.\n"
         "Exit status: 0 when every frame passes, 1 when one fails, 2 for a usage\n"
         "error, a file it cannot read or a report it cannot write.\n",
         program_name);
@@ -83,23 +90,34 @@ void print_usage()
     std::exit(status_trouble);
 }
 
+// A decimal number from 1 to max_side at text, digits only and no leading
+// zero; end is set past it. 0 when there is none such.
+long parse_side(const char *text, const char **end)
+{
+    long value = 0;
+    const char *at = text;
+    while (*at >= '0' && *at <= '9' && value <= max_side) {
+        value = value * 10 + (*at - '0');
+        ++at;
+    }
+    *end = at;
+    const bool well_formed = at != text && text[0] != '0' && value <= max_side;
+    return well_formed ? value : 0;
+}
+
 // "1920x1080": two even decimal numbers, each from 2 to max_side.
 bool parse_size(const char *text, frame_geometry *geometry)
 {
-    char *end = nullptr;
-    errno = 0;
-    const long width = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != 'x' || text[0] == '-' || text[0] == '+') {
+    const char *end = nullptr;
+    const long width = parse_side(text, &end);
+    if (width == 0 || *end != 'x') {
         return false;
     }
-    const char *height_text = end + 1;
-    const long height = std::strtol(height_text, &end, 10);
-    if (errno != 0 || end == height_text || *end != '\0' || height_text[0] == '-' ||
-        height_text[0] == '+') {
+    const long height = parse_side(end + 1, &end);
+    if (height == 0 || *end != '\0') {
         return false;
     }
-    const bool fits = width >= 2 && height >= 2 && width <= max_side && height <= max_side;
-    if (!fits || width % 2 != 0 || height % 2 != 0) {
+    if (width < 2 || height < 2 || width % 2 != 0 || height % 2 != 0) {
         return false;
     }
     *geometry = {width, height};
@@ -140,12 +158,12 @@ struct check_run {
     bool trouble; // a file it could not read, a picture it could not write
     bool out_of_memory;
     // With show: the terminal, and a frame not yet drawn, to be drawn with
-    // the next one.
+    // the next one: its report, the rows that takes, and its bytes.
     terminal_settings terminal;
-    preview_layout layout;
     bool has_pending;
     checked_frame pending;
-    preview_picture pending_picture;
+    long pending_rows;
+    unsigned char *pending_frame;
 };
 
 void report(check_run *run, checked_frame *frame)
@@ -161,41 +179,76 @@ void report(check_run *run, checked_frame *frame)
     frame->png_name = nullptr;
 }
 
+// The terminal rows a frame's report takes, from the report itself: the
+// pictures above it are made to leave room for it. -1 when there is no
+// memory for it.
+long report_rows(const check_run &run, const checked_frame &frame)
+{
+    char *text = nullptr;
+    std::size_t length = 0;
+    std::FILE *stream = open_memstream(&text, &length);
+    if (stream == nullptr) {
+        return -1;
+    }
+    print_text_frame(stream, frame, run.geometry);
+    const bool written = std::fclose(stream) == 0;
+    const long rows = written ? text_rows(run.terminal, text, length) : -1;
+    std::free(text);
+    return rows;
+}
+
+// Count pictures (the frame waiting, then the one just checked, if any)
+// laid out with their reports, drawn, then their reports. False when there
+// is no memory for them; the reports are printed all the same.
+bool draw_and_report(check_run *run, checked_frame *frame)
+{
+    const int count = frame != nullptr ? 2 : 1;
+    long rows = run->pending_rows;
+    const long frame_rows = frame != nullptr ? report_rows(*run, *frame) : 0;
+    bool drawn = rows >= 0 && frame_rows >= 0;
+    const preview_layout layout =
+        plan_preview(run->terminal, run->geometry, rows + frame_rows, count);
+    std::array<preview_picture, 2> pictures = {
+        {{run->pending.name, nullptr}, {frame != nullptr ? frame->name : "", nullptr}}};
+    drawn = drawn && make_preview(run->pending_frame, run->geometry, layout, &pictures[0]);
+    drawn = drawn && (frame == nullptr ||
+                      make_preview(run->frame_buffer, run->geometry, layout, &pictures[1]));
+    if (drawn) {
+        draw_previews(stdout, run->terminal, layout, pictures.data(), count);
+    }
+    report(run, &run->pending);
+    run->has_pending = false;
+    if (frame != nullptr) {
+        report(run, frame);
+    }
+    std::free(pictures[0].cells);
+    std::free(pictures[1].cells);
+    return drawn;
+}
+
 // The frame that waits for another to be drawn with, drawn alone, then its report.
 void flush_pending(check_run *run)
 {
-    if (!run->has_pending) {
-        return;
+    if (run->has_pending && !draw_and_report(run, nullptr)) {
+        run->out_of_memory = true;
     }
-    draw_previews(stdout, run->terminal, run->layout, &run->pending_picture, 1);
-    report(run, &run->pending);
-    std::free(run->pending_picture.cells);
-    run->has_pending = false;
 }
 
 // The pictures first, then the report lines, two frames at a time: side by
-// side where the terminal is wide enough, else one above the other.
+// side where the terminal is wide enough, else one above the other. The
+// first of two is kept until the second is checked.
 void show_and_report(check_run *run, checked_frame *frame)
 {
-    preview_picture picture{frame->name, nullptr};
-    if (!make_preview(run->frame_buffer, run->geometry, run->layout, &picture)) {
-        run->out_of_memory = true;
-        report(run, frame);
-        return;
-    }
     if (!run->has_pending) {
         run->pending = *frame;
-        run->pending_picture = picture;
+        run->pending_rows = report_rows(*run, *frame);
+        std::memcpy(run->pending_frame, run->frame_buffer, run->frame_size);
         run->has_pending = true;
         return;
     }
-    const std::array<preview_picture, 2> pair = {run->pending_picture, picture};
-    draw_previews(stdout, run->terminal, run->layout, pair.data(), 2);
-    report(run, &run->pending);
-    std::free(run->pending_picture.cells);
-    run->has_pending = false;
-    report(run, frame);
-    std::free(picture.cells);
+    if (!draw_and_report(run, frame)) {
+        run->out_of_memory = true;
+    }
 }
 
 void write_picture(check_run *run, checked_frame *frame)
@@ -252,6 +305,7 @@ void check_file(check_run *run, const char *name)
         frame.inspection.verdicts = verdict_wrong_size;
         frame.found_layout = find_padded_layout(frame.bytes, run->geometry, &frame.layout);
         frame.formats = formats_of_size(frame.bytes, run->geometry);
+        frame.nv12_size = nv12_size_of(frame.bytes);
         run->previous_name = nullptr;
         // A frame that cannot be shown gets its line after those drawn before it.
         flush_pending(run);
@@ -263,16 +317,27 @@ void check_file(check_run *run, const char *name)
     run->out_of_memory = !inspect_frame_rows(run->frame_buffer, run->geometry, &frame.inspection,
                                              run->row_digests) ||
                          !remember_digest(&run->digests, digest, name);
-    if (frame.identical_to == nullptr && !run->out_of_memory) {
+    // Bytes of another layout have no rows to compare.
+    if (frame.identical_to == nullptr && !run->out_of_memory &&
+        (frame.inspection.verdicts & verdict_not_nv12) == 0) {
         find_copied_rows(run, &frame);
     }
     if (frame.identical_to != nullptr) {
         frame.inspection.verdicts |= verdict_identical;
-    } else if (run->previous_name != nullptr) {
+    } else if (run->previous_name != nullptr &&
+               (frame.inspection.verdicts & verdict_not_nv12) == 0) {
+        // Bytes of another layout are no picture to compare.
         frame.psnr = frames_psnr(run->previous_buffer, run->frame_buffer, run->frame_size);
-        if (frame.psnr >= near_identical_psnr) {
+        detail_comparison detail{};
+        if (frame.psnr >= detail_compared_psnr) {
+            run->out_of_memory =
+                run->out_of_memory ||
+                !compare_detail(run->previous_buffer, run->frame_buffer, run->geometry, &detail);
+        }
+        if (detail.has_detail && detail.psnr >= near_identical_psnr) {
             frame.inspection.verdicts |= verdict_near_identical;
             frame.near_identical_to = run->previous_name;
+            frame.detail_psnr = detail.psnr;
         }
     }
     // A frame that fails still gets its picture: that is when one looks.
@@ -334,6 +399,9 @@ int main(int argc, char **argv)
             return status_trouble;
 #endif
             run.png = true;
+            // Under a file size limit a picture too large for it is a write
+            // that fails, told as any other, not the end of the check.
+            static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
             break;
         case option_show:
             run.show = true;
@@ -369,18 +437,22 @@ int main(int argc, char **argv)
     if (run.png) {
         run.pixels = static_cast<unsigned char *>(std::malloc(run.frame_size * 2));
     }
+    if (run.show) {
+        run.pending_frame = static_cast<unsigned char *>(std::malloc(run.frame_size));
+    }
     if (run.frame_buffer == nullptr || run.previous_buffer == nullptr ||
-        run.row_digests == nullptr || (run.png && run.pixels == nullptr)) {
+        run.row_digests == nullptr || (run.png && run.pixels == nullptr) ||
+        (run.show && run.pending_frame == nullptr)) {
         print_error("%s: not enough memory\n", program_name);
         std::free(run.row_digests);
         std::free(run.frame_buffer);
         std::free(run.previous_buffer);
         std::free(run.pixels);
+        std::free(run.pending_frame);
         return status_trouble;
     }
     if (run.show) {
         run.terminal = read_terminal_settings();
-        run.layout = plan_preview(run.terminal, run.geometry);
     }
     run.all_pass = true;
     if (run.json) {
@@ -399,6 +471,7 @@ int main(int argc, char **argv)
     std::free(run.frame_buffer);
     std::free(run.previous_buffer);
     std::free(run.pixels);
+    std::free(run.pending_frame);
     std::free(run.digests.entries);
     std::free(run.rows.slots);
     std::free(run.row_digests);

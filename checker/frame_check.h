@@ -35,12 +35,16 @@ enum verdict : unsigned {
     verdict_torn = 1U << 13,
     verdict_garbage = 1U << 14,
     verdict_doubled = 1U << 15,
+    verdict_chroma_sheared = 1U << 16,
+    verdict_not_nv12 = 1U << 17,
     verdict_copied = 1U << 18,
+    verdict_small_frame = 1U << 19,
 };
 constexpr unsigned failing_verdicts = verdict_wrong_size | verdict_zero | verdict_constant |
                                       verdict_green | verdict_sheared | verdict_identical |
                                       verdict_unfilled | verdict_chroma_offset | verdict_torn |
-                                      verdict_garbage | verdict_doubled | verdict_copied;
+                                      verdict_garbage | verdict_doubled | verdict_chroma_sheared |
+                                      verdict_not_nv12 | verdict_copied | verdict_small_frame;
 constexpr unsigned all_verdicts = failing_verdicts | verdict_dark | verdict_grey |
                                   verdict_near_identical | verdict_planar | verdict_bright;
 // The word for a single verdict bit, as the reports print it.
@@ -61,6 +65,8 @@ struct row_band {
     long last;
 };
 
+struct other_layout;
+
 struct frame_inspection {
     frame_figures figures;
     unsigned verdicts;       // of those a frame shows by itself: no wrong-size, no identical
@@ -69,9 +75,12 @@ struct frame_inspection {
     row_band unfilled_luma;  // with unfilled: the longest band of each plane never written
     row_band unfilled_chroma;
     long chroma_offset; // with chroma-offset: how many luma rows lower the chroma lies
-    long torn_row;      // with torn: the first row of the other picture
-    row_band garbage;   // with garbage: the longest band of it
-    row_band doubled;   // with doubled: the longest band, from the first row of its first pair
+    long chroma_stride; // with chroma-sheared: the stride the chroma rows were written with
+    const other_layout *looks_like; // with not-nv12: the layout the bytes have
+    frame_geometry held;            // with small-frame: the frame at the buffer's start
+    long torn_row;                  // with torn: the first row of the other picture
+    row_band garbage;               // with garbage: the longest band of it
+    row_band doubled; // with doubled: the longest band, from the first row of its first pair
 };
 
 // Luma means below and above which a frame is dark or bright.
@@ -88,21 +97,5 @@ bool inspect_frame(const unsigned char *frame, frame_geometry geometry,
 // in other frames.
 bool inspect_frame_rows(const unsigned char *frame, frame_geometry geometry,
                         frame_inspection *inspection, std::uint64_t *row_digests);
-
-// A padded layout that a file of this many bytes fits instead of the packed
-// one: the rows' stride and their number in each plane's full-height terms.
-struct padded_layout {
-    long stride;
-    long rows;
-};
-
-// Whether bytes fits the frame with its rows padded (a stride rounded up to a
-// multiple of 16 or 32, or any multiple of 64) or its height rounded up to a
-// multiple of 16 or 32; the smallest such layout is given.
-bool find_padded_layout(std::size_t bytes, frame_geometry geometry, padded_layout *layout);
-
-// The other common formats whose frame of this size has this many bytes, as
-// a list that ends in a null, or null for none.
-const char *const *formats_of_size(std::size_t bytes, frame_geometry geometry);
 
 #endif

@@ -1,6 +1,7 @@
-// An NV12 frame as RGB, as ffmpeg shows an untagged one: BT.601 colours in
-// limited range, the chroma interpolated between rows and repeated along a
-// row. For pictures and previews of frames.
+// An NV12 frame as RGB, as ffmpeg's exact conversion of an untagged one
+// (-sws_flags bicubic+accurate_rnd+full_chroma_int): BT.601 colours in
+// limited range, the chroma interpolated bicubically between rows and along
+// them. For pictures and previews of frames.
 #ifndef CHECKER_FRAME_PICTURE_H
 #define CHECKER_FRAME_PICTURE_H
 

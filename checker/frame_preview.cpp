@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include <langinfo.h>
 #include <sys/ioctl.h>
@@ -15,7 +16,11 @@ namespace {
 
 constexpr long default_columns = 80;
 constexpr long min_side_by_side_columns = 40;
+constexpr long min_picture_lines = 8;
 constexpr long gap_columns = 2;
+// Between two pictures side by side: a mid grey, so that two dark edges (or
+// two light ones) do not run together.
+constexpr rgb gap_colour = {128, 128, 128};
 // U+2580, the upper half block: its foreground is the cell's top half.
 constexpr const char *upper_half_block = "\xe2\x96\x80";
 
@@ -138,29 +143,89 @@ terminal_settings read_terminal_settings()
     return terminal;
 }
 
-preview_layout plan_preview(const terminal_settings &terminal, frame_geometry geometry)
+namespace {
+
+// The lines of a picture columns wide, its aspect ratio kept: a cell is about
+// twice as tall as it is wide, so a half block's two pixels are square and a
+// coloured space's one pixel is two rows high.
+long picture_lines(frame_geometry geometry, long columns)
 {
-    preview_layout layout{};
+    const long lines = (columns * geometry.height + geometry.width) / (2 * geometry.width);
+    return lines > 0 ? lines : 1;
+}
+
+// As many lines as there is room for, up to the whole picture, and never
+// under 8 where the picture has that many.
+long fitted_lines(long whole, long room)
+{
+    const long fitted = whole < room ? whole : room;
+    const long least = whole < min_picture_lines ? whole : min_picture_lines;
+    return fitted > least ? fitted : least;
+}
+
+} // namespace
+
+preview_layout plan_preview(const terminal_settings &terminal, frame_geometry geometry,
+                            long report_rows, int count)
+{
+    const long rows_a_line = terminal.utf8 ? 2 : 1;
     const long half = (terminal.columns - gap_columns) / 2;
+    preview_layout layout{};
     layout.side_by_side = half >= min_side_by_side_columns;
     layout.columns = layout.side_by_side ? half : terminal.columns;
-    // A cell is about twice as tall as it is wide: a half block's two
-    // pixels are square, a coloured space's one pixel is two rows high.
-    const long rows_a_line = terminal.utf8 ? 2 : 1;
-    const auto pixel_rows = [&](long columns) {
-        const long rows =
-            (columns * geometry.height * rows_a_line / 2 + geometry.width / 2) / geometry.width;
-        const long lines = (rows + rows_a_line - 1) / rows_a_line;
-        return (lines > 0 ? lines : 1) * rows_a_line;
-    };
-    layout.pixel_rows = pixel_rows(layout.columns);
-    // No taller than the terminal, with the name's line under it.
-    if (terminal.lines > 1 && layout.pixel_rows / rows_a_line > terminal.lines - 1) {
-        layout.pixel_rows = (terminal.lines - 1) * rows_a_line;
-        layout.columns = layout.pixel_rows * 2 * geometry.width / (geometry.height * rows_a_line);
-        layout.columns = layout.columns > 0 ? layout.columns : 1;
+    long lines = picture_lines(geometry, layout.columns);
+    if (terminal.lines > 0) {
+        // All but the report's rows, a name's line under each row of
+        // pictures and the cursor's line after the report.
+        const long room = terminal.lines - 1 - report_rows;
+        const long beside = fitted_lines(picture_lines(geometry, half), room - 1);
+        if (count == 2 && !layout.side_by_side) {
+            const long stacked =
+                fitted_lines(picture_lines(geometry, terminal.columns), (room - 2) / 2);
+            layout.side_by_side = beside >= stacked;
+            layout.columns = layout.side_by_side ? half : terminal.columns;
+            lines = layout.side_by_side ? beside : stacked;
+        } else {
+            lines = fitted_lines(picture_lines(geometry, layout.columns), room - 1);
+        }
+        if (lines < picture_lines(geometry, layout.columns)) {
+            const long columns = lines * 2 * geometry.width / geometry.height;
+            layout.columns = columns < layout.columns ? columns : layout.columns;
+        }
     }
+    layout.columns = layout.columns > 0 ? layout.columns : 1;
+    layout.pixel_rows = lines * rows_a_line;
     return layout;
+}
+
+long text_rows(const terminal_settings &terminal, const char *text, std::size_t length)
+{
+    long rows = 0;
+    long line_columns = 0;
+    std::mbstate_t state{};
+    for (std::size_t at = 0; at < length;) {
+        if (text[at] == '\n') {
+            rows +=
+                line_columns == 0 ? 1 : (line_columns + terminal.columns - 1) / terminal.columns;
+            line_columns = 0;
+            ++at;
+            continue;
+        }
+        wchar_t character = 0;
+        const std::size_t size = std::mbrtowc(&character, text + at, length - at, &state);
+        if (size == 0 || size > length - at) {
+            // Not a character of the locale: a byte the terminal shows as one.
+            state = std::mbstate_t{};
+            ++line_columns;
+            ++at;
+            continue;
+        }
+        const int width = wcwidth(character);
+        line_columns += width >= 0 ? width : 1;
+        at += size;
+    }
+    // A last line without its newline, if any.
+    return rows + (line_columns + terminal.columns - 1) / terminal.columns;
 }
 
 bool make_preview(const unsigned char *frame, frame_geometry geometry, const preview_layout &layout,
@@ -185,7 +250,8 @@ void draw_row(std::FILE *out, const terminal_settings &terminal, const preview_l
     for (long line = 0; line < layout.pixel_rows / rows_a_line; ++line) {
         for (int index = 0; index < count; ++index) {
             if (index > 0) {
-                print_to(out, "%*s", static_cast<int>(gap_columns), "");
+                print_colour(out, terminal, "48", gap_colour);
+                print_to(out, "%*s\x1b[0m", static_cast<int>(gap_columns), "");
             }
             const rgb *top = pictures[index].cells + line * rows_a_line * layout.columns;
             const rgb *bottom = top + (rows_a_line - 1) * layout.columns;

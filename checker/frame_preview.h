@@ -3,6 +3,7 @@
 #ifndef CHECKER_FRAME_PREVIEW_H
 #define CHECKER_FRAME_PREVIEW_H
 
+#include <cstddef>
 #include <cstdio>
 
 #include "frame_check.h"
@@ -21,14 +22,23 @@ struct terminal_settings {
 terminal_settings read_terminal_settings();
 
 // How the pictures are laid out: side by side when each can be at least
-// 40 columns wide, else one above the other.
+// 40 columns wide, else one above the other. Where the terminal's height is
+// known, the pictures, their names and the report's rows fit it: the
+// pictures made smaller, and side by side below 40 columns too when one
+// above the other would be smaller still; never under 8 lines, where the
+// width holds that.
 struct preview_layout {
     bool side_by_side;
     long columns;    // of each picture
     long pixel_rows; // of each picture: two a line in half blocks, else one
 };
 
-preview_layout plan_preview(const terminal_settings &terminal, frame_geometry geometry);
+preview_layout plan_preview(const terminal_settings &terminal, frame_geometry geometry,
+                            long report_rows, int count);
+
+// The terminal rows that length bytes of text take, its lines wrapped at the
+// terminal's width.
+long text_rows(const terminal_settings &terminal, const char *text, std::size_t length);
 
 // A frame's thumbnail for the layout: columns x pixel_rows cells.
 struct preview_picture {
@@ -40,7 +50,8 @@ bool make_preview(const unsigned char *frame, frame_geometry geometry, const pre
                   preview_picture *picture);
 
 // Draws count pictures (1 or 2), side by side or one above the other as the
-// layout says, each with its name under it.
+// layout says, each with its name under it, and a gap of a colour of its
+// own between two side by side.
 void draw_previews(std::FILE *out, const terminal_settings &terminal, const preview_layout &layout,
                    const preview_picture *pictures, int count);
 

@@ -52,6 +52,12 @@ void print_wrong_size(std::FILE *out, const checked_frame &frame, frame_geometry
         print_choices(out, frame.formats);
         print_text(out, " frame");
     }
+    if (frame.nv12_size != nullptr) {
+        const char *lead = frame.formats != nullptr ? ", or of"
+                           : frame.found_layout     ? ", or is the size of"
+                                                    : ": it is the size of";
+        print_to(out, "%s a %s NV12 frame", lead, frame.nv12_size);
+    }
 }
 
 void print_unfilled(std::FILE *out, const frame_inspection &inspection, frame_geometry geometry)
@@ -131,15 +137,24 @@ void print_meaning(std::FILE *out, unsigned verdict, const checked_frame &frame,
         print_unfilled(out, inspection, geometry);
         break;
     case verdict_chroma_offset:
-        print_to(
-            out,
-            "the chroma lines up %ld rows lower: the library padded the luma plane to %ld rows",
-            inspection.chroma_offset, geometry.height + inspection.chroma_offset / 2);
+        if (inspection.chroma_offset > 0) {
+            print_to(
+                out,
+                "the chroma lines up %ld rows lower: the library padded the luma plane to %ld rows",
+                inspection.chroma_offset, geometry.height + inspection.chroma_offset / 2);
+        } else {
+            print_to(out,
+                     "the chroma lines up %ld rows higher: the luma plane starts %ld rows into the "
+                     "buffer, after rows of something else (a sensor's embedded data, a header), "
+                     "while the chroma lies where NV12 puts it",
+                     -inspection.chroma_offset, -inspection.chroma_offset);
+        }
         break;
     case verdict_near_identical:
         print_to(out, "PSNR %.2f dB against ", frame.psnr);
         print_name(out, frame.near_identical_to);
-        print_text(out, ": both handles may read one sensor, or both cameras see a plain surface");
+        print_to(out, ": both handles may read one sensor (%.2f dB where the pictures have detail)",
+                 frame.detail_psnr);
         break;
     case verdict_planar:
         print_text(out, "the chroma holds two planes one after the other, as I420 or YV12 lay "
@@ -173,6 +188,22 @@ void print_meaning(std::FILE *out, unsigned verdict, const checked_frame &frame,
         print_name(out, frame.copied_from);
         print_text(out, ": the library wrote part of the other frame into this buffer, or both "
                         "buffers share memory");
+        break;
+    case verdict_chroma_sheared:
+        print_to(out,
+                 "the chroma rows line up at stride %ld: the library wrote the chroma plane with "
+                 "rows %ld bytes apart, not %ld, though the luma rows are right",
+                 inspection.chroma_stride, inspection.chroma_stride, geometry.width);
+        break;
+    case verdict_not_nv12:
+        print_to(out, "the bytes look like %s", inspection.looks_like->meaning);
+        break;
+    case verdict_small_frame:
+        print_to(out,
+                 "the buffer holds a %ldx%ld NV12 frame at its start, its rows %ld bytes apart: "
+                 "the camera delivered a smaller frame than the %ldx%ld asked for",
+                 inspection.held.width, inspection.held.height, inspection.held.width,
+                 geometry.width, geometry.height);
         break;
     default:
         break;
@@ -329,6 +360,9 @@ void print_json_frame(std::FILE *out, const checked_frame &frame, std::size_t in
         }
         print_text(out, "]");
     }
+    if ((verdicts & verdict_wrong_size) != 0 && frame.nv12_size != nullptr) {
+        print_to(out, ", \"nv12_sizes\": [\"%s\"]", frame.nv12_size);
+    }
     if ((verdicts & verdict_identical) != 0) {
         print_text(out, ", \"identical_to\": ");
         print_json_string(out, frame.identical_to);
@@ -351,7 +385,7 @@ void print_json_frame(std::FILE *out, const checked_frame &frame, std::size_t in
     if ((verdicts & verdict_near_identical) != 0) {
         print_text(out, ", \"near_identical_to\": ");
         print_json_string(out, frame.near_identical_to);
-        print_to(out, ", \"psnr\": %.2f", frame.psnr);
+        print_to(out, ", \"psnr\": %.2f, \"detail_psnr\": %.2f", frame.psnr, frame.detail_psnr);
     }
     if ((verdicts & verdict_torn) != 0) {
         print_to(out, ", \"torn\": %ld", frame.inspection.torn_row);
@@ -362,10 +396,20 @@ void print_json_frame(std::FILE *out, const checked_frame &frame, std::size_t in
     if ((verdicts & verdict_doubled) != 0) {
         print_json_band(out, "doubled", frame.inspection.doubled, ", ");
     }
+    if ((verdicts & verdict_chroma_sheared) != 0) {
+        print_to(out, ", \"chroma_stride\": %ld", frame.inspection.chroma_stride);
+    }
+    if ((verdicts & verdict_not_nv12) != 0) {
+        print_to(out, ", \"looks_like\": \"%s\"", frame.inspection.looks_like->word);
+    }
     if ((verdicts & verdict_copied) != 0) {
         print_text(out, ", \"copied_from\": ");
         print_json_string(out, frame.copied_from);
         print_json_band(out, "copied_rows", frame.copied_rows, ", ");
+    }
+    if ((verdicts & verdict_small_frame) != 0) {
+        print_to(out, ", \"holds\": [%ld, %ld]", frame.inspection.held.width,
+                 frame.inspection.held.height);
     }
     if (frame.png_name != nullptr) {
         print_text(out, ", \"png\": ");

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "frame_check.h"
+#include "frame_layout.h"
 
 // All that is known of one file once it is checked.
 struct checked_frame {
@@ -21,6 +22,8 @@ struct checked_frame {
     const char *near_identical_to; // with near-identical
     double psnr;                   // with near-identical
     const char *png_name;          // the picture written of it, if one was
+    double detail_psnr;            // with near-identical: where the pictures have detail
+    const char *nv12_size;         // with wrong-size: a common size whose NV12 frame it is
     const char *copied_from;       // with copied
     row_band copied_rows;          // with copied: the longest band of rows found in copied_from
 };

@@ -8,29 +8,7 @@
 #include <cstdint>
 
 #include "frame_check.h"
-
-// What one pass over the rows finds, kept for the verdicts that look at
-// rows and bands of rows.
-struct row_figures {
-    unsigned char *luma_min;     // a row
-    unsigned char *luma_max;     // a row
-    std::uint32_t *chroma_u_sum; // a chroma row
-    std::uint32_t *chroma_v_sum;
-    unsigned char *chroma_uniform; // a chroma row whose pairs are all one pair
-    std::uint32_t *luma_blocks;    // a chroma row's two luma rows, offset_blocks a row
-    std::uint32_t *u_blocks;
-    std::uint32_t *v_blocks;
-    long block_width;
-    long block_count;
-    // Allocated apart, by allocate_row_detail.
-    std::uint32_t *luma_sum;      // a row
-    std::uint64_t *luma_digest;   // a row
-    std::uint32_t *luma_extrema;  // a row: samples above or below both neighbours
-    std::uint32_t *luma_relief;   // a row: how many levels its blocks' means span
-    std::int32_t *detail_product; // detail_blocks a row: the detail's product with the row above
-    std::int32_t *detail_energy;  // detail_blocks a row: the detail's own square
-    std::int16_t *detail_scratch; // the detail of this row and the one above, this row's pair sums
-};
+#include "row_figures.h"
 
 // The row's detail is measured in this many blocks across it.
 constexpr long detail_blocks = 16;

@@ -53,6 +53,9 @@ void PrintTo(output_to where, std::ostream *out)
     case output_to::full_device:
         *out << "/dev/full";
         break;
+    case output_to::nonblocking_pipe_read_late:
+        *out << "non-blocking pipe read late";
+        break;
     }
 }
 

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -75,7 +77,7 @@ json_frame frame_in_json(const std::string &json, std::size_t index)
     }
     static const std::regex verdicts_pattern(R"re("verdicts": \[([^\]]*)\])re");
     if (std::regex_search(line, match, verdicts_pattern)) {
-        static const std::regex word("\"([a-z-]+)\"");
+        static const std::regex word("\"([a-z0-9-]+)\"");
         const std::string list = match[1];
         for (std::sregex_iterator at(list.begin(), list.end(), word), end; at != end; ++at) {
             frame.verdicts.push_back((*at)[1]);
@@ -93,8 +95,9 @@ json_frame frame_in_json(const std::string &json, std::size_t index)
 }
 
 const std::vector<std::string> failing_words = {
-    "wrong-size", "zero",          "constant", "green",   "sheared", "identical",
-    "unfilled",   "chroma-offset", "torn",     "garbage", "doubled", "copied"};
+    "wrong-size", "zero",           "constant",      "green",  "sheared",
+    "identical",  "unfilled",       "chroma-offset", "torn",   "garbage",
+    "doubled",    "chroma-sheared", "not-nv12",      "copied", "small-frame"};
 
 std::vector<std::string> failing_verdicts_of(const json_frame &frame)
 {
@@ -110,12 +113,13 @@ std::vector<std::string> failing_verdicts_of(const json_frame &frame)
 }
 
 // ffmpeg's signalstats of a raw NV12 frame.
-figures signalstats(const std::string &dir, const std::string &file)
+figures signalstats(const std::string &dir, const std::string &file,
+                    const std::string &size = "1920x1080")
 {
-    const program_result result = run_native(
-        dir, ffmpeg_path,
-        {"-v", "error", "-f", "rawvideo", "-pixel_format", "nv12", "-video_size", "1920x1080", "-i",
-         file, "-vf", "signalstats,metadata=print:file=-", "-f", "null", "-"});
+    const program_result result =
+        run_native(dir, ffmpeg_path,
+                   {"-v", "error", "-f", "rawvideo", "-pixel_format", "nv12", "-video_size", size,
+                    "-i", file, "-vf", "signalstats,metadata=print:file=-", "-f", "null", "-"});
     std::map<std::string, double> values;
     static const std::regex entry(R"re(lavfi\.signalstats\.([A-Z]+)=([0-9.]+))re");
     for (std::sregex_iterator at(result.out.begin(), result.out.end(), entry), end; at != end;
@@ -214,6 +218,7 @@ struct picture_case {
     const char *name;
     std::string ffmpeg_source; // empty: made by make
     std::string (*make)();
+    std::string size = "1920x1080";
 };
 
 void PrintTo(const picture_case &row, std::ostream *out)
@@ -233,6 +238,13 @@ const std::vector<picture_case> picture_cases = {
     // strides a library pads to would take it for one.
     {"diagonal_stripes_45_degrees", "", [] { return diagonal_stripes(1, 8); }},
     {"diagonal_stripes_that_fit_a_stride", "", [] { return diagonal_stripes(2, 7); }},
+    // Stripes that move 8 and 12 pixels a row, which line up as well at the
+    // padded strides 1936 and 1968 as at the width less their step.
+    {"diagonal_stripes_moving_8_pixels_a_row", "", [] { return diagonal_stripes(8, 12); }},
+    {"diagonal_stripes_moving_12_pixels_a_row", "", [] { return diagonal_stripes(12, 10); }},
+    // Rows of 1640 bytes, which end 8 bytes past their last whole 16.
+    {"testsrc2_1640x1232_with_sensor_noise", "testsrc2=size=1640x1232,noise=alls=10:allf=t",
+     nullptr, "1640x1232"},
     // A sensor's grain as strong as real sensors give it, over a picture.
     {"testsrc2_with_real_sensor_noise", "testsrc2=size=1920x1080,noise=alls=10:allf=t", nullptr},
     {"dark_mandelbrot", "mandelbrot=size=1920x1080,lutyuv=y=val/4", nullptr},
@@ -267,10 +279,14 @@ TEST_P(real_picture, passes_with_ffmpegs_figures)
     scratch_dir scratch;
     const std::string frame =
         row.ffmpeg_source.empty() ? row.make() : ffmpeg_frame(scratch.path, row.ffmpeg_source);
-    ASSERT_EQ(frame.size(), frame_bytes) << "ffmpeg made no frame of " << row.ffmpeg_source;
+    const std::size_t width = std::stoul(row.size);
+    const std::size_t height = std::stoul(row.size.substr(row.size.find('x') + 1));
+    ASSERT_EQ(frame.size(), width * height * 3 / 2)
+        << "ffmpeg made no frame of " << row.ffmpeg_source;
     write_file(scratch.path + "/picture.yuv", frame);
 
-    const program_result result = run_checker(scratch.path, {"--json", "picture.yuv"});
+    const program_result result =
+        run_checker(scratch.path, {"--json", "--size", row.size, "picture.yuv"});
     EXPECT_EQ(result.shell_status, 0) << result.out << result.err;
     EXPECT_EQ(result.err, "");
     const json_frame seen = frame_in_json(result.out, 0);
@@ -284,7 +300,7 @@ TEST_P(real_picture, passes_with_ffmpegs_figures)
         return; // nothing here to measure the figures with
     }
     // signalstats prints six significant digits, the checker three decimals.
-    const figures expected = signalstats(scratch.path, "picture.yuv");
+    const figures expected = signalstats(scratch.path, "picture.yuv", row.size);
     EXPECT_EQ(seen.seen.y_min, expected.y_min);
     EXPECT_EQ(seen.seen.y_max, expected.y_max);
     EXPECT_NEAR(seen.seen.y_mean, expected.y_mean, 0.001);
@@ -623,6 +639,26 @@ const std::vector<fault_case> fault_cases = {
      "2073600 bytes, not the 3110400 of a 1920x1080 NV12 frame: it is the size of a 1920x1080 "
      "GREY frame",
      R"("formats": ["GREY"])"},
+    // The stand-in's bars, whose rows repeat, at the start of the buffer.
+    {"stand_in_640x480_at_start",
+     [](const std::string &) {
+         std::string buffer(frame_bytes, '\0');
+         fill_test_pattern(buffer.data(), 640, 480, 0);
+         return buffer;
+     },
+     {"green", "dark", "unfilled", "small-frame"},
+     "",
+     1,
+     "small-frame: the buffer holds a 640x480 NV12 frame at its start",
+     R"("holds": [640, 480])"},
+    {"a_1280x720_frame",
+     [](const std::string &good) { return good.substr(0, std::size_t{1280} * 720 * 3 / 2); },
+     {"wrong-size"},
+     "",
+     1,
+     "1382400 bytes, not the 3110400 of a 1920x1080 NV12 frame: it is the size of a 1280x720 "
+     "NV12 frame",
+     R"("nv12_sizes": ["1280x720"])"},
     {"rgba_sized",
      [](const std::string &good) { return good + good + good.substr(0, luma_bytes); },
      {"wrong-size"},
@@ -676,6 +712,238 @@ TEST_P(faulty_frame, gets_its_verdict_and_status)
 
 INSTANTIATE_TEST_SUITE_P(made_from_testsrc2, faulty_frame, testing::ValuesIn(fault_cases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// One of the desktop's photographs as an NV12 frame of 1920x1080, scaled to
+// cover it and cropped, through an ffmpeg filter after that (a sensor's
+// noise, say); "" when ffmpeg or the photograph is missing.
+std::string photo_frame(const std::string &dir, const std::string &photo,
+                        const std::string &filter = "")
+{
+    const std::string path = "/usr/share/backgrounds/mate/nature/" + photo;
+    if (!have_ffmpeg() || !fs::exists(path)) {
+        return "";
+    }
+    const std::string file = dir + "/photo.yuv";
+    const program_result result =
+        run_native(dir, ffmpeg_path,
+                   {"-v", "error", "-i", path, "-vf",
+                    "scale=1920:1080:force_original_aspect_ratio=increase,crop=1920:1080" +
+                        (filter.empty() ? "" : "," + filter),
+                    "-frames:v", "1", "-pix_fmt", "nv12", "-f", "rawvideo", "-y", file});
+    return result.shell_status == 0 ? read_file(file) : "";
+}
+
+// A fault at the edge of what tells it, each frame checked alone: the
+// verdicts it must get and those it must not, and what its JSON must say.
+struct edge_case {
+    const char *name;
+    std::string (*make)(const std::string &dir); // "" when it cannot be made here
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+    std::string json;
+    std::string size = "1920x1080";
+};
+
+void PrintTo(const edge_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+// A buffer of zeros but count bytes at the start, two thirds of them the
+// luma plane's and a third the chroma plane's: a library that began to
+// fill it and stopped.
+std::string zero_but(std::size_t count)
+{
+    std::string frame(frame_bytes, '\0');
+    frame.replace(0, count * 2 / 3, count * 2 / 3, static_cast<char>(90));
+    frame.replace(luma_bytes, count - count * 2 / 3, count - count * 2 / 3, static_cast<char>(140));
+    return frame;
+}
+
+// A photograph in grey, tinted with one Cb and Cr throughout, with luma rows
+// 500-599 left 0.
+std::string tinted_with_a_black_band(const std::string &dir, char u, char v)
+{
+    const std::string photo = photo_frame(dir, "Garden.jpg");
+    return photo.empty() ? "" : with_rows_zeroed(with_chroma(photo, u, v), 500, 599, true, false);
+}
+
+// Only the last 8 of 1640 columns carry the picture, the rest black at 0;
+// re-laid with stride 3280, every other row of the buffer padding of 0.
+std::string edge_column_at_twice_the_width()
+{
+    constexpr std::size_t width = 1640;
+    constexpr std::size_t rows = 1232 * 3 / 2;
+    std::string frame(width * rows, '\0');
+    for (std::size_t row = 0; row < 1232; ++row) {
+        frame.replace(row * width + width - 8, 8, 8, static_cast<char>(235));
+    }
+    std::fill(frame.begin() + 1232 * width, frame.end(), static_cast<char>(128));
+    std::string written(frame.size(), '\0');
+    for (std::size_t row = 0; 2 * row * width < written.size(); ++row) {
+        written.replace(2 * row * width, width, frame, row * width, width);
+    }
+    return written;
+}
+
+const std::vector<edge_case> edge_cases = {
+    // One stray byte in 10,000 of each plane is still a buffer never
+    // filled; a few more is not.
+    {"zero_but_300_bytes",
+     [](const std::string &) { return zero_but(300); },
+     {"zero"},
+     {"unfilled"},
+     ""},
+    {"zero_but_1000_bytes",
+     [](const std::string &) { return zero_but(1000); },
+     {"unfilled", "dark"},
+     {"zero"},
+     ""},
+    // Chroma 13 levels off grey is a colour, under which rows of 0 were never
+    // written; 6 levels off is grey, over which they are black.
+    {"black_band_under_a_light_tint",
+     [](const std::string &dir) {
+         return tinted_with_a_black_band(dir, static_cast<char>(141), static_cast<char>(117));
+     },
+     {"unfilled"},
+     {},
+     R"("unfilled": {"luma": [500, 599]})"},
+    {"black_band_under_a_near_grey",
+     [](const std::string &dir) {
+         return tinted_with_a_black_band(dir, static_cast<char>(134), static_cast<char>(122));
+     },
+     {},
+     {"unfilled"},
+     ""},
+    // The narrowest band that counts: 4 luma rows and their 2 chroma rows.
+    {"band_of_4_rows",
+     [](const std::string &dir) {
+         const std::string photo = photo_frame(dir, "Garden.jpg");
+         return photo.empty() ? "" : with_rows_zeroed(photo, 600, 603, true, true);
+     },
+     {"unfilled"},
+     {},
+     R"("unfilled": {"luma": [600, 603], "chroma": [600, 603]})"},
+    // The chroma after a luma plane padded to heights of 8 rows more each.
+    {"luma_padded_to_1096",
+     [](const std::string &dir) {
+         const std::string photo = photo_frame(dir, "Garden.jpg");
+         return photo.empty() ? "" : with_luma_padded_to(photo, 1096, true);
+     },
+     {"chroma-offset"},
+     {},
+     R"("chroma_offset": 32)"},
+    {"luma_padded_to_1112",
+     [](const std::string &dir) {
+         const std::string photo = photo_frame(dir, "Garden.jpg");
+         return photo.empty() ? "" : with_luma_padded_to(photo, 1112, true);
+     },
+     {"chroma-offset"},
+     {},
+     R"("chroma_offset": 64)"},
+    {"luma_padded_to_1128",
+     [](const std::string &dir) {
+         const std::string photo = photo_frame(dir, "Garden.jpg");
+         return photo.empty() ? "" : with_luma_padded_to(photo, 1128, true);
+     },
+     {"chroma-offset"},
+     {},
+     R"("chroma_offset": 96)"},
+    // A photograph under a sensor's noise in I420's layout.
+    {"noisy_i420",
+     [](const std::string &dir) {
+         const std::string photo = photo_frame(dir, "Garden.jpg", "noise=alls=10:allf=t");
+         return photo.empty() ? "" : as_i420(photo);
+     },
+     {"planar"},
+     {},
+     ""},
+    // Chroma written for the first 200 rows only: unfilled, not luma alone.
+    {"chroma_stops_after_200_rows",
+     [](const std::string &dir) {
+         const std::string photo = photo_frame(dir, "Garden.jpg");
+         return photo.empty() ? "" : with_rows_zeroed(photo, 200, 1079, false, true);
+     },
+     {"unfilled"},
+     {"green"},
+     R"("unfilled": {"chroma": [200, 1079]})"},
+    // A shear that only the last 8 columns of 1640, past the last whole 16 bytes, show.
+    {"sheared_in_the_last_columns_alone",
+     [](const std::string &) { return edge_column_at_twice_the_width(); },
+     {"sheared"},
+     {},
+     R"("stride": 3280)",
+     "1640x1232"},
+};
+
+class frame_at_the_edge : public testing::TestWithParam<edge_case> {};
+
+TEST_P(frame_at_the_edge, gets_the_verdict_that_tells_it)
+{
+    const edge_case &row = GetParam();
+    scratch_dir scratch;
+    const std::string frame = row.make(scratch.path);
+    if (frame.empty()) {
+        GTEST_SKIP() << "no ffmpeg or no photograph (mate-backgrounds) to make the frame";
+    }
+    write_file(scratch.path + "/frame.yuv", frame);
+    const program_result result =
+        run_checker(scratch.path, {"--json", "--size", row.size, "frame.yuv"});
+    const json_frame seen = frame_in_json(result.out, 0);
+    ASSERT_TRUE(seen.has_figures) << result.out << result.err;
+    EXPECT_EQ(result.shell_status, failing_verdicts_of(seen).empty() ? 0 : 1);
+    for (const std::string &verdict : row.present) {
+        EXPECT_NE(std::find(seen.verdicts.begin(), seen.verdicts.end(), verdict),
+                  seen.verdicts.end())
+            << verdict << " missing: " << seen.line;
+    }
+    for (const std::string &verdict : row.absent) {
+        EXPECT_EQ(std::find(seen.verdicts.begin(), seen.verdicts.end(), verdict),
+                  seen.verdicts.end())
+            << verdict << " given: " << seen.line;
+    }
+    EXPECT_NE(seen.line.find(row.json), std::string::npos) << seen.line;
+}
+
+INSTANTIATE_TEST_SUITE_P(alone, frame_at_the_edge, testing::ValuesIn(edge_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Two full-size frames whose first 2 MiB differ by a number of levels a
+// byte: the PSNR of the second against the first, from every squared
+// difference however many add up (64 levels over 2 MiB pass 2^32).
+TEST(checker, measures_the_psnr_of_frames_far_apart)
+{
+    scratch_dir scratch;
+    const std::string first = photo_frame(scratch.path, "Garden.jpg");
+    if (first.empty()) {
+        GTEST_SKIP() << "no ffmpeg or no photograph (mate-backgrounds) to make the frame";
+    }
+    write_file(scratch.path + "/first.yuv", first);
+    constexpr std::size_t changed = std::size_t{2} << 20U;
+    for (const int levels : {4, 64}) {
+        std::string second = first;
+        for (std::size_t at = 0; at < changed; ++at) {
+            const int value = static_cast<unsigned char>(first[at]);
+            second[at] = static_cast<char>(value < 128 ? value + levels : value - levels);
+        }
+        write_file(scratch.path + "/second.yuv", second);
+        const program_result result =
+            run_checker(scratch.path, {"--json", "first.yuv", "second.yuv"});
+        const json_frame seen = frame_in_json(result.out, 1);
+        const double mean_squared =
+            static_cast<double>(levels * levels) * changed / static_cast<double>(frame_bytes);
+        const double psnr = 10 * std::log10(255.0 * 255.0 / mean_squared);
+        if (psnr >= 28) {
+            std::smatch match;
+            ASSERT_TRUE(std::regex_search(seen.line, match, std::regex(R"re("psnr": ([0-9.]+))re")))
+                << seen.line;
+            EXPECT_NEAR(std::stod(match[1]), psnr, 0.01) << levels;
+        } else {
+            EXPECT_EQ(std::count(seen.verdicts.begin(), seen.verdicts.end(), "near-identical"), 0)
+                << levels << " levels, PSNR " << psnr << " dB: " << seen.line;
+        }
+    }
+}
 
 // Debian's mate-backgrounds photographs (tests/make_photographs.sh), one at
 // a time: scaled and cropped to 1920x1080 by ffmpeg, the filters given
@@ -1068,6 +1336,12 @@ const std::vector<trouble_case> trouble_cases = {
     {"fifo", {"a_fifo", "good.yuv"}, "a_fifo: not a regular file"},
     {"no_permission", {"unreadable.yuv", "good.yuv"}, "unreadable.yuv: Permission denied"},
     {"odd_width", {"--size", "1919x1080", "good.yuv"}, "--size takes WIDTHxHEIGHT, both even"},
+    {"odd_height", {"--size", "1920x1079", "good.yuv"}, "not '1920x1079'"},
+    {"space_before_width", {"--size", " 1920x1080", "good.yuv"}, "not ' 1920x1080'"},
+    {"space_before_height", {"--size", "1920x 1080", "good.yuv"}, "not '1920x 1080'"},
+    {"plus_before_height", {"--size", "1920x+1080", "good.yuv"}, "not '1920x+1080'"},
+    {"leading_zeros", {"--size", "01920x01080", "good.yuv"}, "not '01920x01080'"},
+    {"leading_zero_in_height", {"--size", "1920x01080", "good.yuv"}, "not '1920x01080'"},
     {"no_height", {"--size=1920x", "good.yuv"}, "not '1920x'"},
     {"negative", {"--size", "-1920x1080", "good.yuv"}, "not '-1920x1080'"},
     {"huge", {"--size", "99999999999999999999x2", "good.yuv"}, "--size takes WIDTHxHEIGHT"},
@@ -1113,6 +1387,234 @@ TEST_P(checker_trouble, ends_with_status_2_naming_it)
 
 INSTANTIATE_TEST_SUITE_P(files_and_usage, checker_trouble, testing::ValuesIn(trouble_cases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Small frames for runs over many files: each index its own picture, a
+// gradient under noise that no two indices share.
+constexpr int small_side = 64;
+constexpr std::size_t small_frame_bytes = std::size_t{small_side} * small_side * 3 / 2;
+
+std::string small_picture(unsigned index)
+{
+    constexpr std::size_t small_luma_bytes = std::size_t{small_side} * small_side;
+    std::string frame(small_frame_bytes, '\0');
+    unsigned state = 2654435761U * (index + 1);
+    const auto noise = [&state](unsigned range) {
+        state = state * 1103515245U + 12345U;
+        return (state >> 16U) % range;
+    };
+    for (std::size_t at = 0; at < small_luma_bytes; ++at) {
+        const std::size_t level = 40 + at / small_side + at % small_side + noise(60);
+        frame[at] = static_cast<char>(level);
+    }
+    for (std::size_t at = small_luma_bytes; at < small_frame_bytes; ++at) {
+        frame[at] = static_cast<char>(100 + noise(56));
+    }
+    return frame;
+}
+
+// The same picture read again by a sensor: every luma byte one level off.
+std::string read_again(const std::string &frame)
+{
+    std::string again = frame;
+    for (std::size_t at = 0; at < std::size_t{small_side} * small_side; ++at) {
+        again[at] = static_cast<char>(frame[at] + (at % 2 == 0 ? 1 : -1));
+    }
+    return again;
+}
+
+// Runs over several files at once: copies named after the first of them,
+// however many files came before; an earlier file changed since it was read;
+// a file that shrinks while it is read; and an unreadable file between two
+// frames, which leaves no frame before the next to compare it with.
+struct file_list_case {
+    const char *name;
+    // Writes the files into the directory; gives the checker's arguments after --json.
+    std::vector<std::string> (*make)(const std::string &dir);
+    // At the first read of the first file, the second is cut or grown to size.
+    std::string resize_when_read;
+    std::string resize_file;
+    std::size_t resize_to;
+    int shell_status;
+    std::string error; // standard error holds it; empty for none at all
+    // Frames by their place in the report: their verdicts and the file they copy.
+    std::vector<std::tuple<std::size_t, std::vector<std::string>, std::string>> frames;
+};
+
+void PrintTo(const file_list_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const std::vector<file_list_case> file_list_cases = {
+    {"three_copies",
+     [](const std::string &dir) {
+         for (const char *name : {"a.yuv", "b.yuv", "c.yuv"}) {
+             write_file(dir + "/" + name, small_picture(0));
+         }
+         return std::vector<std::string>{"a.yuv", "b.yuv", "c.yuv"};
+     },
+     "",
+     "",
+     0,
+     1,
+     "",
+     {{0, {}, ""}, {1, {"identical"}, "a.yuv"}, {2, {"identical"}, "a.yuv"}}},
+    {"copies_after_100_files",
+     [](const std::string &dir) {
+         std::vector<std::string> names;
+         for (unsigned index = 0; index < 100; ++index) {
+             names.push_back("frame" + std::to_string(index) + ".yuv");
+             write_file(dir + "/" + names.back(), small_picture(index));
+         }
+         write_file(dir + "/copy_of_0.yuv", small_picture(0));
+         write_file(dir + "/copy_of_70.yuv", small_picture(70));
+         names.emplace_back("copy_of_0.yuv");
+         names.emplace_back("copy_of_70.yuv");
+         return names;
+     },
+     "",
+     "",
+     0,
+     1,
+     "",
+     {{0, {}, ""},
+      {70, {}, ""},
+      {99, {}, ""},
+      {100, {"identical"}, "frame0.yuv"},
+      {101, {"identical"}, "frame70.yuv"}}},
+    // The first file grows by a byte before the second, its copy, is read.
+    {"earlier_file_grown_by_a_byte",
+     [](const std::string &dir) {
+         write_file(dir + "/a.yuv", small_picture(0));
+         write_file(dir + "/b.yuv", small_picture(0));
+         return std::vector<std::string>{"a.yuv", "b.yuv"};
+     },
+     "b.yuv",
+     "a.yuv",
+     small_frame_bytes + 1,
+     0,
+     "",
+     {{0, {}, ""}, {1, {"near-identical"}, ""}}},
+    {"shrinks_while_read",
+     [](const std::string &dir) {
+         write_file(dir + "/a.yuv", small_picture(0));
+         write_file(dir + "/shrinking.yuv", small_picture(1));
+         write_file(dir + "/b.yuv", read_again(small_picture(0)));
+         return std::vector<std::string>{"a.yuv", "shrinking.yuv", "b.yuv"};
+     },
+     "shrinking.yuv",
+     "shrinking.yuv",
+     small_frame_bytes / 2,
+     2,
+     "dual_mipi_min_check: shrinking.yuv: shorter than it was\n",
+     {{0, {}, ""}, {1, {}, ""}}},
+    {"directory_between_frames",
+     [](const std::string &dir) {
+         write_file(dir + "/a.yuv", small_picture(0));
+         fs::create_directory(dir + "/a_directory");
+         write_file(dir + "/b.yuv", read_again(small_picture(0)));
+         return std::vector<std::string>{"a.yuv", "a_directory", "b.yuv"};
+     },
+     "",
+     "",
+     0,
+     2,
+     "dual_mipi_min_check: a_directory: is a directory\n",
+     {{0, {}, ""}, {1, {}, ""}}},
+    {"missing_file_between_frames",
+     [](const std::string &dir) {
+         write_file(dir + "/a.yuv", small_picture(0));
+         write_file(dir + "/b.yuv", read_again(small_picture(0)));
+         return std::vector<std::string>{"a.yuv", "missing.yuv", "b.yuv"};
+     },
+     "",
+     "",
+     0,
+     2,
+     "dual_mipi_min_check: missing.yuv: No such file or directory\n",
+     {{0, {}, ""}, {1, {}, ""}}},
+    // The frame read again right after the first is near-identical to it.
+    {"read_again_next_to_it",
+     [](const std::string &dir) {
+         write_file(dir + "/a.yuv", small_picture(0));
+         write_file(dir + "/b.yuv", read_again(small_picture(0)));
+         return std::vector<std::string>{"a.yuv", "b.yuv"};
+     },
+     "",
+     "",
+     0,
+     0,
+     "",
+     {{0, {}, ""}, {1, {"near-identical"}, ""}}},
+};
+
+class file_list : public testing::TestWithParam<file_list_case> {};
+
+TEST_P(file_list, names_the_right_earlier_file)
+{
+    const file_list_case &row = GetParam();
+    scratch_dir scratch;
+    std::vector<std::string> args = row.make(scratch.path);
+    args.insert(args.begin(), {"--json", "--size", "64x64"});
+    program_run request;
+    request.program = checker_path;
+    request.working_dir = scratch.path;
+    request.args = args;
+    if (!row.resize_file.empty()) {
+        request.preload = read_hook_shim_path;
+        request.env = {{"RESIZE_WHEN_READ", scratch.path + "/" + row.resize_when_read},
+                       {"RESIZE_FILE", scratch.path + "/" + row.resize_file},
+                       {"RESIZE_TO", std::to_string(row.resize_to)}};
+    }
+    const program_result result = run_program(request);
+    ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.err;
+    EXPECT_FALSE(result.kill_deadline_passed);
+    EXPECT_EQ(result.shell_status, row.shell_status) << result.out << result.err;
+    EXPECT_EQ(result.err, row.error);
+    for (const auto &[index, verdicts, identical_to] : row.frames) {
+        const json_frame frame = frame_in_json(result.out, index);
+        ASSERT_TRUE(frame.found) << index << "\n" << result.out;
+        EXPECT_EQ(frame.verdicts, verdicts) << frame.line;
+        EXPECT_EQ(frame.identical_to, identical_to) << frame.line;
+    }
+    if (!row.resize_file.empty()) {
+        EXPECT_EQ(fs::file_size(scratch.path + "/" + row.resize_file), row.resize_to);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(several_files, file_list, testing::ValuesIn(file_list_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A report whose reader falls behind: standard output a non-blocking pipe
+// that fills while its reader is away, so that lines are lost, and that is
+// empty again before the last line and the end: no pass, and the write
+// error said, though the last writes went through.
+TEST(checker, fails_when_part_of_its_report_was_lost)
+{
+    scratch_dir scratch;
+    write_file(scratch.path + "/a.yuv", small_picture(0));
+    write_file(scratch.path + "/last.yuv", small_picture(1));
+    program_run request;
+    request.program = checker_path;
+    request.working_dir = scratch.path;
+    request.args = {"--size", "64x64"};
+    constexpr int copies = 100;
+    request.args.insert(request.args.end(), copies, "a.yuv");
+    request.args.emplace_back("last.yuv");
+    request.out = output_to::nonblocking_pipe_read_late;
+    // The reader empties the pipe while the checker reads the last file.
+    request.read_after_path = scratch.path + "/at_the_last_file";
+    request.preload = read_hook_shim_path;
+    request.env = {{"PAUSE_WHEN_READ", scratch.path + "/last.yuv"},
+                   {"PAUSE_MARK", request.read_after_path}};
+    const program_result result = run_program(request);
+    ASSERT_TRUE(result.exited) << "signal " << result.signal;
+    EXPECT_FALSE(result.kill_deadline_passed);
+    EXPECT_EQ(result.shell_status, 2) << result.err;
+    EXPECT_EQ(result.err.rfind("dual_mipi_min_check: write error: ", 0), 0U) << result.err;
+    EXPECT_LT(std::count(result.out.begin(), result.out.end(), '\n'), copies) << "nothing lost";
+    EXPECT_NE(result.out.find("\nlast.yuv: pass; "), std::string::npos) << result.out;
+}
 
 TEST(checker, checks_the_captures_files_when_given_none)
 {
@@ -1215,8 +1717,350 @@ TEST(checker, checks_frames_of_the_size_given)
     EXPECT_TRUE(small_frame.has_figures) << result.out;
     EXPECT_EQ(small_frame.verdicts, std::vector<std::string>{});
     EXPECT_EQ(frame_in_json(result.out, 1).verdicts, std::vector<std::string>{"wrong-size"});
+    // The size it is: the default's.
+    EXPECT_NE(frame_in_json(result.out, 1).line.find(R"("nv12_sizes": ["1920x1080"])"),
+              std::string::npos)
+        << result.out;
     EXPECT_EQ(run_checker(scratch.path, {"--size=1280x720", "small.yuv"}).shell_status, 0);
 }
+
+// Bytes of another layout at NV12's size, and a smaller frame at the start
+// of the buffer, made from Debian's mate-backgrounds photographs: a real
+// scene's colours, texture and noise, which ffmpeg's test sources lack.
+const std::string photograph_dir = "/usr/share/backgrounds/mate/nature";
+const std::string sensor_noise = ",noise=c0s=10:c1s=5:c2s=5:allf=t:all_seed=7";
+const std::string rgb_noise = ",noise=alls=10:allf=t:all_seed=7";
+const std::string full_range = ",scale=out_range=full";
+
+// The photograph scaled and cropped to size by ffmpeg, in pixel_format,
+// through the filters after.
+std::string photograph_as(const std::string &dir, const std::string &photograph,
+                          const std::string &size, const std::string &pixel_format,
+                          const std::string &after)
+{
+    const std::string width = size.substr(0, size.find('x'));
+    const std::string height = size.substr(size.find('x') + 1);
+    const std::string file = dir + "/photograph." + pixel_format;
+    const program_result result = run_native(
+        dir, ffmpeg_path,
+        {"-v", "error", "-i", photograph_dir + "/" + photograph + ".jpg", "-vf",
+         "scale=" + width + ":" + height + ":force_original_aspect_ratio=increase,crop=" + width +
+             ":" + height + after,
+         "-frames:v", "1", "-pix_fmt", pixel_format, "-f", "rawvideo", "-y", file});
+    return result.shell_status == 0 ? read_file(file) : "";
+}
+
+// A sensor's raw mosaic of a 1920x1620 RGB picture, its 2x2 sites in order
+// ("RGGB": red, green on the first row, green, blue on the second).
+std::string as_bayer(const std::string &rgb, const std::string &sites)
+{
+    std::string raw(frame_bytes, '\0');
+    for (std::size_t at = 0; at < raw.size(); ++at) {
+        const std::size_t row = at / stand_in_width;
+        const std::size_t site = row % 2 * 2 + at % 2;
+        const std::size_t colour = std::string("RGB").find(sites[site]);
+        raw[at] = rgb.size() == raw.size() * 3 ? rgb[at * 3 + colour] : '\0';
+    }
+    return raw;
+}
+
+// A 1920x1080 RGGB mosaic of 12-bit samples from 16-bit RGB, packed as MIPI
+// RAW12 packs them: the high 8 bits of each of two samples, then both low
+// nibbles, the first's in the low half of the byte.
+std::string as_raw12(const std::string &rgb48)
+{
+    std::string packed;
+    packed.reserve(frame_bytes);
+    const auto sample = [&](std::size_t pixel) {
+        const std::size_t row = pixel / stand_in_width;
+        const std::size_t colour = std::string("RGB").find("RGGB"[row % 2 * 2 + pixel % 2]);
+        const std::size_t at = (pixel * 3 + colour) * 2;
+        const unsigned value = static_cast<unsigned char>(rgb48[at]) |
+                               static_cast<unsigned>(static_cast<unsigned char>(rgb48[at + 1]))
+                                   << 8U;
+        return value >> 4U;
+    };
+    for (std::size_t pixel = 0; pixel + 1 < luma_bytes && rgb48.size() == luma_bytes * 6;
+         pixel += 2) {
+        const unsigned first = sample(pixel);
+        const unsigned second = sample(pixel + 1);
+        packed += static_cast<char>(first >> 4U);
+        packed += static_cast<char>(second >> 4U);
+        packed += static_cast<char>((second & 15U) << 4U | (first & 15U));
+    }
+    return packed;
+}
+
+// The frame with its chroma plane overwritten by the first half of its luma.
+std::string with_luma_as_chroma(std::string frame)
+{
+    if (frame.size() == frame_bytes) {
+        frame.replace(luma_bytes, frame_bytes - luma_bytes, frame, 0, frame_bytes - luma_bytes);
+    }
+    return frame;
+}
+
+// A smaller frame at the start of the buffer, the rest zero or what an
+// earlier full frame left there.
+std::string at_buffer_start(const std::string &smaller, const std::string &rest)
+{
+    if (smaller.size() >= frame_bytes) {
+        return "";
+    }
+    const std::string earlier = rest.empty() ? std::string(frame_bytes, '\0') : rest;
+    return smaller + earlier.substr(smaller.size());
+}
+
+struct photo_fault_case {
+    const char *name;
+    const char *photograph; // of photograph_dir, without .jpg
+    std::string (*make)(const std::string &dir, const std::string &photograph);
+    std::vector<std::string> verdicts; // the failing ones
+    std::string text;                  // what its line must say to a person
+    std::string json;                  // what its JSON must say besides its verdicts
+};
+
+void PrintTo(const photo_fault_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const std::vector<photo_fault_case> layout_fault_cases = {
+    {"bayer_rggb",
+     "Garden",
+     [](const std::string &dir, const std::string &photo) {
+         return as_bayer(photograph_as(dir, photo, "1920x1620", "rgb24", ""), "RGGB");
+     },
+     {"not-nv12"},
+     "FAIL: not-nv12; 3110400 bytes; Y min",
+     R"("looks_like": "bayer")"},
+    {"bayer_bggr_noisy",
+     "Wood",
+     [](const std::string &dir, const std::string &photo) {
+         return as_bayer(photograph_as(dir, photo, "1920x1620", "rgb24", rgb_noise), "BGGR");
+     },
+     {"not-nv12"},
+     "not-nv12: the bytes look like raw sensor data (a Bayer mosaic",
+     R"("looks_like": "bayer")"},
+    {"bayer_grbg",
+     "Storm",
+     [](const std::string &dir, const std::string &photo) {
+         return as_bayer(photograph_as(dir, photo, "1920x1620", "rgb24", ""), "GRBG");
+     },
+     {"not-nv12"},
+     "the camera's image processor was bypassed",
+     R"("looks_like": "bayer")"},
+    {"raw12",
+     "LadyBird",
+     [](const std::string &dir, const std::string &photo) {
+         return as_raw12(photograph_as(dir, photo, "1920x1080", "rgb48le", ""));
+     },
+     {"not-nv12"},
+     "packed 12-bit raw sensor data (2 pixels in 3 bytes)",
+     R"("looks_like": "raw12")"},
+    {"raw12_noisy",
+     "Dune",
+     [](const std::string &dir, const std::string &photo) {
+         return as_raw12(photograph_as(dir, photo, "1920x1080", "rgb48le", rgb_noise));
+     },
+     {"not-nv12"},
+     "packed 12-bit raw",
+     R"("looks_like": "raw12")"},
+    {"yuyv",
+     "TwoWings",
+     [](const std::string &dir, const std::string &photo) {
+         return photograph_as(dir, photo, "1440x1080", "yuyv422", "");
+     },
+     {"not-nv12"},
+     "packed 4:2:2 (YUYV or UYVY",
+     R"("looks_like": "packed-422")"},
+    {"uyvy_noisy",
+     "Storm",
+     [](const std::string &dir, const std::string &photo) {
+         return photograph_as(dir, photo, "1440x1080", "uyvy422", sensor_noise);
+     },
+     {"not-nv12"},
+     "packed 4:2:2",
+     R"("looks_like": "packed-422")"},
+    {"rgb24",
+     "FreshFlower",
+     [](const std::string &dir, const std::string &photo) {
+         return photograph_as(dir, photo, "1440x720", "rgb24", "");
+     },
+     {"not-nv12"},
+     "RGB or BGR, 3 bytes a pixel",
+     R"("looks_like": "rgb24")"},
+    {"bgr24_noisy",
+     "Aqua",
+     [](const std::string &dir, const std::string &photo) {
+         return photograph_as(dir, photo, "1440x720", "bgr24", rgb_noise);
+     },
+     {"not-nv12"},
+     "RGB or BGR",
+     R"("looks_like": "rgb24")"},
+    {"greyscale_1920x1620",
+     "GreenMeadow",
+     [](const std::string &dir, const std::string &photo) {
+         return photograph_as(dir, photo, "1920x1620", "gray", "");
+     },
+     {"not-nv12"},
+     "the chroma plane holds a picture (greyscale data, or a copy of the luma)",
+     R"("looks_like": "luma-as-chroma")"},
+    {"luma_copied_to_chroma",
+     "RainDrops",
+     [](const std::string &dir, const std::string &photo) {
+         return with_luma_as_chroma(photograph_as(dir, photo, "1920x1080", "nv12", sensor_noise));
+     },
+     {"not-nv12"},
+     "not-nv12: the bytes look like the chroma plane holds a picture",
+     R"("looks_like": "luma-as-chroma")"},
+    {"small_1280x720_then_zero",
+     "Garden",
+     [](const std::string &dir, const std::string &photo) {
+         return at_buffer_start(photograph_as(dir, photo, "1280x720", "nv12", sensor_noise), "");
+     },
+     {"green", "unfilled", "small-frame"},
+     "small-frame: the buffer holds a 1280x720 NV12 frame at its start, its rows 1280 bytes apart",
+     R"("holds": [1280, 720])"},
+    {"small_1280x720_then_stale",
+     "YellowFlower",
+     [](const std::string &dir, const std::string &photo) {
+         return at_buffer_start(photograph_as(dir, photo, "1280x720", "nv12", ""),
+                                photograph_as(dir, photo, "1920x1080", "nv12", ""));
+     },
+     {"small-frame"},
+     "FAIL: small-frame; ",
+     R"("holds": [1280, 720])"},
+    {"small_640x480_then_zero",
+     "LadyBird",
+     [](const std::string &dir, const std::string &photo) {
+         return at_buffer_start(photograph_as(dir, photo, "640x480", "nv12", sensor_noise), "");
+     },
+     {"green", "unfilled", "small-frame"},
+     "a 640x480 NV12 frame",
+     R"("holds": [640, 480])"},
+    {"small_800x600_then_stale",
+     "Dune",
+     [](const std::string &dir, const std::string &photo) {
+         return at_buffer_start(photograph_as(dir, photo, "800x600", "nv12", sensor_noise),
+                                photograph_as(dir, photo, "1920x1080", "nv12", sensor_noise));
+     },
+     {"small-frame"},
+     "a 800x600 NV12 frame",
+     R"("holds": [800, 600])"},
+    {"small_1280x960_then_stale",
+     "Blinds",
+     [](const std::string &dir, const std::string &photo) {
+         return at_buffer_start(photograph_as(dir, photo, "1280x960", "nv12", ""),
+                                photograph_as(dir, photo, "1920x1080", "nv12", ""));
+     },
+     {"small-frame"},
+     "a 1280x960 NV12 frame",
+     R"("holds": [1280, 960])"},
+    {"small_1600x900_then_zero",
+     "TwoWings",
+     [](const std::string &dir, const std::string &photo) {
+         return at_buffer_start(photograph_as(dir, photo, "1600x900", "nv12", full_range), "");
+     },
+     {"unfilled", "small-frame"},
+     "a 1600x900 NV12 frame",
+     R"("holds": [1600, 900])"},
+    {"small_1600x1200_then_stale",
+     "Aqua",
+     [](const std::string &dir, const std::string &photo) {
+         return at_buffer_start(photograph_as(dir, photo, "1600x1200", "nv12", sensor_noise),
+                                photograph_as(dir, photo, "1920x1080", "nv12", sensor_noise));
+     },
+     {"small-frame"},
+     "a 1600x1200 NV12 frame",
+     R"("holds": [1600, 1200])"},
+};
+
+class layout_fault : public testing::TestWithParam<photo_fault_case> {};
+
+TEST_P(layout_fault, gets_its_verdict_on_its_own)
+{
+    const photo_fault_case &row = GetParam();
+    if (!have_ffmpeg() || !fs::exists(photograph_dir + "/" + row.photograph + ".jpg")) {
+        GTEST_SKIP() << "no ffmpeg or mate-backgrounds photographs on this machine";
+    }
+    scratch_dir scratch;
+    const std::string faulty = row.make(scratch.path, row.photograph);
+    ASSERT_EQ(faulty.size(), frame_bytes) << "ffmpeg made no picture of " << row.photograph;
+    write_file(scratch.path + "/faulty.yuv", faulty);
+
+    const program_result json = run_checker(scratch.path, {"--json", "faulty.yuv"});
+    EXPECT_EQ(json.shell_status, 1) << json.out << json.err;
+    const json_frame seen = frame_in_json(json.out, 0);
+    EXPECT_EQ(failing_verdicts_of(seen), row.verdicts) << json.out;
+    EXPECT_NE(seen.line.find(row.json), std::string::npos) << seen.line;
+    const program_result text = run_checker(scratch.path, {"faulty.yuv"});
+    EXPECT_NE(text.out.find(row.text), std::string::npos) << text.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(photographs, layout_fault, testing::ValuesIn(layout_fault_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Real frames that have no other layout and hold no smaller frame, whatever
+// their scene: each photograph with a sensor's noise, some clean in full
+// range, a monochrome sensor's (chroma all 128) and one in I420's layout.
+struct photo_case {
+    const char *name;
+    const char *photograph;
+    std::string after; // ffmpeg's filters after the scaling
+};
+
+void PrintTo(const photo_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const std::vector<photo_case> layout_photo_cases = {
+    {"aqua_noisy", "Aqua", sensor_noise},
+    {"blinds_noisy", "Blinds", sensor_noise},
+    {"dune_noisy", "Dune", sensor_noise},
+    {"fresh_flower_noisy", "FreshFlower", sensor_noise},
+    {"garden_noisy", "Garden", sensor_noise},
+    {"green_meadow_noisy", "GreenMeadow", sensor_noise},
+    {"lady_bird_noisy", "LadyBird", sensor_noise},
+    {"rain_drops_noisy", "RainDrops", sensor_noise},
+    {"storm_noisy", "Storm", sensor_noise},
+    {"two_wings_noisy", "TwoWings", sensor_noise},
+    {"wood_noisy", "Wood", sensor_noise},
+    {"yellow_flower_noisy", "YellowFlower", sensor_noise},
+    {"aqua_full_range", "Aqua", full_range},
+    {"rain_drops_full_range", "RainDrops", full_range},
+    {"storm_full_range", "Storm", full_range},
+    {"wood_full_range", "Wood", full_range},
+    {"monochrome_noisy", "Garden", ",format=gray,format=nv12,noise=c0s=10:allf=t:all_seed=7"},
+    {"monochrome", "Storm", ",format=gray,format=nv12"},
+};
+
+class layout_photo : public testing::TestWithParam<photo_case> {};
+
+TEST_P(layout_photo, is_nv12_of_its_size)
+{
+    const photo_case &row = GetParam();
+    if (!have_ffmpeg() || !fs::exists(photograph_dir + "/" + row.photograph + ".jpg")) {
+        GTEST_SKIP() << "no ffmpeg or mate-backgrounds photographs on this machine";
+    }
+    scratch_dir scratch;
+    const std::string frame =
+        photograph_as(scratch.path, row.photograph, "1920x1080", "nv12", row.after);
+    ASSERT_EQ(frame.size(), frame_bytes) << "ffmpeg made no picture of " << row.photograph;
+    write_file(scratch.path + "/picture.yuv", frame);
+    write_file(scratch.path + "/i420.yuv", as_i420(frame));
+
+    for (const char *file : {"picture.yuv", "i420.yuv"}) {
+        const program_result result = run_checker(scratch.path, {"--json", file});
+        EXPECT_EQ(result.shell_status, 0) << result.out << result.err;
+        EXPECT_EQ(failing_verdicts_of(frame_in_json(result.out, 0)), std::vector<std::string>{})
+            << result.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(photographs, layout_photo, testing::ValuesIn(layout_photo_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // A capture against the stand-in in each of its fault modes, then a check
 // of the files it left: the camera at fault fails, the other passes.

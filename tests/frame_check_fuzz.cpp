@@ -1,7 +1,11 @@
 // libFuzzer target for the checker: frames of arbitrary small even sizes and
 // contents through every verdict, file sizes through the layout and format
 // search, and arbitrary file names through both reports. Every JSON frame
-// it prints must be valid JSON, which a small validating parser checks.
+// it prints must be valid JSON, which a small validating parser checks; and
+// every frame's figures, and the sums the checker vectorises over any
+// stretch of its bytes at any alignment, must be those of plain loops over
+// the bytes written here.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +16,7 @@
 #include "../checker/byte_sums.h"
 #include "../checker/frame_check.h"
 #include "../checker/frame_compare.h"
+#include "../checker/frame_layout.h"
 #include "../checker/frame_report.h"
 
 namespace {
@@ -213,6 +218,101 @@ void print_reports(const checked_frame &frame, frame_geometry geometry)
     std::free(text);
 }
 
+[[noreturn]] void differs(const char *what, double checker, double reference)
+{
+    static_cast<void>(std::fprintf(stderr, "%s: the checker gives %.17g, byte loops %.17g\n", what,
+                                   checker, reference));
+    std::abort();
+}
+
+void expect_same(const char *what, double checker, double reference)
+{
+    if (checker != reference) {
+        differs(what, checker, reference);
+    }
+}
+
+// ffmpeg's signalstats figures, a byte at a time, of a frame of frame_size
+// bytes: the luma plane two thirds of them, then the pairs.
+void check_figures(const unsigned char *frame, std::size_t frame_size, const frame_figures &figures)
+{
+    const std::size_t luma_size = frame_size / 3 * 2;
+    int y_min = 255;
+    int y_max = 0;
+    std::uint64_t y_sum = 0;
+    for (std::size_t index = 0; index < luma_size; ++index) {
+        y_min = frame[index] < y_min ? frame[index] : y_min;
+        y_max = frame[index] > y_max ? frame[index] : y_max;
+        y_sum += frame[index];
+    }
+    std::uint64_t u_sum = 0;
+    std::uint64_t v_sum = 0;
+    for (std::size_t index = luma_size; index + 1 < frame_size; index += 2) {
+        u_sum += frame[index];
+        v_sum += frame[index + 1];
+    }
+    const double pairs = static_cast<double>(luma_size) / 4;
+    expect_same("Y min", figures.y_min, y_min);
+    expect_same("Y max", figures.y_max, y_max);
+    expect_same("Y mean", figures.y_mean,
+                static_cast<double>(y_sum) / static_cast<double>(luma_size));
+    expect_same("U mean", figures.u_mean, static_cast<double>(u_sum) / pairs);
+    expect_same("V mean", figures.v_mean, static_cast<double>(v_sum) / pairs);
+}
+
+// Each sum over count bytes from a and from b, which may overlap and lie at
+// any alignment.
+void check_sums(const unsigned char *a, const unsigned char *b, std::size_t count)
+{
+    std::uint64_t absolute = 0;
+    std::uint64_t squared = 0;
+    std::uint64_t total = 0;
+    std::uint64_t even = 0;
+    std::uint64_t odd = 0;
+    for (std::size_t index = 0; index < count; ++index) {
+        const int difference = a[index] - b[index];
+        absolute += static_cast<std::uint64_t>(difference < 0 ? -difference : difference);
+        squared += static_cast<std::uint64_t>(difference * difference);
+        total += a[index];
+    }
+    const std::size_t pair_count = count / 2 * 2;
+    for (std::size_t index = 0; index < pair_count; index += 2) {
+        even += a[index];
+        odd += a[index + 1];
+    }
+    expect_same("sum of absolute differences", static_cast<double>(sum_abs_difference(a, b, count)),
+                static_cast<double>(absolute));
+    expect_same("sum of squared differences",
+                static_cast<double>(sum_squared_difference(a, b, count)),
+                static_cast<double>(squared));
+    expect_same("sum of bytes", static_cast<double>(sum_bytes(a, count)),
+                static_cast<double>(total));
+    std::uint64_t even_sum = 0;
+    std::uint64_t odd_sum = 0;
+    sum_byte_pairs(a, pair_count, &even_sum, &odd_sum);
+    expect_same("sum of even bytes", static_cast<double>(even_sum), static_cast<double>(even));
+    expect_same("sum of odd bytes", static_cast<double>(odd_sum), static_cast<double>(odd));
+
+    // The PSNR as ffmpeg gives it, from the same squared differences.
+    const double psnr = frames_psnr(a, b, count);
+    const double reference = squared == 0 || count == 0
+                                 ? 1e9
+                                 : 10 * std::log10(255.0 * 255.0 * static_cast<double>(count) /
+                                                   static_cast<double>(squared));
+    if (std::fabs(psnr - reference) > 1e-9 * std::fabs(reference)) {
+        differs("PSNR", psnr, reference);
+    }
+    // The same bytes at another alignment have the same digest.
+    auto *moved = static_cast<unsigned char *>(std::malloc(count + 1));
+    if (moved != nullptr) {
+        std::memcpy(moved + 1, a, count);
+        if (digest_bytes(moved + 1, count) != digest_bytes(a, count)) {
+            differs("digest at another alignment", 0, 0);
+        }
+        std::free(moved);
+    }
+}
+
 std::uint64_t read_number(const std::uint8_t *data, std::size_t size, std::size_t at)
 {
     std::uint64_t number = 0;
@@ -240,6 +340,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     case 0: {
         // A frame of the input's bytes, repeated to fill it.
         auto *content = static_cast<unsigned char *>(std::malloc(frame_size));
+        if (content == nullptr) {
+            return 0;
+        }
         for (std::size_t index = 0; index < frame_size; ++index) {
             content[index] = rest_size == 0 ? 0 : rest[index % rest_size];
         }
@@ -250,7 +353,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::free(content);
             return 0;
         }
-        static_cast<void>(digest_bytes(content, frame_size));
+        check_figures(content, frame_size, frame.inspection.figures);
+        // Stretches that start and end anywhere, for the loops' ends.
+        const std::size_t a_start = data[3] % 17U;
+        const std::size_t b_start = data[1] % 13U;
+        const std::size_t trimmed = a_start + b_start + data[2] % 19U;
+        if (trimmed < frame_size) {
+            check_sums(content + a_start, content + b_start, frame_size - trimmed);
+        }
+        check_sums(content, content + 1, frame_size - 1);
         frame.psnr = frames_psnr(content, content + 1, frame_size - 1);
         if (frame.psnr >= near_identical_psnr) {
             frame.inspection.verdicts |= verdict_near_identical;
@@ -266,6 +377,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         frame.inspection.verdicts = verdict_wrong_size;
         frame.found_layout = find_padded_layout(frame.bytes, geometry, &frame.layout);
         frame.formats = formats_of_size(frame.bytes, geometry);
+        frame.nv12_size = nv12_size_of(frame.bytes);
         break;
     default: {
         // Any name, with any verdicts that name other files.

@@ -1,5 +1,6 @@
 // Black-box runs of the checker's two ways to look at a frame: --png,
-// whose pictures must be ffmpeg's own conversion of the frame to within 2
+// whose pictures must be ffmpeg's exact conversion of the frame (ffmpeg 5.1's
+// swscale, -sws_flags bicubic+accurate_rnd+full_chroma_int) to within 2
 // levels, and --show, run in a real terminal (a tmux pane of known size)
 // whose screen must show each bar of the stand-in's frame in its colour.
 #include <gtest/gtest.h>
@@ -59,16 +60,26 @@ bool skip_without_png()
     return !checker_has_png;
 }
 
-// ffmpeg's RGB24 of a raw NV12 frame, or of a picture file it reads.
+// ffmpeg's RGB24 of a raw NV12 frame, or of a picture file it reads: for a
+// frame, its exact BT.601 conversion, the chroma interpolated bicubically
+// between rows and along them (the default is inexact: it maps Y 235 to 253).
 std::string ffmpeg_rgb(const std::string &dir, const std::vector<std::string> &input)
 {
     std::vector<std::string> args = {"-v", "error"};
     args.insert(args.end(), input.begin(), input.end());
-    for (const char *word : {"-f", "rawvideo", "-pix_fmt", "rgb24", "-y", "converted.rgb"}) {
+    for (const char *word : {"-sws_flags", "bicubic+accurate_rnd+full_chroma_int", "-f", "rawvideo",
+                             "-pix_fmt", "rgb24", "-y", "converted.rgb"}) {
         args.emplace_back(word);
     }
     const program_result result = run_native(dir, ffmpeg_path, args);
     return result.shell_status == 0 ? read_file(dir + "/converted.rgb") : "";
+}
+
+std::string ffmpeg_version(const std::string &dir)
+{
+    // "ffmpeg version 5.1.9-0+deb12u1 Copyright ...": its first three words.
+    const std::string out = run_native(dir, ffmpeg_path, {"-version"}).out;
+    return out.substr(0, out.find(' ', out.find(' ', out.find(' ') + 1) + 1));
 }
 
 std::vector<std::string> raw_input(const std::string &file)
@@ -76,10 +87,26 @@ std::vector<std::string> raw_input(const std::string &file)
     return {"-f", "rawvideo", "-pixel_format", "nv12", "-video_size", "1920x1080", "-i", file};
 }
 
+constexpr const char *photographs = "/usr/share/backgrounds/mate/nature/";
+
+// A photograph of Debian's mate-backgrounds as a 1920x1080 NV12 frame, with
+// noise of sigma 3.1 (ffmpeg's noise filter at strength 6), as a sensor adds.
+std::string photograph_frame(const std::string &dir, const std::string &photograph)
+{
+    const std::string file = dir + "/photograph.yuv";
+    const program_result result = run_native(
+        dir, ffmpeg_path,
+        {"-v", "error", "-i", photographs + photograph, "-vf",
+         "scale=1920:1080:force_original_aspect_ratio=increase,crop=1920:1080,noise=alls=6:allf=t",
+         "-frames:v", "1", "-pix_fmt", "nv12", "-f", "rawvideo", "-y", file});
+    return result.shell_status == 0 ? read_file(file) : "";
+}
+
 // The checker's picture of each frame against ffmpeg's conversion of it.
 struct png_case {
     const char *name;
-    std::string ffmpeg_source; // empty: the stand-in's bars
+    std::string ffmpeg_source; // empty: the stand-in's bars, or the photograph
+    std::string photograph;    // in mate-backgrounds' nature/
 };
 
 void PrintTo(const png_case &row, std::ostream *out)
@@ -88,15 +115,73 @@ void PrintTo(const png_case &row, std::ostream *out)
 }
 
 const std::vector<png_case> png_cases = {
-    {"stand_in_bars", ""},
-    {"testsrc2", "testsrc2=size=1920x1080"},
-    {"smptehdbars", "smptehdbars=size=1920x1080"},
-    {"testsrc2_with_sensor_noise", "testsrc2=size=1920x1080,noise=alls=10:allf=t"},
+    {"stand_in_bars", "", ""},
+    {"testsrc2", "testsrc2=size=1920x1080", ""},
+    {"smptehdbars", "smptehdbars=size=1920x1080", ""},
+    {"testsrc2_with_sensor_noise", "testsrc2=size=1920x1080,noise=alls=10:allf=t", ""},
+    {"photograph_garden", "", "Garden.jpg"},
+    {"photograph_ladybird", "", "LadyBird.jpg"},
+    {"photograph_storm", "", "Storm.jpg"},
+    {"photograph_yellow_flower", "", "YellowFlower.jpg"},
 };
+
+// How one channel of a picture differs from another's.
+struct channel_difference {
+    double mean = 0;              // signed: a bias shows
+    double within_2 = 0;          // the share of values within 2 levels
+    double within_2_by_edges = 0; // of the pixels beside a horizontal colour edge
+    std::size_t by_edges = 0;     // how many those are
+};
+
+// A pixel is beside a horizontal colour edge where its chroma row and the
+// next one toward it differ by 16 levels or more in U or V: there the chroma
+// must be interpolated between the rows, not taken from the nearest.
+bool beside_horizontal_edge(const std::string &frame, std::size_t x, std::size_t y)
+{
+    const std::size_t own = y / 2;
+    const std::size_t other =
+        y % 2 == 0 ? (own > 0 ? own - 1 : own) : (own + 1 < stand_in_height / 2 ? own + 1 : own);
+    for (std::size_t channel = 0; channel < 2; ++channel) {
+        const std::size_t column = x / 2 * 2 + channel;
+        const int here =
+            static_cast<unsigned char>(frame[pixel_count + own * stand_in_width + column]);
+        const int there =
+            static_cast<unsigned char>(frame[pixel_count + other * stand_in_width + column]);
+        if (std::abs(here - there) >= 16) {
+            return true;
+        }
+    }
+    return false;
+}
+
+channel_difference compare_channel(const std::string &frame, const std::string &ours,
+                                   const std::string &theirs, std::size_t channel)
+{
+    channel_difference result;
+    std::size_t within = 0;
+    std::size_t within_by_edges = 0;
+    for (std::size_t pixel = 0; pixel < pixel_count; ++pixel) {
+        const std::size_t at = pixel * 3 + channel;
+        const int difference =
+            static_cast<unsigned char>(ours[at]) - static_cast<unsigned char>(theirs[at]);
+        result.mean += difference;
+        within += std::abs(difference) <= 2 ? 1 : 0;
+        if (beside_horizontal_edge(frame, pixel % stand_in_width, pixel / stand_in_width)) {
+            ++result.by_edges;
+            within_by_edges += std::abs(difference) <= 2 ? 1 : 0;
+        }
+    }
+    result.mean /= static_cast<double>(pixel_count);
+    result.within_2 = static_cast<double>(within) / static_cast<double>(pixel_count);
+    result.within_2_by_edges = result.by_edges == 0 ? 1.0
+                                                    : static_cast<double>(within_by_edges) /
+                                                          static_cast<double>(result.by_edges);
+    return result;
+}
 
 class png_picture : public testing::TestWithParam<png_case> {};
 
-TEST_P(png_picture, is_ffmpegs_conversion_within_2_levels)
+TEST_P(png_picture, is_ffmpegs_exact_conversion_within_2_levels)
 {
     const png_case &row = GetParam();
     // cppcheck-suppress knownConditionTrueFalse
@@ -106,36 +191,89 @@ TEST_P(png_picture, is_ffmpegs_conversion_within_2_levels)
     if (!have_ffmpeg()) {
         GTEST_SKIP() << "no ffmpeg on this machine to convert the frame";
     }
+    if (!row.photograph.empty() && !fs::exists(photographs + row.photograph)) {
+        GTEST_SKIP() << "no " << photographs << row.photograph
+                     << ": mate-backgrounds is not installed";
+    }
     scratch_dir scratch;
-    const std::string frame = row.ffmpeg_source.empty()
-                                  ? stand_in_frame(0)
-                                  : ffmpeg_frame(scratch.path, row.ffmpeg_source);
+    const std::string frame =
+        !row.photograph.empty()     ? photograph_frame(scratch.path, row.photograph)
+        : row.ffmpeg_source.empty() ? stand_in_frame(0)
+                                    : ffmpeg_frame(scratch.path, row.ffmpeg_source);
     ASSERT_EQ(frame.size(), frame_bytes);
     write_file(scratch.path + "/frame.yuv", frame);
 
     const program_result result = run_checker(scratch.path, {"--png", "--json", "frame.yuv"});
-    EXPECT_EQ(result.shell_status, 0) << result.out << result.err;
-    EXPECT_NE(result.out.find(R"("verdicts": [], "png": "frame.png"})"), std::string::npos)
-        << result.out;
-    struct stat status {};
-    ASSERT_EQ(stat((scratch.path + "/frame.png").c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777U, 0644U) << "the mode a new file gets under umask 022";
+    // The photographs may pass or warn; the test sources pass.
+    if (row.photograph.empty()) {
+        EXPECT_EQ(result.shell_status, 0) << result.out << result.err;
+        EXPECT_NE(result.out.find(R"("verdicts": [], "png": "frame.png"})"), std::string::npos)
+            << result.out;
+    } else {
+        EXPECT_LE(result.shell_status, 1) << result.out << result.err;
+        EXPECT_NE(result.out.find(R"("png": "frame.png"})"), std::string::npos) << result.out;
+    }
 
     const std::string ours = ffmpeg_rgb(scratch.path, {"-i", "frame.png"});
     const std::string theirs = ffmpeg_rgb(scratch.path, raw_input("frame.yuv"));
     ASSERT_EQ(ours.size(), pixel_count * 3) << "the picture is not 1920x1080 RGB";
     ASSERT_EQ(theirs.size(), ours.size());
     for (std::size_t channel = 0; channel < 3; ++channel) {
-        double difference = 0;
-        for (std::size_t at = channel; at < ours.size(); at += 3) {
-            difference += std::abs(static_cast<unsigned char>(ours[at]) -
-                                   static_cast<unsigned char>(theirs[at]));
-        }
-        EXPECT_LE(difference / static_cast<double>(pixel_count), 2.0) << "channel " << channel;
+        const channel_difference difference = compare_channel(frame, ours, theirs, channel);
+        const std::string against =
+            "channel " + std::to_string(channel) + " against " + ffmpeg_version(scratch.path);
+        EXPECT_NEAR(difference.mean, 0.0, 0.3) << against;
+        EXPECT_GE(difference.within_2, 0.97) << against;
+        EXPECT_GE(difference.within_2_by_edges, 0.97)
+            << against << ", of " << difference.by_edges << " beside horizontal colour edges";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(against_ffmpeg, png_picture, testing::ValuesIn(png_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A picture's mode is what a new file gets under the umask, as any program's.
+struct png_mode_case {
+    const char *name;
+    unsigned umask;
+    unsigned mode;
+};
+
+void PrintTo(const png_mode_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const std::vector<png_mode_case> png_mode_cases = {
+    {"usual_umask_022", 022, 0644},
+    {"private_umask_077", 077, 0600},
+    {"group_umask_002", 002, 0664},
+};
+
+class png_mode : public testing::TestWithParam<png_mode_case> {};
+
+TEST_P(png_mode, follows_the_umask)
+{
+    const png_mode_case &row = GetParam();
+    // cppcheck-suppress knownConditionTrueFalse
+    if (skip_without_png()) {
+        GTEST_SKIP() << "this build's checker has no --png: libpng was not found";
+    }
+    scratch_dir scratch;
+    write_file(scratch.path + "/frame.yuv", stand_in_frame(0));
+    program_run request;
+    request.program = checker_path;
+    request.working_dir = scratch.path;
+    request.args = {"--png", "frame.yuv"};
+    request.umask = row.umask;
+    const program_result result = run_program(request);
+    EXPECT_EQ(result.shell_status, 0) << result.out << result.err;
+    struct stat status {};
+    ASSERT_EQ(stat((scratch.path + "/frame.png").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777U, row.mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(under_umasks, png_mode, testing::ValuesIn(png_mode_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // A frame that fails still gets its picture, one that cannot be shown gets
@@ -197,6 +335,13 @@ TEST(png, says_so_when_a_picture_cannot_be_written)
     EXPECT_EQ(in_the_way.out.rfind("frame.yuv: pass; ", 0), 0U) << in_the_way.out;
     EXPECT_EQ(in_the_way.err, "dual_mipi_min_check: frame.png: Is a directory\n");
     EXPECT_TRUE(fs::is_directory(scratch.path + "/frame.png"));
+    // The new picture, that could not be renamed over it, gone.
+    std::vector<std::string> left;
+    for (const auto &entry : fs::directory_iterator(scratch.path)) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"frame.png", "frame.yuv"}));
 
     if (geteuid() == 0) {
         GTEST_SKIP() << "root writes into a directory whatever its permissions";
@@ -210,6 +355,40 @@ TEST(png, says_so_when_a_picture_cannot_be_written)
     EXPECT_EQ(locked.shell_status, 2);
     EXPECT_EQ(locked.err, "dual_mipi_min_check: locked/frame.png: Permission denied\n");
     EXPECT_EQ(read_file(scratch.path + "/locked/frame.png"), "an old picture");
+}
+
+// A picture larger than the file size limit, by far (libpng's writes fail)
+// or by one byte (the last flush fails): one line naming it, status 2, the
+// old picture left, nothing left beside it.
+TEST(png, says_so_when_a_picture_exceeds_the_file_size_limit)
+{
+    // cppcheck-suppress knownConditionTrueFalse
+    if (skip_without_png()) {
+        GTEST_SKIP() << "this build's checker has no --png: libpng was not found";
+    }
+    scratch_dir scratch;
+    write_file(scratch.path + "/limited.yuv", stand_in_frame(0));
+    ASSERT_EQ(run_checker(scratch.path, {"--png", "limited.yuv"}).shell_status, 0);
+    const auto picture_size = static_cast<long>(fs::file_size(scratch.path + "/limited.png"));
+    for (const long limit : {4096L, picture_size - 1}) {
+        write_file(scratch.path + "/limited.png", "an old picture");
+        program_run limited_run;
+        limited_run.program = checker_path;
+        limited_run.working_dir = scratch.path;
+        limited_run.args = {"--png", "limited.yuv"};
+        limited_run.file_size_limit = limit;
+        const program_result limited = run_program(limited_run);
+        EXPECT_EQ(limited.shell_status, 2) << limit << ": " << limited.out << limited.err;
+        EXPECT_EQ(limited.out.rfind("limited.yuv: pass; ", 0), 0U) << limited.out;
+        EXPECT_EQ(limited.err, "dual_mipi_min_check: limited.png: File too large\n") << limit;
+        EXPECT_EQ(read_file(scratch.path + "/limited.png"), "an old picture") << limit;
+        EXPECT_FALSE(std::any_of(fs::directory_iterator(scratch.path), fs::directory_iterator(),
+                                 [](const fs::directory_entry &entry) {
+                                     return entry.path().filename().string().rfind("limited.png.",
+                                                                                   0) == 0;
+                                 }))
+            << limit;
+    }
 }
 
 TEST(png, is_refused_in_a_build_without_libpng)
@@ -338,10 +517,19 @@ std::string shell_quoted(const std::string &word)
     return quoted + "'";
 }
 
+// What a tmux pane showed at the end of a run: its visible lines with their
+// escapes, the same lines as text with wrapped lines joined, and how many
+// lines scrolled off its top.
+struct pane_screen {
+    std::string cells;
+    std::string joined_text;
+    std::string history_lines;
+};
+
 // The checker run with args in a tmux pane of columns x lines, in dir, with
-// the locale and COLORTERM given; the screen afterwards, escapes and all,
-// once it shows last_line.
-std::string screen_of_a_run(const std::string &dir, int columns, int lines, const std::string &lang,
+// the locale and COLORTERM given; the screen afterwards, once it shows
+// last_line.
+pane_screen screen_of_a_run(const std::string &dir, int columns, int lines, const std::string &lang,
                             const std::string &colorterm, const std::vector<std::string> &args,
                             const std::string &last_line)
 {
@@ -371,6 +559,7 @@ std::string screen_of_a_run(const std::string &dir, int columns, int lines, cons
                                 "-e",          "LC_ALL=" + lang,
                                 "-e",          "COLORTERM=" + colorterm,
                                 "-e",          "COLUMNS=",
+                                "-e",          "LINES=",
                                 "sh",          "-c",
                                 command});
     for (int waited = 0; waited < 300 && !fs::exists(dir + "/status"); ++waited) {
@@ -378,17 +567,23 @@ std::string screen_of_a_run(const std::string &dir, int columns, int lines, cons
     }
     // tmux reads the pane's output on its own time: the screen is taken
     // again until it holds the checker's last line, for 10 s at most.
-    program_result screen;
+    pane_screen screen;
     for (int tries = 0; tries < 100; ++tries) {
-        screen = run_native(dir, tmux_path,
-                            {"-L", server, "capture-pane", "-p", "-e", "-N", "-S", "-", "-t", "0"});
-        if (screen.out.find(last_line) != std::string::npos) {
+        screen.joined_text =
+            run_native(dir, tmux_path, {"-L", server, "capture-pane", "-p", "-J", "-t", "0"}).out;
+        if (screen.joined_text.find(last_line) != std::string::npos) {
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    screen.cells =
+        run_native(dir, tmux_path, {"-L", server, "capture-pane", "-p", "-e", "-N", "-t", "0"}).out;
+    screen.history_lines =
+        run_native(dir, tmux_path,
+                   {"-L", server, "display-message", "-p", "-t", "0", "#{history_size}"})
+            .out;
     run_native(dir, tmux_path, {"-L", server, "kill-server"});
-    return screen.out;
+    return screen;
 }
 
 struct show_case {
@@ -398,6 +593,9 @@ struct show_case {
     std::string lang;
     std::string colorterm;
     bool side_by_side;
+    // Long names and the second frame a copy of the first: report lines of
+    // 300 characters and more, that wrap.
+    bool failing;
 };
 
 void PrintTo(const show_case &row, std::ostream *out)
@@ -406,64 +604,116 @@ void PrintTo(const show_case &row, std::ostream *out)
 }
 
 const std::vector<show_case> show_cases = {
-    {"wide_24_bit", 124, 50, "C.UTF-8", "truecolor", true},
-    {"wide_256_colours", 124, 50, "C.UTF-8", "", true},
-    {"narrow_24_bit", 70, 90, "C.UTF-8", "24bit", false},
-    {"short_and_wide", 200, 20, "C.UTF-8", "truecolor", true},
-    {"serial_console", 124, 60, "C", "truecolor", true},
+    {"wide_24_bit", 124, 50, "C.UTF-8", "truecolor", true, false},
+    {"wide_256_colours", 124, 50, "C.UTF-8", "", true, false},
+    {"narrow_24_bit", 70, 90, "C.UTF-8", "24bit", false, false},
+    {"short_and_wide", 200, 20, "C.UTF-8", "truecolor", true, false},
+    {"serial_console", 124, 60, "C", "truecolor", true, false},
+    {"ssh_80x24", 80, 24, "C.UTF-8", "truecolor", true, true},
+    {"ssh_80x24_serial_console", 80, 24, "C", "", true, true},
+    {"narrow_70x50", 70, 50, "C.UTF-8", "truecolor", false, true},
+    {"medium_100x30", 100, 30, "C.UTF-8", "truecolor", true, true},
+    {"tall_100_columns", 100, 60, "C.UTF-8", "truecolor", true, false},
+    {"large_180x55", 180, 55, "C.UTF-8", "", true, true},
 };
+
+std::string text_of(const std::vector<cell> &line)
+{
+    std::string text;
+    for (const cell &each : line) {
+        text += each.text;
+    }
+    return text;
+}
 
 class preview : public testing::TestWithParam<show_case> {};
 
-TEST_P(preview, shows_each_bar_in_its_colour_within_the_pane)
+TEST_P(preview, shows_both_frames_and_their_reports_within_the_pane)
 {
     const show_case &row = GetParam();
     if (*tmux_path == '\0') {
         GTEST_SKIP() << "no tmux on this machine for a terminal";
     }
     scratch_dir scratch;
-    const std::array<std::string, 2> frames = {stand_in_frame(0), stand_in_frame(1)};
-    write_file(scratch.path + "/" + cam0_file, frames[0]);
-    write_file(scratch.path + "/" + cam1_file, frames[1]);
-    const std::string screen = screen_of_a_run(scratch.path, row.columns, row.lines, row.lang,
-                                               row.colorterm, {"--show"}, cam1_file + ": pass; ");
-    ASSERT_EQ(read_file(scratch.path + "/status"), "0\n") << read_file(scratch.path + "/errors");
-    const std::vector<std::vector<cell>> lines = screen_cells(screen);
+    const std::string long_part = row.failing ? "_from_the_bench_board_under_test_today" : "";
+    const std::array<std::string, 2> names = {"cam0" + long_part + "_1920x1080_nv12.yuv",
+                                              "cam1" + long_part + "_1920x1080_nv12.yuv"};
+    const std::array<std::string, 2> frames = {stand_in_frame(0),
+                                               stand_in_frame(row.failing ? 0 : 1)};
+    write_file(scratch.path + "/" + names[0], frames[0]);
+    write_file(scratch.path + "/" + names[1], frames[1]);
+    const program_result report = run_checker(scratch.path, {names[0], names[1]});
+    std::vector<std::string> report_lines;
+    std::istringstream report_text(report.out);
+    for (std::string line; std::getline(report_text, line);) {
+        report_lines.push_back(line);
+    }
+    ASSERT_FALSE(report_lines.empty());
+    if (row.failing) {
+        ASSERT_GT(report_lines.back().size(), 300U) << report.out;
+    }
+    const pane_screen screen =
+        screen_of_a_run(scratch.path, row.columns, row.lines, row.lang, row.colorterm,
+                        {"--show", names[0], names[1]}, report_lines.back());
+    ASSERT_EQ(read_file(scratch.path + "/status"), row.failing ? "1\n" : "0\n")
+        << read_file(scratch.path + "/errors");
 
-    // The pictures: the lines of coloured cells, up to the first name line.
+    // Nothing scrolled off the top, and every report line is on the screen.
+    EXPECT_EQ(screen.history_lines, "0\n") << screen.joined_text;
+    for (const std::string &line : report_lines) {
+        EXPECT_NE(screen.joined_text.find(line + "\n"), std::string::npos)
+            << line << "\nis not on the screen:\n"
+            << screen.joined_text;
+    }
+    const std::vector<std::vector<cell>> lines = screen_cells(screen.cells);
+
+    // The pictures: the lines of coloured cells from the top, up to the first name line.
     std::size_t name_line = 0;
     while (name_line < lines.size() && !lines[name_line].empty() &&
            lines[name_line][0].background != -1) {
         ++name_line;
     }
-    ASSERT_GT(name_line, 2U) << screen;
+    ASSERT_GE(name_line, 8U) << screen.cells;
     ASSERT_LT(name_line, lines.size());
-    const std::vector<cell> &top_line = lines[0];
     const bool half_blocks = row.lang != "C";
+    const std::string names_line = text_of(lines[name_line]);
     std::size_t width = 0;
-    while (width < top_line.size() && top_line[width].background != -1) {
-        ++width;
-    }
-    const std::string names_line = [&] {
-        std::string text;
-        for (const cell &each : lines[name_line]) {
-            text += each.text;
-        }
-        return text;
-    }();
-    EXPECT_EQ(names_line.rfind(cam0_file, 0), 0U) << names_line;
     if (row.side_by_side) {
-        EXPECT_EQ(names_line.find(cam1_file), width + 2) << names_line;
-        EXPECT_GE(width, 40U);
+        width = names_line.find("cam1");
+        ASSERT_NE(width, std::string::npos) << names_line;
+        width -= 2;
     } else {
-        EXPECT_EQ(names_line.find(cam1_file), std::string::npos) << names_line;
-        EXPECT_EQ(width, static_cast<std::size_t>(row.columns));
+        while (width < lines[0].size() && lines[0][width].background != -1) {
+            ++width;
+        }
     }
-    // Nothing wider than the pane, and the pictures and names no taller.
-    for (std::size_t line = 0; line <= name_line; ++line) {
+    // Each name, as much of it as the picture's width holds.
+    EXPECT_EQ(names_line.rfind(names[0].substr(0, width), 0), 0U) << names_line;
+    const std::size_t second_name_line = row.side_by_side ? name_line : 2 * name_line + 1;
+    ASSERT_LT(second_name_line, lines.size()) << screen.cells;
+    EXPECT_NE(text_of(lines[second_name_line]).find(names[1].substr(0, width)), std::string::npos)
+        << text_of(lines[second_name_line]);
+    if (row.side_by_side) {
+        EXPECT_GE(width, row.columns >= 82 ? 40U : 8U);
+        // The gap between them in a colour of its own, on every line.
+        const int gap = lines[0][width].background;
+        for (std::size_t line = 0; line < name_line; ++line) {
+            ASSERT_GT(lines[line].size(), width + 2) << "line " << line;
+            for (const std::size_t column : {width, width + 1}) {
+                EXPECT_EQ(lines[line][column].background, gap) << "line " << line;
+            }
+            EXPECT_NE(gap, lines[line][width - 1].background) << "line " << line;
+            EXPECT_NE(gap, lines[line][width + 2].background) << "line " << line;
+        }
+        EXPECT_NE(gap, -1);
+    } else {
+        EXPECT_LE(width, static_cast<std::size_t>(row.columns));
+        EXPECT_GE(width, 40U);
+    }
+    // Nothing wider than the pane.
+    for (std::size_t line = 0; line < lines.size(); ++line) {
         EXPECT_LE(lines[line].size(), static_cast<std::size_t>(row.columns)) << "line " << line;
     }
-    EXPECT_LE(name_line + 1, static_cast<std::size_t>(row.lines));
     // The aspect ratio kept: a cell two pixels high in half blocks, one
     // pixel two rows high in coloured spaces.
     const double pixel_rows = static_cast<double>(name_line) * (half_blocks ? 2 : 1);
@@ -503,11 +753,103 @@ TEST_P(preview, shows_each_bar_in_its_colour_within_the_pane)
     }
 
     // The report lines come after the pictures.
-    EXPECT_NE(screen.find(cam0_file + ": pass; "), std::string::npos) << screen;
-    EXPECT_GT(screen.find(cam0_file + ": pass; "), screen.find(cam1_file)) << screen;
+    EXPECT_GT(screen.joined_text.find(report_lines.front()),
+              screen.joined_text.find(names[1].substr(0, width)))
+        << screen.joined_text;
 }
 
 INSTANTIATE_TEST_SUITE_P(in_tmux, preview, testing::ValuesIn(show_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+std::string repeated(const std::string &part, int times)
+{
+    std::string whole;
+    for (int time = 0; time < times; ++time) {
+        whole += part;
+    }
+    return whole;
+}
+
+// Without a terminal, from COLUMNS and LINES: the pictures' lines as the
+// height says, at least 8 where it is too small, from the width alone where
+// no height is known.
+struct unseen_terminal_case {
+    const char *name;
+    std::string columns;
+    std::string lines;
+    std::size_t picture_lines; // of each
+    bool side_by_side;
+    // In both names: characters of more than one byte, a control character
+    // and a byte that is no character; empty for the stand-in's names.
+    std::string name_part{};
+};
+
+void PrintTo(const unseen_terminal_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const std::vector<unseen_terminal_case> unseen_terminal_cases = {
+    {"no_size_known", "", "", 23, false},
+    {"columns_alone", "100", "", 14, true},
+    {"columns_and_lines", "100", "30", 14, true},
+    {"narrow_and_short", "80", "24", 11, true},
+    {"narrow_and_tall", "80", "60", 23, false},
+    {"too_short_for_8_lines", "60", "12", 8, true},
+    {"not_a_number", "80x", "24x", 23, false},
+    // Report lines of 3 rows each, counted in characters, not in bytes (4).
+    {"names_of_many_bytes", "80", "20", 11, true,
+     "\x01"
+     "caf\xc3\xa9s_of_" +
+         repeated("\xc3\xa9", 96) + "\xff"},
+};
+
+class preview_without_terminal : public testing::TestWithParam<unseen_terminal_case> {};
+
+TEST_P(preview_without_terminal, takes_its_size_from_columns_and_lines)
+{
+    const unseen_terminal_case &row = GetParam();
+    scratch_dir scratch;
+    const std::array<std::string, 2> names =
+        row.name_part.empty() ? std::array<std::string, 2>{cam0_file, cam1_file}
+                              : std::array<std::string, 2>{"cam0_" + row.name_part + ".yuv",
+                                                           "cam1_" + row.name_part + ".yuv"};
+    write_file(scratch.path + "/" + names[0], stand_in_frame(0));
+    write_file(scratch.path + "/" + names[1], stand_in_frame(1));
+    program_run request;
+    request.program = checker_path;
+    request.working_dir = scratch.path;
+    request.args = {"--show", names[0], names[1]};
+    request.out = output_to::pipe;
+    request.env = {{"COLUMNS", row.columns}, {"LINES", row.lines}, {"LC_ALL", "C.UTF-8"}};
+    const program_result result = run_program(request);
+    EXPECT_EQ(result.shell_status, 0) << result.err;
+    std::vector<std::string> lines;
+    std::istringstream out(result.out);
+    for (std::string line; std::getline(out, line);) {
+        lines.push_back(line);
+    }
+    // Picture lines start with a colour; a half block is 3 bytes.
+    std::size_t picture_lines = 0;
+    while (picture_lines < lines.size() && lines[picture_lines].rfind("\x1b[", 0) == 0) {
+        ++picture_lines;
+    }
+    ASSERT_LT(picture_lines, lines.size()) << result.out;
+    const std::string &names_line = lines[picture_lines];
+    // Under its picture, a name's control characters as '?'.
+    std::string shown_name = names[0].substr(0, 8);
+    std::replace_if(
+        shown_name.begin(), shown_name.end(), [](char byte) { return byte > 0 && byte < 0x20; },
+        '?');
+    EXPECT_EQ(names_line.rfind(shown_name, 0), 0U) << names_line;
+    EXPECT_EQ(names_line.find("cam1") != std::string::npos, row.side_by_side) << names_line;
+    EXPECT_EQ(picture_lines, row.picture_lines) << result.out;
+    const std::size_t drawn = row.side_by_side ? picture_lines + 1 : 2 * picture_lines + 2;
+    EXPECT_EQ(lines.size(), drawn + 2) << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(from_the_environment, preview_without_terminal,
+                         testing::ValuesIn(unseen_terminal_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(preview, is_a_usage_error_with_json)

@@ -121,8 +121,22 @@ int wait_for(pid_t pid, int *out_pipe, const program_run &run, const std::string
     bool kill_pending = true;
     bool pipe_open = *out_pipe >= 0;
     bool child_done = false;
+    bool holding = run.out == output_to::nonblocking_pipe_read_late;
     int status = 0;
     while (!child_done || pipe_open) {
+        if (holding && (child_done || std::filesystem::exists(run.read_after_path))) {
+            // Everything the pipe holds, then word that it is empty.
+            std::array<char, 4096> chunk{};
+            for (pollfd readable = {*out_pipe, POLLIN, 0}; poll(&readable, 1, 0) > 0;) {
+                const ssize_t got = read(*out_pipe, chunk.data(), chunk.size());
+                if (got <= 0) {
+                    break;
+                }
+                result->out.append(chunk.data(), static_cast<std::size_t>(got));
+            }
+            write_file(run.read_after_path + ".read", "");
+            holding = false;
+        }
         if (kill_pending && !child_done) {
             const bool late = std::chrono::steady_clock::now() > kill_deadline;
             if (late) {
@@ -135,7 +149,7 @@ int wait_for(pid_t pid, int *out_pipe, const program_run &run, const std::string
                 kill_pending = false;
             }
         }
-        if (pipe_open) {
+        if (pipe_open && !holding) {
             pollfd readable = {*out_pipe, POLLIN, 0};
             if (poll(&readable, 1, 20) > 0) {
                 std::array<char, 4096> chunk{};
@@ -153,7 +167,7 @@ int wait_for(pid_t pid, int *out_pipe, const program_run &run, const std::string
                     pipe_open = false;
                 }
             }
-        } else if (kill_pending && !child_done) {
+        } else if ((kill_pending && !child_done) || holding) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         if (!child_done) {
@@ -210,8 +224,14 @@ program_result run_program(const program_run &run)
     program_result result;
     std::array<int, 2> out_pipe = {-1, -1};
     const bool into_pipe = run.out == output_to::pipe || run.out == output_to::pipe_read_one_line ||
-                           run.out == output_to::pipe_without_reader;
+                           run.out == output_to::pipe_without_reader ||
+                           run.out == output_to::nonblocking_pipe_read_late;
     if (into_pipe && pipe(out_pipe.data()) != 0) {
+        return result;
+    }
+    if (run.out == output_to::nonblocking_pipe_read_late &&
+        (fcntl(out_pipe[1], F_SETPIPE_SZ, 4096) < 0 ||
+         fcntl(out_pipe[1], F_SETFL, O_NONBLOCK) != 0)) {
         return result;
     }
     if (run.out == output_to::pipe_without_reader) {
@@ -253,7 +273,7 @@ program_result run_program(const program_run &run)
         if (run.out == output_to::file_with_error_closed) {
             close(STDERR_FILENO);
         }
-        umask(022);
+        umask(static_cast<mode_t>(run.umask));
         // With the default actions, whatever the test process was started
         // with (a shell starts a background job with SIGINT ignored).
         for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) {

@@ -15,7 +15,10 @@
 // manager may leave them: 1 and 2 (only 1 under CAPTURE_TEST_WRAPPER), or 0
 // and 1; or into a file with standard error alone closed (valgrind, as a
 // CAPTURE_TEST_WRAPPER, does not start so); or into /dev/full, a disk that
-// is full.
+// is full; or into a pipe of one page that the program writes without
+// blocking (as when a reader that shares its end made it non-blocking), and
+// whose reader reads nothing until the file read_after_path exists, then
+// empties the pipe, leaves read_after_path.read beside it and reads on.
 enum class output_to {
     file,
     pipe,
@@ -24,10 +27,12 @@ enum class output_to {
     closed,
     closed_input_and_output,
     file_with_error_closed,
-    full_device
+    full_device,
+    nonblocking_pipe_read_late
 };
 
-// Every run starts under umask 022, the usual one, whatever the test's own.
+// Every run starts under umask 022, the usual one, whatever the test's own,
+// unless it asks for another.
 struct program_run {
     // The program to run: empty for the capture program; else a path, run
     // as the capture program is (under CAPTURE_TEST_WRAPPER and the emulator),
@@ -42,6 +47,8 @@ struct program_run {
     int failing_frame_calloc = 0;
     // Libraries to preload into the program, :-separated; empty preloads none.
     std::string preload;
+    // The umask the program starts under.
+    unsigned umask = 022;
     // RLIMIT_FSIZE for the program in bytes, as a service manager may set it; 0 sets none.
     long file_size_limit = 0;
     // A command that runs the program, strace for one. CAPTURE_TEST_WRAPPER,
@@ -55,6 +62,8 @@ struct program_run {
     std::string kill_when_path;
     std::string kill_when_text;
     int kill_signal = SIGKILL;
+    // With output_to::nonblocking_pipe_read_late.
+    std::string read_after_path;
 };
 
 struct program_result {

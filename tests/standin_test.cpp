@@ -2,7 +2,9 @@
 // tests mean something: it refuses misuse the way a real library would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -129,5 +131,92 @@ TEST(test_pattern, shows_bars_and_the_hosts_digit)
     EXPECT_NE(middle0.find(static_cast<char>(235)), std::string::npos);
     EXPECT_NE(middle0.find(static_cast<char>(16)), std::string::npos);
 }
+
+// The stand-in's picture faults that lay the frame out otherwise, read back
+// byte for byte against the test pattern laid out so by the test: each
+// variable set for one grab into a buffer the test filled beforehand.
+struct layout_case {
+    const char *name;
+    const char *variable;
+    const char *value;
+    std::vector<char> (*expected)(const std::vector<char> &pattern, char before);
+};
+
+void PrintTo(const layout_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+constexpr std::size_t luma_bytes = std::size_t{width} * height;
+
+// The luma plane padded to rows rows, the chroma after them, cut at the
+// buffer's end; the padding left as the buffer held it.
+std::vector<char> padded_to(const std::vector<char> &pattern, char before, std::size_t rows)
+{
+    std::vector<char> frame(frame_bytes, before);
+    std::copy(pattern.begin(), pattern.begin() + luma_bytes, frame.begin());
+    for (std::size_t at = luma_bytes;
+         at < frame_bytes && at - luma_bytes + rows * width < frame_bytes; ++at) {
+        frame[at - luma_bytes + rows * width] = pattern[at];
+    }
+    return frame;
+}
+
+const std::vector<layout_case> layout_cases = {
+    {"luma_padded_to_1088", "SPCDEV_SIM_GRAB_PADDED_ROWS_HOST0", "1088",
+     [](const std::vector<char> &pattern, char before) {
+         return padded_to(pattern, before, 1088);
+     }},
+    {"luma_padded_to_1152", "SPCDEV_SIM_GRAB_PADDED_ROWS_HOST0", "1152",
+     [](const std::vector<char> &pattern, char before) {
+         return padded_to(pattern, before, 1152);
+     }},
+    // Twice the height, the most it takes: no chroma fits.
+    {"luma_padded_to_2160", "SPCDEV_SIM_GRAB_PADDED_ROWS_HOST0", "2160",
+     [](const std::vector<char> &pattern, char before) {
+         return padded_to(pattern, before, 2160);
+     }},
+    {"luma_padded_past_twice_the_height", "SPCDEV_SIM_GRAB_PADDED_ROWS_HOST0", "2161",
+     [](const std::vector<char> &pattern, char) { return pattern; }},
+    // Every Cb of the pattern, then every Cr.
+    {"i420", "SPCDEV_SIM_GRAB_I420_HOST0", "1",
+     [](const std::vector<char> &pattern, char) {
+         std::vector<char> frame = pattern;
+         const std::size_t pairs = (frame_bytes - luma_bytes) / 2;
+         for (std::size_t pair = 0; pair < pairs; ++pair) {
+             frame[luma_bytes + pair] = pattern[luma_bytes + 2 * pair];
+             frame[luma_bytes + pairs + pair] = pattern[luma_bytes + 2 * pair + 1];
+         }
+         return frame;
+     }},
+};
+
+class stand_in_layout : public testing::TestWithParam<layout_case> {};
+
+TEST_P(stand_in_layout, lays_the_test_pattern_out_so)
+{
+    const layout_case &row = GetParam();
+    vio_handle vio = sp_init_vio_module();
+    ASSERT_NE(vio, nullptr);
+    ASSERT_EQ(open_on(vio, 0), 0);
+    constexpr char before = 'u';
+    std::vector<char> frame(frame_bytes, before);
+    setenv(row.variable, row.value, 1);
+    const std::int32_t grabbed = sp_vio_get_frame(vio, frame.data(), width, height, 2000);
+    unsetenv(row.variable);
+    EXPECT_EQ(grabbed, 0);
+    const std::vector<char> expected = row.expected(pattern(0), before);
+    std::size_t first_difference = 0;
+    while (first_difference < frame_bytes &&
+           frame[first_difference] == expected[first_difference]) {
+        ++first_difference;
+    }
+    EXPECT_EQ(first_difference, frame_bytes) << "the first byte that differs";
+    EXPECT_EQ(sp_vio_close(vio), 0);
+    EXPECT_EQ(sp_release_vio_module(vio), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(picture_faults, stand_in_layout, testing::ValuesIn(layout_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

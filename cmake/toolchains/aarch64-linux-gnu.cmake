@@ -28,6 +28,16 @@ else()
   # Debian keeps the target's libraries and headers here.
   set(AARCH64_SYSROOT /usr/aarch64-linux-gnu)
 endif()
+# The binutils named, not left to CMake: 3.25 would pick llvm-strip and its
+# kin where they are installed, 3.16 the GNU tools, and the stripped
+# programs, and so the package, would differ between them.
+foreach(tool STRIP AR RANLIB OBJCOPY NM)
+  string(TOLOWER ${tool} tool_name)
+  find_program(CMAKE_${tool} aarch64-linux-gnu-${tool_name})
+  if(NOT CMAKE_${tool})
+    message(FATAL_ERROR "no aarch64-linux-gnu-${tool_name}: install binutils-aarch64-linux-gnu")
+  endif()
+endforeach()
 set(CMAKE_FIND_ROOT_PATH ${AARCH64_SYSROOT})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the checker's libFuzzer target with clang (the fuzz preset) and runs
 # it from the seed corpus in tests/fuzz_corpus; a crash, a sanitizer's
-# finding or invalid JSON fails the run. New inputs go to a scratch corpus,
+# finding, invalid JSON, or a figure or sum other than the target's own byte
+# loops give fails the run. New inputs go to a scratch corpus,
 # so the tree's seeds stay as committed.
 # Usage: tools/ci/fuzz.sh [SECONDS]   (default 60)
 set -euo pipefail

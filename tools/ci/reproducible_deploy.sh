@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the deploy package of this commit a second time, as someone else
 # would: from a fresh clone at another path, a little later, under another
-# umask, time zone, locale and number of jobs. The two .deb files, and the
+# umask, time zone, locale and number of jobs, and with this machine's CMake
+# where the first build used CMake 3.16.3. The two .deb files, and the
 # program and the checker of the two build trees, must be the same bytes; on
 # a difference diffoscope shows where.
 # Usage: tools/ci/reproducible_deploy.sh CMAKE_ARCHIVE
@@ -18,10 +19,10 @@ git clone -q "$PWD" "$clone"
   cd "$clone"
   umask 002
   export TZ=Pacific/Kiritimati LC_ALL=C.UTF-8
-  "$cmake_bin/cmake" -S . -B build/deploy -DBUILD_TESTING=OFF \
+  cmake -S . -B build/deploy -DBUILD_TESTING=OFF \
     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/aarch64-linux-gnu.cmake \
     -DCMAKE_SYSROOT="$root" -DGLIBC_VERSION_LIMIT=2.17 >/dev/null
-  "$cmake_bin/cmake" --build build/deploy --target package -- -j1 >/dev/null
+  cmake --build build/deploy --target package -- -j1 >/dev/null
 )
 second=$clone/build/deploy
 

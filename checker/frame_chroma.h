@@ -1,0 +1,23 @@
+// Whether the chroma plane lies on its luma: at the rows, the stride and the
+// layout that NV12 gives it.
+#ifndef CHECKER_FRAME_CHROMA_H
+#define CHECKER_FRAME_CHROMA_H
+
+#include "frame_check.h"
+#include "row_figures.h"
+
+// How many luma rows lower the chroma lies than the luma it belongs to; 0
+// when it lines up as it stands, or the picture has too few edges to tell.
+long chroma_offset(frame_geometry geometry, const row_figures &rows);
+
+// Whether the chroma plane holds a Cb plane and a Cr plane one after the
+// other, as I420 and YV12 lay them out, instead of NV12's pairs.
+bool planar_chroma(frame_geometry geometry, const row_figures &rows);
+
+// The stride the chroma rows line up best with, when it is a padded one
+// (a multiple of 16 above the width, up to twice it) and the chroma plane
+// was read at the width: the luma rows right, the chroma rows written
+// another stride apart. 0 when they line up best as they stand.
+long chroma_sheared_stride(const unsigned char *frame, frame_geometry geometry);
+
+#endif

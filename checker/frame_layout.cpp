@@ -1,0 +1,438 @@
+#include "frame_layout.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "byte_sums.h"
+
+namespace {
+
+// The shear search compares this many luma rows, spread over the frame, with
+// the bytes one candidate stride before them.
+constexpr long sampled_rows = 24;
+// Strides this close to the width line up the rows of a diagonal edge or
+// stripe, which shift by a few pixels a row; they are tried first, so that a
+// diagonal wins over a padded stride that fits it as well.
+constexpr long diagonal_stride_change = 15;
+// A padded stride must line the rows up at least this many times better
+// than the width does, and the width must line them up worse than this
+// many levels a byte on average, for a frame to count as sheared.
+constexpr long shear_margin = 2;
+constexpr long flat_difference = 1;
+// Strides that a library pads rows to, up to twice the width.
+constexpr long stride_alignment = 16;
+
+long round_up(long value, long multiple)
+{
+    return (value + multiple - 1) / multiple * multiple;
+}
+
+// The sampled luma rows, each with the two rows before it, smoothed along
+// the row by a mean of 8 bytes: that keeps the picture's edges and takes
+// most of a sensor's noise, which would otherwise hide a stride.
+struct smoothed_rows {
+    unsigned char *bytes; // 3 x width a sampled row, its own row last
+    long count;
+    long width;
+};
+
+constexpr long smoothing = 8;
+
+bool smooth_sampled_rows(const unsigned char *luma, frame_geometry geometry, long first_row,
+                         long row_step, smoothed_rows *smoothed)
+{
+    const long width = geometry.width;
+    smoothed->width = width;
+    smoothed->count = (geometry.height - first_row + row_step - 1) / row_step;
+    smoothed->bytes = static_cast<unsigned char *>(
+        std::malloc(static_cast<std::size_t>(smoothed->count * 3 * width)));
+    if (smoothed->bytes == nullptr) {
+        return false;
+    }
+    for (long index = 0; index < smoothed->count; ++index) {
+        // The mean of each byte and the 7 after it, which for the row's last
+        // bytes lie in the next row, or in the chroma plane after the last.
+        const unsigned char *from = luma + (first_row + index * row_step - 2) * width;
+        unsigned char *to = smoothed->bytes + index * 3 * width;
+        // Written out, so that the compiler adds many columns at a time.
+        for (long at = 0; at < 3 * width; ++at) {
+            const unsigned char *taps = from + at;
+            const unsigned sum =
+                taps[0] + taps[1] + taps[2] + taps[3] + taps[4] + taps[5] + taps[6] + taps[7];
+            to[at] = static_cast<unsigned char>(sum / smoothing);
+        }
+    }
+    return true;
+}
+
+// How far the sampled rows are from the bytes stride bytes before them.
+std::uint64_t misalignment(const smoothed_rows &rows, long stride)
+{
+    std::uint64_t difference = 0;
+    for (long index = 0; index < rows.count; ++index) {
+        const unsigned char *here = rows.bytes + (index * 3 + 2) * rows.width;
+        difference += sum_abs_difference(here, here - stride, static_cast<std::size_t>(rows.width));
+    }
+    return difference;
+}
+
+// The layout figures sample this many rows of each plane: enough bytes that
+// a ratio of two of their mean differences is good to a per cent.
+constexpr long layout_luma_rows = 64;
+constexpr long layout_chroma_rows = 32;
+
+// A picture's bytes differ more the further apart they lie, so along a row
+// no lag of 2, 3 or 4 bytes brings them closer than 1 does, nor 2 rows down
+// than 1. Data whose bytes take turns between kinds of sample (colours of a
+// mosaic, luma and chroma, R, G and B) are closest at the lag of their
+// period, which must bring them closer than lag 1 by these ratios to count
+// (photographs, noisy or not, stay at 1 or above).
+constexpr double period_ratio = 0.95;
+constexpr double bayer_ratio = 0.8;
+constexpr double packed_422_ratio = 0.6;
+constexpr double three_byte_ratio = 0.8;
+// A chroma plane that is a picture: each Cb no further from its Cr than
+// from the next Cb by this factor (NV12's chroma: about 2 and far more),
+// its rows lined up at the width better than at half of it (I420's Cb and
+// Cr rows are half as long) by this factor, and its bytes this many times
+// further from a neutral 128 on average than from the next sample.
+constexpr double pair_alike_ratio = 1.3;
+constexpr double chroma_row_ratio = 0.8;
+constexpr double off_neutral_ratio = 1.5;
+
+// Mean differences a byte between sampled rows and the bytes lag after them.
+double mean_difference(const unsigned char *plane, long width, long rows, long row_step, long lag,
+                       long count)
+{
+    std::uint64_t sum = 0;
+    for (long index = 0; index < rows; ++index) {
+        const unsigned char *here = plane + index * row_step * width;
+        sum += sum_abs_difference(here, here + lag, static_cast<std::size_t>(count));
+    }
+    return static_cast<double>(sum) / static_cast<double>(rows * count);
+}
+
+const other_layout bayer_layout = {
+    "bayer", "raw sensor data (a Bayer mosaic, its 2x2 sites unlike one another): the camera's "
+             "image processor was bypassed"};
+const other_layout raw12_layout = {
+    "raw12", "packed 12-bit raw sensor data (2 pixels in 3 bytes): the camera's image processor "
+             "was bypassed"};
+const other_layout packed_422_layout = {
+    "packed-422", "packed 4:2:2 (YUYV or UYVY, luma and chroma bytes in turn): the camera or the "
+                  "library delivered another format"};
+const other_layout rgb24_layout = {
+    "rgb24", "RGB or BGR, 3 bytes a pixel: the image processor or the library converted the frame "
+             "to RGB"};
+const other_layout luma_as_chroma_layout = {
+    "luma-as-chroma", "the chroma plane holds a picture (greyscale data, or a copy of the luma), "
+                      "not colour: the library filled it from the luma, or the sensor is set to "
+                      "greyscale"};
+
+// The layout of the luma plane's bytes, from the sampled rows' differences
+// along them and down the frame; null for a picture's.
+const other_layout *luma_layout(const unsigned char *frame, frame_geometry geometry)
+{
+    const long width = geometry.width;
+    // Every compared byte lies in the frame: the lags reach 3 rows down.
+    const long rows =
+        geometry.height - 4 < layout_luma_rows ? geometry.height - 4 : layout_luma_rows;
+    const long row_step = (geometry.height - 4) / rows;
+    const auto along = [&](long lag) {
+        return mean_difference(frame, width, rows, row_step, lag, width);
+    };
+    const double lag_1 = along(1);
+    if (lag_1 <= 0) {
+        return nullptr;
+    }
+    const double lag_2 = along(2);
+    const double row_1 = along(width);
+    const double row_2 = along(2 * width);
+    // The 2x2 sites of a mosaic: like bytes 2 apart both ways.
+    if (lag_2 < lag_1 * period_ratio && row_2 < row_1 * period_ratio &&
+        lag_2 + row_2 < (lag_1 + row_1) * bayer_ratio) {
+        return &bayer_layout;
+    }
+    if (along(4) < lag_1 * packed_422_ratio) {
+        return &packed_422_layout;
+    }
+    if (along(3) < lag_1 * three_byte_ratio) {
+        // Packed raw rows are 3/2 of the width, two of them a mosaic's
+        // period; RGB rows at NV12's size (1440x720 for 1920x1080) 9/4.
+        return along(3 * width) < along(9 * width / 4) ? &raw12_layout : &rgb24_layout;
+    }
+    return nullptr;
+}
+
+// Whether the chroma plane's bytes are a picture's: each byte as like the
+// next as the one after it, its rows the width long, and far from neutral.
+bool chroma_is_a_picture(const unsigned char *frame, frame_geometry geometry)
+{
+    const long width = geometry.width;
+    const long chroma_rows = geometry.height / 2;
+    // Every compared byte lies in the plane: the lags reach a row down.
+    const long available = chroma_rows - 1;
+    if (available < 1) {
+        return false;
+    }
+    const long rows = available < layout_chroma_rows ? available : layout_chroma_rows;
+    const long row_step = available / rows;
+    const unsigned char *chroma = frame + width * geometry.height;
+    const auto along = [&](long lag) {
+        return mean_difference(chroma, width, rows, row_step, lag, width - 2);
+    };
+    const double next_byte = along(1);
+    const double next_pair = along(2);
+    if (next_pair <= 0 || next_byte >= next_pair * pair_alike_ratio) {
+        return false;
+    }
+    if (along(width) >= along(width / 2) * chroma_row_ratio) {
+        return false;
+    }
+    auto *neutral = static_cast<unsigned char *>(std::malloc(static_cast<std::size_t>(width)));
+    if (neutral == nullptr) {
+        return false;
+    }
+    std::memset(neutral, 128, static_cast<std::size_t>(width));
+    std::uint64_t off_neutral = 0;
+    for (long index = 0; index < rows; ++index) {
+        off_neutral += sum_abs_difference(chroma + index * row_step * width, neutral,
+                                          static_cast<std::size_t>(width));
+    }
+    std::free(neutral);
+    const double mean_off_neutral =
+        static_cast<double>(off_neutral) / static_cast<double>(rows * width);
+    return mean_off_neutral > next_pair * off_neutral_ratio;
+}
+
+// The common frame sizes: those a camera is set to, and those whose NV12
+// frame a file of the wrong size may be.
+struct common_size {
+    long width;
+    long height;
+    const char *name;
+};
+constexpr std::array<common_size, 9> common_sizes = {{
+    {640, 480, "640x480"},
+    {800, 600, "800x600"},
+    {1280, 720, "1280x720"},
+    {1280, 960, "1280x960"},
+    {1600, 900, "1600x900"},
+    {1600, 1200, "1600x1200"},
+    {1920, 1080, "1920x1080"},
+    {2560, 1440, "2560x1440"},
+    {3840, 2160, "3840x2160"},
+}};
+
+// A smaller frame's luma rows line up at its width this many times better
+// than half a row nearer or further, over this many sampled rows.
+constexpr double small_frame_margin = 2;
+constexpr long small_frame_rows = 32;
+
+// How far rows of width bytes from the buffer's start, up to row height,
+// lie from the bytes a row before them, half a row nearer and further, and
+// the buffer's width before them: mean differences a byte.
+struct row_alignment {
+    double row;
+    double half_row;
+    double row_and_half;
+    double buffer_row;
+};
+
+row_alignment align_rows(const unsigned char *frame, long width, long height, long buffer_width)
+{
+    // From the first row that has every compared byte before it.
+    const long farthest = buffer_width > width * 3 / 2 ? buffer_width : width * 3 / 2;
+    const long first = (farthest + width - 1) / width;
+    const long available = height - first;
+    if (available < 1) {
+        return {0, 0, 0, 0};
+    }
+    const long rows = available < small_frame_rows ? available : small_frame_rows;
+    const long row_step = available / rows;
+    const auto count = static_cast<std::size_t>(width);
+    const auto mean_difference_at = [&](long lag) {
+        std::uint64_t sum = 0;
+        for (long index = 0; index < rows; ++index) {
+            const unsigned char *here = frame + (first + index * row_step) * width;
+            sum += sum_abs_difference(here, here - lag, count);
+        }
+        return static_cast<double>(sum) / static_cast<double>(rows * width);
+    };
+    row_alignment alignment{mean_difference_at(width), 0, 0, mean_difference_at(buffer_width)};
+    // A frame of the buffer's width lines up there: no need to look further.
+    if (alignment.row <= alignment.buffer_row) {
+        alignment.half_row = mean_difference_at(width / 2);
+        alignment.row_and_half = mean_difference_at(width * 3 / 2);
+    }
+    return alignment;
+}
+
+// How much more row height differs from the row above it than the rows
+// around it differ from theirs, rows width bytes apart: the edge where a
+// frame's luma plane ends and its chroma begins.
+double plane_edge(const unsigned char *frame, long width, long height)
+{
+    const auto count = static_cast<std::size_t>(width);
+    const unsigned char *edge = frame + height * width;
+    const std::uint64_t across = sum_abs_difference(edge, edge - width, count);
+    const std::uint64_t beside = sum_abs_difference(edge - width, edge - 2 * width, count) +
+                                 sum_abs_difference(edge + width, edge, count);
+    return static_cast<double>(across) * 2 / (static_cast<double>(beside) + 1);
+}
+} // namespace
+
+long sheared_stride(const unsigned char *luma, frame_geometry geometry)
+{
+    // Rows from the third on, so that every compared byte lies in the plane;
+    // a frame too small to smooth is not searched.
+    const long first_row = 2;
+    if (geometry.height <= first_row || geometry.width < 2 * smoothing) {
+        return 0;
+    }
+    const long row_step = (geometry.height - first_row) / sampled_rows > 0
+                              ? (geometry.height - first_row) / sampled_rows
+                              : 1;
+    smoothed_rows rows{};
+    if (!smooth_sampled_rows(luma, geometry, first_row, row_step, &rows)) {
+        return 0;
+    }
+    const std::uint64_t packed = misalignment(rows, geometry.width);
+    std::uint64_t best = packed;
+    long best_stride = geometry.width;
+    const auto try_stride = [&](long stride) {
+        const std::uint64_t difference = misalignment(rows, stride);
+        if (difference < best) {
+            best = difference;
+            best_stride = stride;
+        }
+    };
+    const long diagonal_change =
+        geometry.width / 2 < diagonal_stride_change ? geometry.width / 2 : diagonal_stride_change;
+    for (long change = 1; change <= diagonal_change; ++change) {
+        try_stride(geometry.width + change);
+        try_stride(geometry.width - change);
+    }
+    for (long stride = round_up(geometry.width + diagonal_change + 1, stride_alignment);
+         stride <= 2 * geometry.width; stride += stride_alignment) {
+        try_stride(stride);
+    }
+    std::free(rows.bytes);
+    const std::uint64_t compared =
+        static_cast<std::uint64_t>(rows.count) * static_cast<std::uint64_t>(geometry.width);
+    const bool padded = best_stride > geometry.width && best_stride % stride_alignment == 0;
+    const bool clearly_better = best * shear_margin < packed && packed > flat_difference * compared;
+    return padded && clearly_better ? best_stride : 0;
+}
+
+bool holds_smaller_frame(const unsigned char *frame, frame_geometry geometry, frame_geometry *held)
+{
+    const std::size_t buffer = nv12_size(geometry);
+    double best_ratio = 1 / small_frame_margin;
+    double best_edge = 0;
+    bool found = false;
+    for (const common_size &size : common_sizes) {
+        const frame_geometry smaller{size.width, size.height};
+        if (size.width >= geometry.width || nv12_size(smaller) >= buffer) {
+            continue;
+        }
+        // Rows that line up at the smaller width, half a row nearer or
+        // further they do not, and at the buffer's width no better (a
+        // picture of the buffer's width lines up there; drawn rows that
+        // repeat, as well).
+        const row_alignment alignment = align_rows(frame, size.width, size.height, geometry.width);
+        const double misaligned = alignment.half_row < alignment.row_and_half
+                                      ? alignment.half_row
+                                      : alignment.row_and_half;
+        const bool detailed = misaligned > static_cast<double>(flat_difference);
+        if (!detailed || alignment.row > alignment.buffer_row ||
+            alignment.row * small_frame_margin >= misaligned) {
+            continue;
+        }
+        const double ratio = alignment.row / misaligned;
+        const double edge = plane_edge(frame, size.width, size.height);
+        // Of two heights of one width, the one whose chroma begins there.
+        const bool same_width = found && held->width == size.width;
+        if ((same_width && edge > best_edge) || (!same_width && ratio < best_ratio)) {
+            best_ratio = ratio;
+            best_edge = edge;
+            *held = smaller;
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool looks_like_other_layout(const unsigned char *frame, frame_geometry geometry,
+                             const other_layout **layout)
+{
+    *layout = nullptr;
+    // Too small a frame to sample.
+    if (geometry.width < 8 || geometry.height < 8) {
+        return false;
+    }
+    *layout = luma_layout(frame, geometry);
+    if (*layout == nullptr && chroma_is_a_picture(frame, geometry)) {
+        *layout = &luma_as_chroma_layout;
+    }
+    // A smaller frame's chroma lies where the luma would: it is NV12 all
+    // the same.
+    frame_geometry held{};
+    if (*layout != nullptr && holds_smaller_frame(frame, geometry, &held)) {
+        *layout = nullptr;
+    }
+    return *layout != nullptr;
+}
+
+bool find_padded_layout(std::size_t bytes, frame_geometry geometry, padded_layout *layout)
+{
+    const std::array<long, 3> heights = {geometry.height, round_up(geometry.height, 16),
+                                         round_up(geometry.height, 32)};
+    // Beyond twice the width no library pads.
+    for (long stride = geometry.width; stride <= 2 * geometry.width; stride += 2) {
+        const bool aligned = stride == round_up(geometry.width, 16) ||
+                             stride == round_up(geometry.width, 32) || stride % 64 == 0;
+        if (!aligned && stride != geometry.width) {
+            continue;
+        }
+        for (const long rows : heights) {
+            const bool packed = stride == geometry.width && rows == geometry.height;
+            if (!packed && nv12_size({stride, rows}) == bytes) {
+                *layout = {stride, rows};
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+const char *const *formats_of_size(std::size_t bytes, frame_geometry geometry)
+{
+    // By bytes a pixel, from one to four.
+    static const std::array<std::array<const char *, 5>, 4> by_pixel_bytes = {{
+        {"GREY", nullptr},
+        {"YUYV", "UYVY", "NV16", nullptr},
+        {"RGB24", "BGR24", "P010", "NV24", nullptr},
+        {"RGBA", "BGRA", "ARGB", "ABGR", nullptr},
+    }};
+    const std::size_t pixels =
+        static_cast<std::size_t>(geometry.width) * static_cast<std::size_t>(geometry.height);
+    for (std::size_t pixel_bytes = 1; pixel_bytes <= by_pixel_bytes.size(); ++pixel_bytes) {
+        if (bytes == pixels * pixel_bytes) {
+            return by_pixel_bytes[pixel_bytes - 1].data(); // NOLINT(*-constant-array-index)
+        }
+    }
+    return nullptr;
+}
+
+const char *nv12_size_of(std::size_t bytes)
+{
+    for (const common_size &size : common_sizes) {
+        if (nv12_size({size.width, size.height}) == bytes) {
+            return size.name;
+        }
+    }
+    return nullptr;
+}
