@@ -229,8 +229,6 @@ void free_row_detail(row_figures *rows)
 void measure_row_detail(const unsigned char *line, const unsigned char *above, long width, long row,
                         const row_figures &rows)
 {
-    const auto count = static_cast<std::size_t>(width);
-    rows.luma_digest[row] = digest_bytes(line, count);
     // In a quarter of the row, spread over it; written with & and |, so
     // that the compiler compares many samples at a time.
     std::uint32_t extrema = 0;
@@ -291,6 +289,10 @@ void measure_row_detail(const unsigned char *line, const unsigned char *above, l
     }
     rows.luma_sum[row] = sum;
     rows.luma_relief[row] = highest_mean > lowest_mean ? highest_mean - lowest_mean : 0;
+    // Only rows that carry noise are compared with others.
+    rows.luma_digest[row] = row_carries_noise(width, rows, row)
+                                ? digest_bytes(line, static_cast<std::size_t>(width))
+                                : 0;
 }
 
 bool row_carries_noise(long width, const row_figures &rows, long row)

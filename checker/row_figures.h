@@ -18,7 +18,7 @@ struct row_figures {
     long block_count;
     // Allocated apart, by allocate_row_detail (frame_rows.h).
     std::uint32_t *luma_sum;      // a row
-    std::uint64_t *luma_digest;   // a row
+    std::uint64_t *luma_digest;   // a row that carries noise, else 0
     std::uint32_t *luma_extrema;  // a row: samples above or below both neighbours
     std::uint32_t *luma_relief;   // a row: how many levels its blocks' means span
     std::int32_t *detail_product; // detail_blocks a row: the detail's product with the row above
