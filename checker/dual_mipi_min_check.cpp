@@ -2,7 +2,8 @@
 // camera took, or a buffer never filled (in whole or in part), a stuck
 // colour, a luma-only frame, rows written with another stride, chroma laid
 // after a padded luma plane or above a late one, chroma rows written with a
-// stride of their own, or one frame saved twice. One line a
+// stride of their own, a torn frame, garbage, doubled rows, rows of another
+// file, or one frame saved twice. One line a
 // frame for a person, or one JSON document for a script; the exit status
 // says pass (0), fail (1) or a file or usage it could not take (2).
 //
@@ -44,6 +45,8 @@ constexpr int status_pass = 0;
 constexpr int status_fail = 1;
 constexpr int status_trouble = 2;
 constexpr long max_side = 16384;
+// A tear this close to where copied rows begin or end is their edge.
+constexpr long copy_edge_rows = 2;
 constexpr const char *program_name = checker_name;
 // The capture's own files, checked when no file is named.
 constexpr std::array<const char *, 2> capture_files = {"cam0_1920x1080_nv12.yuv",
@@ -69,8 +72,10 @@ void print_usage()
         "unfilled (a band never written), chroma-offset (the chroma rows lower or\n"
         "higher than their luma), chroma-sheared (the chroma rows written with\n"
         "another stride), not-nv12 (bytes of another format: raw, packed 4:2:2,\n"
-        "RGB, or a picture as chroma) or small-frame (a smaller frame at the\n"
-        "buffer's start); warns of a dark, grey (no colour), bright or planar\n"
+        "RGB, or a picture as chroma), small-frame (a smaller frame at the\n"
+        "buffer's start), torn (another picture from a row on), garbage (rows no\n"
+        "camera writes), doubled (each row written twice) or copied (rows of an\n"
+        "earlier file); warns of a dark, grey (no colour), bright or planar\n"
         "(I420's layout) frame, and of one near-identical to the frame before it\n"
         "where the pictures have detail.\n"
         "Exit status: 0 when every frame passes, 1 when one fails, 2 for a usage\n"
@@ -146,6 +151,8 @@ struct check_run {
     const char *previous_name;
     unsigned char *pixels; // room for an RGB picture, with png
     digest_list digests;
+    row_table rows;             // the earlier files' rows, for copied
+    std::uint64_t *row_digests; // the frame's noisy rows' digests
     std::size_t reported;
     bool all_pass;
     bool trouble; // a file it could not read, a picture it could not write
@@ -263,6 +270,28 @@ void write_picture(check_run *run, checked_frame *frame)
 #endif
 }
 
+// Rows of an earlier file in this frame: copied. A tear where the copied
+// rows begin or end is the copy's edge, which copied says.
+void find_copied_rows(check_run *run, checked_frame *frame)
+{
+    frame->copied_from = earlier_rows(run->rows, run->row_digests, run->frame_buffer, run->geometry,
+                                      &frame->copied_rows);
+    run->out_of_memory = !remember_rows(&run->rows, run->row_digests, run->geometry, frame->name);
+    if (frame->copied_from == nullptr) {
+        return;
+    }
+    frame_inspection &inspection = frame->inspection;
+    inspection.verdicts |= verdict_copied;
+    const long tear = inspection.torn_row;
+    const bool at_edge = (tear >= frame->copied_rows.first - copy_edge_rows &&
+                          tear <= frame->copied_rows.first + copy_edge_rows) ||
+                         (tear >= frame->copied_rows.last + 1 - copy_edge_rows &&
+                          tear <= frame->copied_rows.last + 1 + copy_edge_rows);
+    if ((inspection.verdicts & verdict_torn) != 0 && at_edge) {
+        inspection.verdicts &= ~verdict_torn;
+    }
+}
+
 void check_file(check_run *run, const char *name)
 {
     checked_frame frame{};
@@ -285,8 +314,14 @@ void check_file(check_run *run, const char *name)
     }
     const std::uint64_t digest = digest_bytes(run->frame_buffer, run->frame_size);
     frame.identical_to = earlier_copy(run->digests, digest, run->frame_buffer, run->frame_size);
-    run->out_of_memory = !inspect_frame(run->frame_buffer, run->geometry, &frame.inspection) ||
+    run->out_of_memory = !inspect_frame_rows(run->frame_buffer, run->geometry, &frame.inspection,
+                                             run->row_digests) ||
                          !remember_digest(&run->digests, digest, name);
+    // Bytes of another layout have no rows to compare.
+    if (frame.identical_to == nullptr && !run->out_of_memory &&
+        (frame.inspection.verdicts & verdict_not_nv12) == 0) {
+        find_copied_rows(run, &frame);
+    }
     if (frame.identical_to != nullptr) {
         frame.inspection.verdicts |= verdict_identical;
     } else if (run->previous_name != nullptr &&
@@ -397,6 +432,8 @@ int main(int argc, char **argv)
     run.frame_size = nv12_size(run.geometry);
     run.frame_buffer = allocate_frame(run.frame_size);
     run.previous_buffer = allocate_frame(run.frame_size);
+    run.row_digests = static_cast<std::uint64_t *>(
+        std::calloc(static_cast<std::size_t>(run.geometry.height), sizeof(std::uint64_t)));
     if (run.png) {
         run.pixels = static_cast<unsigned char *>(std::malloc(run.frame_size * 2));
     }
@@ -404,8 +441,10 @@ int main(int argc, char **argv)
         run.pending_frame = static_cast<unsigned char *>(std::malloc(run.frame_size));
     }
     if (run.frame_buffer == nullptr || run.previous_buffer == nullptr ||
-        (run.png && run.pixels == nullptr) || (run.show && run.pending_frame == nullptr)) {
+        run.row_digests == nullptr || (run.png && run.pixels == nullptr) ||
+        (run.show && run.pending_frame == nullptr)) {
         print_error("%s: not enough memory\n", program_name);
+        std::free(run.row_digests);
         std::free(run.frame_buffer);
         std::free(run.previous_buffer);
         std::free(run.pixels);
@@ -434,6 +473,8 @@ int main(int argc, char **argv)
     std::free(run.pixels);
     std::free(run.pending_frame);
     std::free(run.digests.entries);
+    std::free(run.rows.slots);
+    std::free(run.row_digests);
     // A report that did not reach its reader is no pass.
     if (!close_output()) {
         return status_trouble;

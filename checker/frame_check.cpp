@@ -8,6 +8,7 @@
 #include "byte_sums.h"
 #include "frame_chroma.h"
 #include "frame_layout.h"
+#include "frame_rows.h"
 #include "row_figures.h"
 
 namespace {
@@ -15,11 +16,6 @@ namespace {
 // A plane that strays from zero or from one colour by at most one byte in
 // this many still counts as zero or constant.
 constexpr std::size_t stray_ratio = 10000;
-// Unwritten bands of at least this many rows of each plane.
-constexpr long min_unfilled_luma_rows = 4;
-constexpr long min_unfilled_chroma_rows = 2;
-// Chroma means this close to 128 carry no colour.
-constexpr double neutral_chroma_range = 8.0;
 
 // The chroma offset is looked for in blocks of rows this many across.
 constexpr long offset_blocks = 32;
@@ -70,6 +66,7 @@ void measure_rows(const unsigned char *frame, frame_geometry geometry, const row
         }
         rows.luma_min[row] = low;
         rows.luma_max[row] = high;
+        measure_row_detail(line, row > 0 ? line - width : nullptr, width, row, rows);
         std::uint32_t *blocks = rows.luma_blocks + row / 2 * rows.block_count;
         for (long block = 0; block < rows.block_count; ++block) {
             const long start = block * rows.block_width;
@@ -127,31 +124,12 @@ std::size_t nonzero_bytes(const unsigned char *bytes, std::size_t count)
     return nonzero;
 }
 
-// The longest run of flagged rows, at least min_rows long.
-row_band longest_band(const unsigned char *flags, long count, long min_rows)
-{
-    row_band band{-1, -1};
-    long start = 0;
-    for (long row = 0; row <= count; ++row) {
-        if (row < count && flags[row] != 0) {
-            continue;
-        }
-        if (row - start >= min_rows &&
-            (band.first < 0 || row - start > band.last - band.first + 1)) {
-            band = {start, row - 1};
-        }
-        start = row + 1;
-    }
-    return band;
-}
-
 void find_verdicts(const unsigned char *frame, frame_geometry geometry, const row_figures &rows,
                    frame_inspection *inspection)
 {
     const std::size_t luma_size =
         static_cast<std::size_t>(geometry.width) * static_cast<std::size_t>(geometry.height);
     const std::size_t chroma_size = luma_size / 2;
-    const auto width = static_cast<std::size_t>(geometry.width);
     const unsigned char *chroma = frame + luma_size;
     const long chroma_rows = geometry.height / 2;
     const std::size_t luma_strays_allowed = luma_size / stray_ratio;
@@ -219,38 +197,26 @@ void find_verdicts(const unsigned char *frame, frame_geometry geometry, const ro
         inspection->verdicts |= verdict_sheared;
     }
 
-    // Luma rows never written: all 0 under chroma that is 0 too or carries
-    // colour; 0 under neutral chroma is a black row.
-    auto *flags =
-        static_cast<unsigned char *>(std::calloc(static_cast<std::size_t>(geometry.height), 1));
-    if (flags != nullptr) {
-        const double pairs = static_cast<double>(width) / 2;
-        for (long row = 0; row < geometry.height; ++row) {
-            const long chroma_row = row / 2;
-            const double u_mean = rows.chroma_u_sum[chroma_row] / pairs;
-            const double v_mean = rows.chroma_v_sum[chroma_row] / pairs;
-            const bool colour =
-                u_mean < 128 - neutral_chroma_range || u_mean > 128 + neutral_chroma_range ||
-                v_mean < 128 - neutral_chroma_range || v_mean > 128 + neutral_chroma_range;
-            const bool chroma_row_zero =
-                rows.chroma_u_sum[chroma_row] + rows.chroma_v_sum[chroma_row] == 0;
-            flags[row] = rows.luma_max[row] == 0 && (chroma_row_zero || colour) ? 1 : 0;
+    if (find_unfilled(frame, geometry, rows, !chroma_zero && !sheared, inspection)) {
+        inspection->verdicts |= verdict_unfilled;
+    }
+    // Sheared rows, or a smaller frame's, continue one another nowhere; that
+    // says all of them. Garbage and doubled rows are no camera's rows, so no
+    // tear is looked for among them.
+    if (!sheared && !small_frame) {
+        inspection->garbage = garbage_rows(frame, geometry, rows);
+        if (inspection->garbage.first >= 0) {
+            inspection->verdicts |= verdict_garbage;
         }
-        inspection->unfilled_luma = longest_band(flags, geometry.height, min_unfilled_luma_rows);
-        inspection->unfilled_chroma = {-1, -1};
-        // The chroma plane is not where the file says when the rows are sheared.
-        if (!chroma_zero && !sheared) {
-            for (long row = 0; row < chroma_rows; ++row) {
-                flags[row] = rows.chroma_u_sum[row] + rows.chroma_v_sum[row] == 0 ? 1 : 0;
-            }
-            const row_band band = longest_band(flags, chroma_rows, min_unfilled_chroma_rows);
-            if (band.first >= 0) {
-                inspection->unfilled_chroma = {band.first * 2, band.last * 2 + 1};
-            }
+        inspection->doubled = doubled_rows(frame, geometry, rows);
+        if (inspection->doubled.first >= 0) {
+            inspection->verdicts |= verdict_doubled;
         }
-        std::free(flags);
-        if (inspection->unfilled_luma.first >= 0 || inspection->unfilled_chroma.first >= 0) {
-            inspection->verdicts |= verdict_unfilled;
+        if ((inspection->verdicts & (verdict_garbage | verdict_doubled)) == 0) {
+            inspection->torn_row = torn_row(geometry, rows);
+        }
+        if (inspection->torn_row >= 0) {
+            inspection->verdicts |= verdict_torn;
         }
     }
 
@@ -331,6 +297,14 @@ const char *verdict_word(unsigned verdict)
         return "chroma-sheared";
     case verdict_not_nv12:
         return "not-nv12";
+    case verdict_torn:
+        return "torn";
+    case verdict_garbage:
+        return "garbage";
+    case verdict_doubled:
+        return "doubled";
+    case verdict_copied:
+        return "copied";
     case verdict_small_frame:
         return "small-frame";
     default:
@@ -341,12 +315,25 @@ const char *verdict_word(unsigned verdict)
 bool inspect_frame(const unsigned char *frame, frame_geometry geometry,
                    frame_inspection *inspection)
 {
+    return inspect_frame_rows(frame, geometry, inspection, nullptr);
+}
+
+bool inspect_frame_rows(const unsigned char *frame, frame_geometry geometry,
+                        frame_inspection *inspection, std::uint64_t *row_digests)
+{
     *inspection = frame_inspection{};
     inspection->unfilled_luma = {-1, -1};
     inspection->unfilled_chroma = {-1, -1};
+    inspection->torn_row = -1;
+    inspection->garbage = {-1, -1};
+    inspection->doubled = {-1, -1};
     row_figures rows{};
     void *memory = nullptr;
     if (!allocate_rows(geometry, &rows, &memory)) {
+        return false;
+    }
+    if (!allocate_row_detail(geometry, &rows)) {
+        std::free(memory);
         return false;
     }
     measure_rows(frame, geometry, rows);
@@ -377,6 +364,14 @@ bool inspect_frame(const unsigned char *frame, frame_geometry geometry,
                            static_cast<double>(y_sum) / static_cast<double>(luma_size),
                            static_cast<double>(u_sum) / pairs, static_cast<double>(v_sum) / pairs};
     find_verdicts(frame, geometry, rows, inspection);
+    if (row_digests != nullptr) {
+        for (long row = 0; row < geometry.height; ++row) {
+            const bool noisy = row_carries_noise(geometry.width, rows, row);
+            const std::uint64_t digest = rows.luma_digest[row];
+            row_digests[row] = !noisy ? 0 : digest != 0 ? digest : 1;
+        }
+    }
+    free_row_detail(&rows);
     std::free(memory);
     return true;
 }

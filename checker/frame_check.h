@@ -4,6 +4,7 @@
 #define CHECKER_FRAME_CHECK_H
 
 #include <cstddef>
+#include <cstdint>
 
 // Both even and positive.
 struct frame_geometry {
@@ -31,14 +32,19 @@ enum verdict : unsigned {
     verdict_near_identical = 1U << 10,
     verdict_planar = 1U << 11,
     verdict_bright = 1U << 12,
+    verdict_torn = 1U << 13,
+    verdict_garbage = 1U << 14,
+    verdict_doubled = 1U << 15,
     verdict_chroma_sheared = 1U << 16,
     verdict_not_nv12 = 1U << 17,
+    verdict_copied = 1U << 18,
     verdict_small_frame = 1U << 19,
 };
-constexpr unsigned failing_verdicts =
-    verdict_wrong_size | verdict_zero | verdict_constant | verdict_green | verdict_sheared |
-    verdict_identical | verdict_unfilled | verdict_chroma_offset | verdict_chroma_sheared |
-    verdict_not_nv12 | verdict_small_frame;
+constexpr unsigned failing_verdicts = verdict_wrong_size | verdict_zero | verdict_constant |
+                                      verdict_green | verdict_sheared | verdict_identical |
+                                      verdict_unfilled | verdict_chroma_offset | verdict_torn |
+                                      verdict_garbage | verdict_doubled | verdict_chroma_sheared |
+                                      verdict_not_nv12 | verdict_copied | verdict_small_frame;
 constexpr unsigned all_verdicts = failing_verdicts | verdict_dark | verdict_grey |
                                   verdict_near_identical | verdict_planar | verdict_bright;
 // The word for a single verdict bit, as the reports print it.
@@ -72,6 +78,9 @@ struct frame_inspection {
     long chroma_stride; // with chroma-sheared: the stride the chroma rows were written with
     const other_layout *looks_like; // with not-nv12: the layout the bytes have
     frame_geometry held;            // with small-frame: the frame at the buffer's start
+    long torn_row;                  // with torn: the first row of the other picture
+    row_band garbage;               // with garbage: the longest band of it
+    row_band doubled; // with doubled: the longest band, from the first row of its first pair
 };
 
 // Luma means below and above which a frame is dark or bright.
@@ -82,5 +91,11 @@ constexpr double bright_luma_mean = 224.0;
 // not the memory to.
 bool inspect_frame(const unsigned char *frame, frame_geometry geometry,
                    frame_inspection *inspection);
+
+// The same, giving also a digest of each luma row that carries noise in
+// row_digests (one a row), 0 for the rows that do not: rows to look for
+// in other frames.
+bool inspect_frame_rows(const unsigned char *frame, frame_geometry geometry,
+                        frame_inspection *inspection, std::uint64_t *row_digests);
 
 #endif

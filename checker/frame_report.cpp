@@ -164,6 +164,31 @@ void print_meaning(std::FILE *out, unsigned verdict, const checked_frame &frame,
         print_text(out,
                    "luma mean above 224: the exposure is far too long, or the sensor is saturated");
         break;
+    case verdict_torn:
+        print_to(out,
+                 "from row %ld on another picture, or the scene moved: the buffer was read while "
+                 "the camera was still writing it",
+                 inspection.torn_row);
+        break;
+    case verdict_garbage:
+        print_to(out,
+                 "rows %ld-%ld hold bytes no camera writes (random, or a piece of the buffer "
+                 "repeated): the library handed over memory it never filled with a frame",
+                 inspection.garbage.first, inspection.garbage.last);
+        break;
+    case verdict_doubled:
+        print_to(out,
+                 "rows %ld-%ld each written twice, the second the first byte for byte: the camera "
+                 "gave half the rows",
+                 inspection.doubled.first, inspection.doubled.last);
+        break;
+    case verdict_copied:
+        print_to(out, "rows %ld-%ld the same bytes as rows of ", frame.copied_rows.first,
+                 frame.copied_rows.last);
+        print_name(out, frame.copied_from);
+        print_text(out, ": the library wrote part of the other frame into this buffer, or both "
+                        "buffers share memory");
+        break;
     case verdict_chroma_sheared:
         print_to(out,
                  "the chroma rows line up at stride %ld: the library wrote the chroma plane with "
@@ -362,11 +387,25 @@ void print_json_frame(std::FILE *out, const checked_frame &frame, std::size_t in
         print_json_string(out, frame.near_identical_to);
         print_to(out, ", \"psnr\": %.2f, \"detail_psnr\": %.2f", frame.psnr, frame.detail_psnr);
     }
+    if ((verdicts & verdict_torn) != 0) {
+        print_to(out, ", \"torn\": %ld", frame.inspection.torn_row);
+    }
+    if ((verdicts & verdict_garbage) != 0) {
+        print_json_band(out, "garbage", frame.inspection.garbage, ", ");
+    }
+    if ((verdicts & verdict_doubled) != 0) {
+        print_json_band(out, "doubled", frame.inspection.doubled, ", ");
+    }
     if ((verdicts & verdict_chroma_sheared) != 0) {
         print_to(out, ", \"chroma_stride\": %ld", frame.inspection.chroma_stride);
     }
     if ((verdicts & verdict_not_nv12) != 0) {
         print_to(out, ", \"looks_like\": \"%s\"", frame.inspection.looks_like->word);
+    }
+    if ((verdicts & verdict_copied) != 0) {
+        print_text(out, ", \"copied_from\": ");
+        print_json_string(out, frame.copied_from);
+        print_json_band(out, "copied_rows", frame.copied_rows, ", ");
     }
     if ((verdicts & verdict_small_frame) != 0) {
         print_to(out, ", \"holds\": [%ld, %ld]", frame.inspection.held.width,

@@ -24,6 +24,8 @@ struct checked_frame {
     const char *png_name;          // the picture written of it, if one was
     double detail_psnr;            // with near-identical: where the pictures have detail
     const char *nv12_size;         // with wrong-size: a common size whose NV12 frame it is
+    const char *copied_from;       // with copied
+    row_band copied_rows;          // with copied: the longest band of rows found in copied_from
 };
 
 bool frame_passes(const checked_frame &frame);

@@ -95,8 +95,9 @@ json_frame frame_in_json(const std::string &json, std::size_t index)
 }
 
 const std::vector<std::string> failing_words = {
-    "wrong-size", "zero",          "constant",       "green",    "sheared",    "identical",
-    "unfilled",   "chroma-offset", "chroma-sheared", "not-nv12", "small-frame"};
+    "wrong-size", "zero",           "constant",      "green",  "sheared",
+    "identical",  "unfilled",       "chroma-offset", "torn",   "garbage",
+    "doubled",    "chroma-sheared", "not-nv12",      "copied", "small-frame"};
 
 std::vector<std::string> failing_verdicts_of(const json_frame &frame)
 {
@@ -943,6 +944,234 @@ TEST(checker, measures_the_psnr_of_frames_far_apart)
         }
     }
 }
+
+// Debian's mate-backgrounds photographs (tests/make_photographs.sh), one at
+// a time: scaled and cropped to 1920x1080 by ffmpeg, the filters given
+// applied, then a sensor's noise of sigma 5.5 (half that in chroma) unless
+// clean. "" where ffmpeg or the photograph is missing.
+const std::string nature_photographs = "/usr/share/backgrounds/mate/nature";
+
+std::string photograph_frame(const std::string &dir, const std::string &name,
+                             const std::string &filters = "", bool noise = true)
+{
+    const std::string file = dir + "/photograph.yuv";
+    const std::string chain =
+        "scale=1920:1080:force_original_aspect_ratio=increase,crop=1920:1080" + filters +
+        (noise ? ",noise=c0s=10:c1s=5:c2s=5:allf=t:all_seed=7" : "");
+    const program_result result = run_native(
+        dir, ffmpeg_path,
+        {"-v", "error", "-nostdin", "-i", nature_photographs + "/" + name + ".jpg", "-vf", chain,
+         "-frames:v", "1", "-pix_fmt", "nv12", "-f", "rawvideo", "-y", file});
+    return result.shell_status == 0 ? read_file(file) : "";
+}
+
+bool have_photographs()
+{
+    return have_ffmpeg() && fs::exists(nature_photographs + "/Garden.jpg");
+}
+
+// Luma rows from row on (and with chroma, their chroma rows) taken from
+// another frame.
+std::string rows_from(std::string frame, const std::string &other, std::size_t row, bool chroma)
+{
+    frame.replace(row * stand_in_width, luma_bytes - row * stand_in_width, other,
+                  row * stand_in_width, luma_bytes - row * stand_in_width);
+    if (chroma) {
+        const std::size_t at = luma_bytes + row / 2 * stand_in_width;
+        frame.replace(at, frame_bytes - at, other, at, frame_bytes - at);
+    }
+    return frame;
+}
+
+// The same scene moved 40 pixels along the rows from row on.
+std::string moved_from(const std::string &frame, std::size_t row, bool chroma)
+{
+    std::string moved = frame;
+    const std::size_t rows = chroma ? frame_bytes / stand_in_width : stand_in_height;
+    for (std::size_t at = row; at < rows; ++at) {
+        if (at >= stand_in_height && at < stand_in_height + row / 2) {
+            continue; // the chroma rows above the tear
+        }
+        moved.replace(at * stand_in_width + 40, stand_in_width - 40, frame, at * stand_in_width,
+                      stand_in_width - 40);
+    }
+    return moved;
+}
+
+// Luma rows 500-579 (and with chroma, their chroma rows) filled by fill.
+constexpr std::size_t band_start = std::size_t{500} * stand_in_width;
+constexpr std::size_t band_end = std::size_t{580} * stand_in_width;
+
+template <typename filling> std::string band_of(std::string frame, bool chroma, filling fill)
+{
+    for (std::size_t at = band_start; at < band_end; ++at) {
+        frame[at] = fill(at);
+    }
+    for (std::size_t at = luma_bytes + band_start / 2; chroma && at < luma_bytes + band_end / 2;
+         ++at) {
+        frame[at] = fill(at);
+    }
+    return frame;
+}
+
+char random_byte(std::size_t)
+{
+    static unsigned state = 12345;
+    state = state * 1103515245U + 12345U;
+    return static_cast<char>(state >> 24U);
+}
+
+// Each row written twice: a picture of half the rows, stretched.
+std::string rows_doubled(std::string frame, bool chroma)
+{
+    const std::size_t rows = chroma ? frame_bytes / stand_in_width : stand_in_height;
+    for (std::size_t at = 1; at < rows; at += 2) {
+        frame.replace(at * stand_in_width, stand_in_width, frame, (at - 1) * stand_in_width,
+                      stand_in_width);
+    }
+    return frame;
+}
+
+// A fault made from a photograph, checked alone (with copied: after the
+// other photograph, whose rows it holds).
+struct row_fault_case {
+    const char *name;
+    const char *photograph;
+    const char *other; // the other photograph
+    std::string (*make)(const std::string &picture, const std::string &other);
+    std::vector<std::string> verdicts; // of the faulty frame
+    std::string text;
+    std::string json;
+};
+
+void PrintTo(const row_fault_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+// clang-format off
+const std::vector<row_fault_case> row_fault_cases = {
+    {"another_picture_from_row_300", "Dune", "GreenMeadow", [](const std::string &p, const std::string &o) { return rows_from(p, o, 300, false); }, {"torn"}, "torn: from row 300 on another picture, or the scene moved: the buffer was read while the camera was still writing it", R"("torn": 300)"},
+    {"another_picture_from_row_540_both_planes", "Dune", "GreenMeadow", [](const std::string &p, const std::string &o) { return rows_from(p, o, 540, true); }, {"torn"}, "torn: from row 540 on", R"("torn": 540)"},
+    {"another_picture_from_row_777", "Dune", "GreenMeadow", [](const std::string &p, const std::string &o) { return rows_from(p, o, 777, false); }, {"torn"}, "torn: from row 777 on", R"("torn": 777)"},
+    {"scene_moved_from_row_300_both_planes", "Garden", "Dune", [](const std::string &p, const std::string &) { return moved_from(p, 300, true); }, {"torn"}, "torn: from row 300 on", R"("torn": 300)"},
+    {"scene_moved_from_row_540", "Garden", "Dune", [](const std::string &p, const std::string &) { return moved_from(p, 540, false); }, {"torn"}, "torn: from row 540 on", R"("torn": 540)"},
+    {"scene_moved_from_row_777", "Garden", "Dune", [](const std::string &p, const std::string &) { return moved_from(p, 777, false); }, {"torn"}, "torn: from row 777 on", R"("torn": 777)"},
+    {"random_bytes_in_luma", "Garden", "Dune", [](const std::string &p, const std::string &) { return band_of(p, false, random_byte); }, {"garbage"}, "garbage: rows 500-579 hold bytes no camera writes (random, or a piece of the buffer repeated)", R"("garbage": [500, 579])"},
+    {"random_bytes_in_both_planes", "Garden", "Dune", [](const std::string &p, const std::string &) { return band_of(p, true, random_byte); }, {"garbage"}, "garbage: rows 500-579", R"("garbage": [500, 579])"},
+    {"a_4_kib_piece_repeated", "Garden", "Dune", [](const std::string &p, const std::string &) { return band_of(p, false, [&p](std::size_t at) { return p[std::size_t{300} * stand_in_width + (at - band_start) % 4096]; }); }, {"garbage"}, "garbage: rows 500-579", R"("garbage": [500, 579])"},
+    {"a_band_of_0xff", "Garden", "Dune", [](const std::string &p, const std::string &) { return band_of(p, true, [](std::size_t) { return static_cast<char>(0xff); }); }, {"unfilled"}, "unfilled: rows 500-579 never written: the library left a band of the buffer unfilled", R"("unfilled": {"luma": [500, 579]})"},
+    {"every_row_twice", "Garden", "Dune", [](const std::string &p, const std::string &) { return rows_doubled(p, true); }, {"doubled"}, "doubled: rows 0-1079 each written twice, the second the first byte for byte: the camera gave half the rows", R"("doubled": [0, 1079])"},
+    {"every_luma_row_twice", "Garden", "Dune", [](const std::string &p, const std::string &) { return rows_doubled(p, false); }, {"doubled"}, "doubled: rows 0-1079", R"("doubled": [0, 1079])"},
+    {"bottom_half_the_other_cameras", "Garden", "LadyBird", [](const std::string &p, const std::string &o) { return rows_from(p, o, 540, true); }, {"copied"}, "copied: rows 540-1079 the same bytes as rows of other.yuv: the library wrote part of the other frame into this buffer, or both buffers share memory", R"("copied_from": "other.yuv", "copied_rows": [540, 1079])"},
+};
+// clang-format on
+
+class row_fault : public testing::TestWithParam<row_fault_case> {};
+
+TEST_P(row_fault, fails_a_photograph_where_it_has_detail)
+{
+    const row_fault_case &row = GetParam();
+    if (!have_photographs()) {
+        GTEST_SKIP() << "no ffmpeg or no mate-backgrounds photographs on this machine";
+    }
+    scratch_dir scratch;
+    const std::string other = photograph_frame(scratch.path, row.other);
+    const std::string picture = photograph_frame(scratch.path, row.photograph);
+    ASSERT_EQ(picture.size(), frame_bytes);
+    ASSERT_EQ(other.size(), frame_bytes);
+    write_file(scratch.path + "/other.yuv", other);
+    write_file(scratch.path + "/faulty.yuv", row.make(picture, other));
+    const bool copied = row.verdicts == std::vector<std::string>{"copied"};
+    std::vector<std::string> files = {"faulty.yuv"};
+    if (copied) {
+        files.insert(files.begin(), "other.yuv");
+    }
+
+    std::vector<std::string> args = files;
+    args.insert(args.begin(), "--json");
+    const program_result json = run_checker(scratch.path, args);
+    EXPECT_EQ(json.shell_status, 1) << json.out << json.err;
+    const json_frame faulty = frame_in_json(json.out, files.size() - 1);
+    EXPECT_EQ(failing_verdicts_of(faulty), row.verdicts) << json.out;
+    EXPECT_NE(faulty.line.find(row.json), std::string::npos) << faulty.line;
+    const program_result text = run_checker(scratch.path, files);
+    EXPECT_NE(text.out.find("faulty.yuv: FAIL: " + row.verdicts[0]), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find(row.text), std::string::npos) << text.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(photographs, row_fault, testing::ValuesIn(row_fault_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Lines of text, 24 pixels high and as far apart, in white across the left of
+// the picture.
+std::string text_lines()
+{
+    std::string filters;
+    for (int line = 0; line < 42; ++line) {
+        filters += ",drawtext=fontfile=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf:"
+                   "fontsize=24:fontcolor=white:x=40:y=" +
+                   std::to_string(10 + line * 24) +
+                   ":text='The quick brown fox jumps over the lazy dog " + std::to_string(line) +
+                   " times, and again and again'";
+    }
+    return filters;
+}
+
+// Real frames whose rows do not continue one another everywhere, which no
+// verdict of rows may fail: each photograph alone, with noise.
+struct row_real_case {
+    const char *name;
+    const char *photograph;
+    std::string filters; // before the noise
+    bool noise;
+};
+
+void PrintTo(const row_real_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+// clang-format off
+const std::vector<row_real_case> row_real_cases = {
+    {"horizon_over_a_meadow", "GreenMeadow", "", true},
+    {"horizon_over_water", "Aqua", "", true},
+    {"horizon_over_sand", "Dune", "", false},
+    {"the_sharp_edges_of_blinds", "Blinds", "", true},
+    {"blinds_clean", "Blinds", "", false},
+    {"shelves", "LadyBird", ",drawbox=y=400:h=24:w=iw:color=0x303030@1:t=fill,drawbox=y=760:h=12:w=iw:color=0xd0d0d0@1:t=fill", true},
+    {"a_grid_of_shelves", "Wood", ",drawgrid=w=iw:h=90:t=6:c=0xf0f0f0@1", true},
+    {"letterbox_edges", "GreenMeadow", ",scale=1920:804,pad=1920:1080:0:138", true},
+    {"rotated_black_corners", "Garden", ",rotate=-0.35", true},
+    {"upside_down", "Storm", ",vflip", true},
+    {"lines_of_text", "Wood", text_lines(), true},
+    // A night darkened in luma alone, the sky darkest at the top: whole
+    // rows of 0 under its blue, the dark end of the picture.
+    {"night_with_rows_of_0_under_a_blue_sky", "Storm", ",format=yuv420p,geq=lum='max(lum(X\\,Y)/3-12-70*max(0\\,1-Y/270)\\,0)':cb='cb(X\\,Y)':cr='cr(X\\,Y)'", false},
+};
+// clang-format on
+
+class row_real_frame : public testing::TestWithParam<row_real_case> {};
+
+TEST_P(row_real_frame, passes)
+{
+    const row_real_case &row = GetParam();
+    if (!have_photographs()) {
+        GTEST_SKIP() << "no ffmpeg or no mate-backgrounds photographs on this machine";
+    }
+    scratch_dir scratch;
+    const std::string picture =
+        photograph_frame(scratch.path, row.photograph, row.filters, row.noise);
+    ASSERT_EQ(picture.size(), frame_bytes) << row.filters;
+    write_file(scratch.path + "/picture.yuv", picture);
+    const program_result result = run_checker(scratch.path, {"--json", "picture.yuv"});
+    EXPECT_EQ(result.shell_status, 0) << result.out << result.err;
+    EXPECT_EQ(failing_verdicts_of(frame_in_json(result.out, 0)), std::vector<std::string>{})
+        << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(photographs, row_real_frame, testing::ValuesIn(row_real_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // Every stride a library pads to, through a real sensor's noise, and on a
 // frame of another size, whose padded strides are multiples of 16 only.

@@ -160,10 +160,11 @@ const std::vector<photo_fault_case> photo_fault_cases = {
      R"("chroma_offset": -8)"},
     // Storm's chroma, as ffmpeg makes it from its 4:2:2 JPEG, lies a row
     // higher than its luma by itself.
+    // The garbage above the luma is 16 rows no camera wrote, too.
     {"luma_16_rows_down_after_garbage",
      "Storm_limited_n55.yuv",
      [](const std::string &photo) { return with_luma_moved_down(photo, 16, -1); },
-     {"chroma-offset"},
+     {"chroma-offset", "garbage"},
      "the chroma lines up 16 rows higher",
      R"("chroma_offset": -16)"},
     {"luma_2_rows_down",
@@ -179,7 +180,7 @@ const std::vector<photo_fault_case> photo_fault_cases = {
      "the chroma lines up 32 rows higher",
      R"("chroma_offset": -32)"},
     {"night_luma_16_rows_down",
-     "made/night_storm.yuv",
+     "made/night_aqua.yuv",
      [](const std::string &photo) { return with_luma_moved_down(photo, 16, 0x10); },
      {"dark", "chroma-offset"},
      "the chroma lines up 16 rows higher",

@@ -392,6 +392,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         frame.inspection.unfilled_chroma = {(data[3] & 2U) != 0 ? -1 : data[2], data[2] + 1L};
         frame.identical_to = name;
         frame.near_identical_to = name;
+        frame.copied_from = name;
+        frame.copied_rows = {data[2], data[2] + data[1] + 0L};
+        frame.inspection.torn_row = data[1];
+        frame.inspection.garbage = {data[1], data[1] + 1L};
+        frame.inspection.doubled = {data[2], data[2] + 2L};
         frame.psnr = data[3];
         print_reports(frame, geometry);
         std::free(name);

@@ -41,15 +41,17 @@ done
 # Scenes the set lacks, from some of its photographs, with a sensor's noise.
 n55=${noise[n55]}
 # A night: luma darkened alone, as an image processor's brightness does,
-# down to 0 under a coloured sky, and scaled down.
-make_one "$photos/Storm.jpg" "$fit$n55,format=nv12,lutyuv=y=max(val/3-12\\,0)" \
+# the sky darkest at the top, where whole rows are 0 under its blue.
+make_one "$photos/Storm.jpg" \
+  "$fit$n55,format=yuv420p,geq=lum='max(lum(X\\,Y)/3-12-70*max(0\\,1-Y/270)\\,0)':cb='cb(X\\,Y)':cr='cr(X\\,Y)'" \
   "$out/made/night_storm.yuv" &
 jobs+=($!)
 make_one "$photos/Aqua.jpg" "$fit$n55,format=nv12,lutyuv=y=val/8" "$out/made/night_aqua.yuv" &
 jobs+=($!)
-# A letterbox: a 2.39:1 picture between black bands.
+# A letterbox: a 2.39:1 picture between black bands, with noise of its own
+# (its rows would otherwise be rows of GreenMeadow's frame, byte for byte).
 make_one "$photos/GreenMeadow.jpg" \
-  "scale=1920:804:force_original_aspect_ratio=increase,crop=1920:804,pad=1920:1080:0:138$n55" \
+  "scale=1920:804:force_original_aspect_ratio=increase,crop=1920:804,pad=1920:1080:0:138${n55/all_seed=7/all_seed=11}" \
   "$out/made/letterbox_meadow.yuv" &
 jobs+=($!)
 # A rotation: a camera mounted askew, black corners.
