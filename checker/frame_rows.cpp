@@ -47,6 +47,10 @@ constexpr double clear_continuation = 0.25;
 // say), none of them clearly. A drawn picture's sharp boundary between two
 // patterns still continues in a few blocks.
 constexpr long min_torn_blocks = 6;
+// Frames smaller than a camera's smallest have too few rows and columns on
+// either side of a tear to tell it from the picture's own edges.
+constexpr long min_torn_width = 320;
+constexpr long min_torn_height = 240;
 constexpr double min_continuation = 0.09;
 constexpr double torn_ratio = 0.02;
 constexpr double turned_ratio = 0.1;
@@ -437,7 +441,8 @@ double smaller(double a, double b)
 long torn_row(frame_geometry geometry, const row_figures &rows)
 {
     continuations found{};
-    if (geometry.height < 4 || detail_samples(geometry.width) < detail_blocks ||
+    if (geometry.width < min_torn_width || geometry.height < min_torn_height ||
+        detail_samples(geometry.width) < detail_blocks ||
         !measure_continuations(geometry, rows, &found)) {
         return -1;
     }

@@ -1492,9 +1492,10 @@ const std::vector<file_list_case> file_list_cases = {
      "b.yuv",
      "a.yuv",
      small_frame_bytes + 1,
-     0,
+     1,
      "",
-     {{0, {}, ""}, {1, {"near-identical"}, ""}}},
+     // Not the same bytes as a.yuv is now, but its rows are a.yuv's rows.
+     {{0, {}, ""}, {1, {"near-identical", "copied"}, ""}}},
     {"shrinks_while_read",
      [](const std::string &dir) {
          write_file(dir + "/a.yuv", small_picture(0));

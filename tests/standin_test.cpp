@@ -151,15 +151,24 @@ struct picture_fault_case {
     std::vector<char> (*expected)();
 };
 
-// Rows from 301 on, and the chroma rows from 150 on, host 1's.
+// Rows from 301 on, and the chroma rows from 150 on, host 1's, each moved
+// 40 pixels to the right, the last 40 bytes first.
 std::vector<char> torn_at_row_301()
 {
     std::vector<char> frame = pattern(0);
     const std::vector<char> other = pattern(1);
-    const std::size_t luma_at = std::size_t{301} * width;
-    const std::size_t chroma_at = luma_bytes + std::size_t{150} * width;
-    std::memcpy(frame.data() + luma_at, other.data() + luma_at, luma_bytes - luma_at);
-    std::memcpy(frame.data() + chroma_at, other.data() + chroma_at, frame_bytes - chroma_at);
+    constexpr std::size_t shift = 40;
+    const auto torn = [&](std::size_t row) {
+        for (std::size_t column = 0; column < width; ++column) {
+            frame[row * width + column] = other[row * width + (column + width - shift) % width];
+        }
+    };
+    for (std::size_t row = 301; row < height; ++row) {
+        torn(row);
+    }
+    for (std::size_t row = height + 150; row < frame_bytes / width; ++row) {
+        torn(row);
+    }
     return frame;
 }
 

@@ -31,9 +31,10 @@
 //                                      after them, cut off at the buffer's end
 //   SPCDEV_SIM_GRAB_I420_HOST0=1       host 0's camera lays its chroma out as I420:
 //                                      all Cb samples, then all Cr
-//   SPCDEV_SIM_GRAB_TORN_ROW_HOST0=R   host 0's camera delivers the other host's picture
-//                                      from row R on (0 < R < height), luma and chroma:
-//                                      a frame read while the next was being written
+//   SPCDEV_SIM_GRAB_TORN_ROW_HOST0=R   host 0's camera delivers the other host's picture,
+//                                      moved 40 pixels along the row, from row R on
+//                                      (0 < R < height), luma and chroma: a frame read
+//                                      while the next was being written
 //   SPCDEV_SIM_GRAB_DOUBLED_HOST0=1    host 0's camera gives half its rows, each written
 //                                      twice, in both planes
 //   SPCDEV_SIM_GRAB_CHROMA_STRIDE_HOST0=S  host 0's camera writes its luma rows right and
@@ -435,7 +436,11 @@ void pad_rows(char *frame, std::size_t row_stride)
 }
 
 // The other host's picture from luma row torn_row on, and from the chroma
-// row that covers it.
+// row that covers it, moved torn_shift pixels along the row (each row turned
+// round): a frame read while the next was being written, of a scene that
+// had moved meanwhile, so that its edges do not go on below the tear.
+constexpr std::size_t torn_shift = 40;
+
 void tear_frame(char *picture, std::size_t torn_row, std::int32_t other_source)
 {
     auto *other = static_cast<char *>(std::malloc(frame_size));
@@ -443,10 +448,16 @@ void tear_frame(char *picture, std::size_t torn_row, std::int32_t other_source)
         return;
     }
     fill_test_pattern(other, sim_width, sim_height, other_source);
-    const std::size_t luma_at = torn_row * sim_width;
-    std::memcpy(picture + luma_at, other + luma_at, luma_size - luma_at);
-    const std::size_t chroma_at = luma_size + torn_row / 2 * sim_width;
-    std::memcpy(picture + chroma_at, other + chroma_at, frame_size - chroma_at);
+    const std::size_t chroma_row = torn_row / 2 + sim_height;
+    for (std::size_t row = torn_row; row < std::size_t{sim_height} * 3 / 2; ++row) {
+        if (row >= sim_height && row < chroma_row) {
+            continue; // chroma rows above the tear
+        }
+        const char *from = other + row * sim_width;
+        char *to = picture + row * sim_width;
+        std::memcpy(to + torn_shift, from, sim_width - torn_shift);
+        std::memcpy(to, from + sim_width - torn_shift, torn_shift);
+    }
     std::free(other);
 }
 
