@@ -47,7 +47,7 @@ void draw_progress(long run, long runs, long passed, long failed, const char *la
         return;
     }
     if (static_cast<std::size_t>(length) > width && width < line.size()) {
-        line.at(width) = '\0';
+        line[width] = '\0';
     }
     // Back to the start of the row, the old line cleared, the new one drawn.
     std::fprintf(stderr, "\r\033[K%s", line.data());

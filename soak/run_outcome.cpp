@@ -83,10 +83,12 @@ void read_line(const char *line, capture_lines *lines)
         lines->init_failed = true;
     } else if (starts_with(line, "[Error] malloc failed!")) {
         lines->no_buffers = true;
+    } else if (starts_with(line, "dual_mipi_min_soak: cannot run ")) {
+        lines->not_run = true;
     } else if (starts_with(line, "saved ")) {
         for (std::size_t index = 0; index < camera_count; ++index) {
-            if (std::strcmp(line + std::strlen("saved "), frame_file_names.at(index)) == 0) {
-                lines->saved.at(index) = true;
+            if (std::strcmp(line + std::strlen("saved "), frame_file_names[index]) == 0) {
+                lines->saved[index] = true;
             }
         }
     }
@@ -139,8 +141,8 @@ bool traced_value(const char *line, const char *name, std::array<char, 32> *valu
 int camera_of_handle(const trace_reading &reading, const std::array<char, 32> &handle)
 {
     for (std::size_t index = 0; index < reading.handle_count; ++index) {
-        if (std::strcmp(reading.handles.at(index).handle.data(), handle.data()) == 0) {
-            return reading.handles.at(index).camera;
+        if (std::strcmp(reading.handles[index].handle.data(), handle.data()) == 0) {
+            return reading.handles[index].camera;
         }
     }
     return -1;
@@ -159,9 +161,9 @@ void read_trace_line(const char *line, trace_reading *reading)
     }
     const char *call_text = std::strchr(event, ' ') + 1;
     for (std::size_t call = 0; call < call_names.size(); ++call) {
-        const std::size_t name_length = std::strlen(call_names.at(call));
+        const std::size_t name_length = std::strlen(call_names[call]);
         const char after = call_text[name_length];
-        if (std::strncmp(call_text, call_names.at(call), name_length) != 0 ||
+        if (std::strncmp(call_text, call_names[call], name_length) != 0 ||
             (after != ' ' && after != '\0')) {
             continue;
         }
@@ -180,7 +182,7 @@ void read_trace_line(const char *line, trace_reading *reading)
                 (std::strcmp(host.data(), "0") == 0 || std::strcmp(host.data(), "1") == 0) &&
                 reading->handle_count < reading->handles.size()) {
                 camera = host[0] - '0';
-                reading->handles.at(reading->handle_count++) = {handle, camera};
+                reading->handles[reading->handle_count++] = {handle, camera};
             } else {
                 camera = camera_of_handle(*reading, handle);
             }
@@ -211,12 +213,12 @@ __attribute__((format(printf, 2, 3))) void add_failure(run_outcome *outcome, con
     if (outcome->failure_count == max_run_failures) {
         return;
     }
-    failure_text &kind = outcome->kinds.at(outcome->failure_count);
+    failure_text &kind = outcome->kinds[outcome->failure_count];
     std::va_list arguments;
     va_start(arguments, format);
     static_cast<void>(std::vsnprintf(kind.data(), kind.size(), format, arguments));
     va_end(arguments);
-    outcome->details.at(outcome->failure_count)[0] = '\0';
+    outcome->details[outcome->failure_count][0] = '\0';
     ++outcome->failure_count;
 }
 
@@ -226,7 +228,7 @@ __attribute__((format(printf, 2, 3))) void add_detail(run_outcome *outcome, cons
     if (outcome->failure_count == 0) {
         return;
     }
-    failure_text &detail = outcome->details.at(outcome->failure_count - 1);
+    failure_text &detail = outcome->details[outcome->failure_count - 1];
     std::va_list arguments;
     va_start(arguments, format);
     static_cast<void>(std::vsnprintf(detail.data(), detail.size(), format, arguments));
@@ -245,9 +247,9 @@ void add_ending_failure(run_outcome *outcome, const char *what, const char *dire
     if (!call.found) {
         add_failure(outcome, "%s outside the camera calls", what);
     } else if (call.camera < 0) {
-        add_failure(outcome, "%s in %s", what, call_names.at(call.call));
+        add_failure(outcome, "%s in %s", what, call_names[call.call]);
     } else {
-        add_failure(outcome, "%s in %s cam%d", what, call_names.at(call.call), call.camera);
+        add_failure(outcome, "%s in %s cam%d", what, call_names[call.call], call.camera);
     }
 }
 
@@ -273,13 +275,13 @@ void add_verdict_detail(run_outcome *outcome, unsigned verdict, const checked_fr
 void add_frame_failures(run_outcome *outcome)
 {
     for (std::size_t camera = 0; camera < camera_count; ++camera) {
-        const frame_result &result = outcome->frames.at(camera);
+        const frame_result &result = outcome->frames[camera];
         if (!result.checked) {
             continue;
         }
         for (unsigned verdict = 1; (verdict & all_verdicts) != 0; verdict <<= 1U) {
             if ((result.frame.inspection.verdicts & verdict & failing_verdicts) != 0) {
-                add_failure(outcome, "%s frame %s", camera_names.at(camera), verdict_word(verdict));
+                add_failure(outcome, "%s frame %s", camera_names[camera], verdict_word(verdict));
                 add_verdict_detail(outcome, verdict, result.frame);
             }
         }
@@ -294,13 +296,16 @@ void add_status_failures(run_outcome *outcome, const capture_lines &lines, int s
         add_failure(outcome, "status %d, sp_init_vio_module returned null", status);
     }
     for (std::size_t camera = 0; camera < camera_count; ++camera) {
-        if (lines.opened.at(camera) && lines.open_result.at(camera) != 0) {
+        if (lines.opened[camera] && lines.open_result[camera] != 0) {
             add_failure(outcome, "status %d, sp_open_camera_v2 %s ret=%d", status,
-                        camera_names.at(camera), lines.open_result.at(camera));
+                        camera_names[camera], lines.open_result[camera]);
         }
     }
     if (lines.no_buffers) {
         add_failure(outcome, "status %d, no memory for the frames", status);
+    }
+    if (lines.not_run) {
+        add_failure(outcome, "status %d, the program could not be run", status);
     }
     if (outcome->failure_count == before) {
         add_failure(outcome, "status %d", status);
@@ -339,11 +344,11 @@ void judge_run(const capture_lines &lines, const char *directory, const capture_
     }
     const bool ended_well = ended.started && ended.exited && ended.status == 0 && !ended.timed_out;
     for (std::size_t camera = 0; camera < camera_count && ended_well; ++camera) {
-        if (lines.grabbed.at(camera) && lines.grab_result.at(camera) != 0) {
-            add_failure(outcome, "sp_vio_get_frame %s ret=%d", camera_names.at(camera),
-                        lines.grab_result.at(camera));
-        } else if (!lines.saved.at(camera)) {
-            add_failure(outcome, "%s frame not saved", camera_names.at(camera));
+        if (lines.grabbed[camera] && lines.grab_result[camera] != 0) {
+            add_failure(outcome, "sp_vio_get_frame %s ret=%d", camera_names[camera],
+                        lines.grab_result[camera]);
+        } else if (!lines.saved[camera]) {
+            add_failure(outcome, "%s frame not saved", camera_names[camera]);
         }
     }
     add_frame_failures(outcome);

@@ -46,6 +46,7 @@ constexpr std::array<const char *, camera_count> frame_file_names = {"cam0_1920x
 struct capture_lines {
     bool init_failed; // "[Error] sp_init_vio_module failed! ..."
     bool no_buffers;  // "[Error] malloc failed!"
+    bool not_run;     // the soak's own line: the program could not be started
     std::array<bool, camera_count> opened; // an open's line, with its result
     std::array<int, camera_count> open_result;
     std::array<bool, camera_count> grabbed; // a grab's line, with its result

@@ -84,13 +84,13 @@ bool check_saved_frames(const char *directory, const capture_lines &lines,
     const char *earlier_name = nullptr;
     bool enough_memory = true;
     for (std::size_t camera = 0; camera < camera_count; ++camera) {
-        frame_result &result = outcome->frames.at(camera);
+        frame_result &result = outcome->frames[camera];
         result = frame_result{};
-        result.saved = lines.saved.at(camera);
-        result.frame.name = frame_file_names.at(camera);
+        result.saved = lines.saved[camera];
+        result.frame.name = frame_file_names[camera];
         path_text path{};
-        unsigned char *buffer = buffers->frames.at(camera);
-        if (!result.saved || !join_path(directory, frame_file_names.at(camera), &path) ||
+        unsigned char *buffer = buffers->frames[camera];
+        if (!result.saved || !join_path(directory, frame_file_names[camera], &path) ||
             !read_frame_file(path.data(), buffer, &result.frame)) {
             earlier = nullptr;
             continue;
@@ -140,7 +140,7 @@ void write_check_files(const char *directory, bool pictures, frame_buffers *buff
     }
     std::FILE *report = std::fopen(path.data(), "w");
     for (std::size_t camera = 0; camera < camera_count; ++camera) {
-        frame_result &result = outcome->frames.at(camera);
+        frame_result &result = outcome->frames[camera];
         if (!result.checked) {
             continue;
         }
@@ -152,11 +152,11 @@ void write_check_files(const char *directory, bool pictures, frame_buffers *buff
         }
         char *png_name = nullptr;
         if (pictures && result.frame.has_figures && buffers->pixels != nullptr &&
-            join_path(directory, frame_file_names.at(camera), &frame_path)) {
+            join_path(directory, frame_file_names[camera], &frame_path)) {
             png_name = png_name_for(frame_path.data());
         }
         const char *reason = nullptr;
-        if (png_name != nullptr && write_frame_png(buffers->frames.at(camera), capture_geometry,
+        if (png_name != nullptr && write_frame_png(buffers->frames[camera], capture_geometry,
                                                    buffers->pixels, png_name, &reason)) {
             // The report names the picture as it names the frame, by itself.
             result.frame.png_name = std::strrchr(png_name, '/') + 1;

@@ -50,7 +50,7 @@ bool find_on_path(const char *name, path_text *program)
         if (length + 1 < directory.size()) {
             // An empty entry stands for the current directory, as the shell reads it.
             std::memcpy(directory.data(), length == 0 ? "." : search, length == 0 ? 1 : length);
-            directory.at(length == 0 ? 1 : length) = '\0';
+            directory[length == 0 ? 1 : length] = '\0';
             path_text candidate{};
             if (join(directory.data(), name, &candidate) && is_executable_file(candidate.data())) {
                 return absolute(candidate.data(), program);
@@ -72,7 +72,7 @@ bool own_directory(path_text *directory)
     if (length <= 0) {
         return false;
     }
-    directory->at(static_cast<std::size_t>(length)) = '\0';
+    (*directory)[static_cast<std::size_t>(length)] = '\0';
     char *slash = std::strrchr(directory->data(), '/');
     if (slash == nullptr) {
         return false;

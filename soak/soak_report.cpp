@@ -76,14 +76,14 @@ void run_times(const soak_tally &tally, double *median, double *longest)
 // The verdict words of a checked frame, as a JSON list; null for a frame not checked.
 void print_json_verdicts(std::FILE *out, const run_record &record, std::size_t camera)
 {
-    if (!record.checked.at(camera)) {
+    if (!record.checked[camera]) {
         static_cast<void>(std::fputs("null", out));
         return;
     }
     const char *separator = "";
     static_cast<void>(std::fputc('[', out));
     for (unsigned verdict = 1; (verdict & all_verdicts) != 0; verdict <<= 1U) {
-        if ((record.verdicts.at(camera) & verdict) != 0) {
+        if ((record.verdicts[camera] & verdict) != 0) {
             print_to(out, "%s\"%s\"", separator, verdict_word(verdict));
             separator = ", ";
         }
@@ -105,12 +105,12 @@ void print_json_run(std::FILE *out, const soak_tally &tally, const run_record &r
     static_cast<void>(std::fputs("\"failures\": [", out));
     for (std::size_t index = 0; index < record.failure_count; ++index) {
         print_to(out, "%s\"%s\"", index == 0 ? "" : ", ",
-                 tally.kinds[record.kinds.at(index)].text.data());
+                 tally.kinds[record.kinds[index]].text.data());
     }
     print_to(out, "], \"after_killed_run\": %s, \"seconds\": %.2f, \"frames\": {",
              record.after_killed_run ? "true" : "false", record.seconds);
     for (std::size_t camera = 0; camera < camera_count; ++camera) {
-        print_to(out, "%s\"%s\": ", camera == 0 ? "" : ", ", camera_names.at(camera));
+        print_to(out, "%s\"%s\": ", camera == 0 ? "" : ", ", camera_names[camera]);
         print_json_verdicts(out, record, camera);
     }
     static_cast<void>(std::fputs("}}", out));
@@ -132,8 +132,8 @@ run_record make_record(long run, const time_text &started, const capture_result 
     record.signal = ended.signal;
     record.seconds = ended.seconds;
     for (std::size_t camera = 0; camera < camera_count; ++camera) {
-        record.checked.at(camera) = outcome.frames.at(camera).checked;
-        record.verdicts.at(camera) = outcome.frames.at(camera).frame.inspection.verdicts;
+        record.checked[camera] = outcome.frames[camera].checked;
+        record.verdicts[camera] = outcome.frames[camera].frame.inspection.verdicts;
     }
     return record;
 }
@@ -143,7 +143,7 @@ bool tally_run(soak_tally *tally, run_record record, const run_outcome &outcome)
     record.failure_count = 0;
     for (std::size_t index = 0; index < outcome.failure_count; ++index) {
         std::size_t kind = 0;
-        if (!find_kind(tally, outcome.kinds.at(index), &kind)) {
+        if (!find_kind(tally, outcome.kinds[index], &kind)) {
             return false;
         }
         failure_kind &counted = tally->kinds[kind];
@@ -156,7 +156,7 @@ bool tally_run(soak_tally *tally, run_record record, const run_outcome &outcome)
             return false;
         }
         counted.runs[counted.run_count++] = record.run;
-        record.kinds.at(record.failure_count++) = kind;
+        record.kinds[record.failure_count++] = kind;
     }
     if (!make_room(&tally->records, tally->record_count, &tally->record_capacity)) {
         return false;
@@ -165,8 +165,8 @@ bool tally_run(soak_tally *tally, run_record record, const run_outcome &outcome)
     tally->passed += record.pass ? 1 : 0;
     tally->failed += record.pass ? 0 : 1;
     for (std::size_t camera = 0; camera < camera_count; ++camera) {
-        const frame_result &frame = outcome.frames.at(camera);
-        tally->frames_passed.at(camera) += frame.checked && frame_passes(frame.frame) ? 1 : 0;
+        const frame_result &frame = outcome.frames[camera];
+        tally->frames_passed[camera] += frame.checked && frame_passes(frame.frame) ? 1 : 0;
     }
     return true;
 }
@@ -186,8 +186,8 @@ void log_run(std::FILE *log, const run_record &record, const run_outcome &outcom
     print_to(log, "run %ld started %s, %.2f s: %s", record.run, record.started.data(),
              record.seconds, record.pass ? "pass" : "FAIL: ");
     for (std::size_t index = 0; index < outcome.failure_count; ++index) {
-        print_to(log, "%s%s%s", index == 0 ? "" : "; ", outcome.kinds.at(index).data(),
-                 outcome.details.at(index).data());
+        print_to(log, "%s%s%s", index == 0 ? "" : "; ", outcome.kinds[index].data(),
+                 outcome.details[index].data());
     }
     if (record.after_killed_run) {
         static_cast<void>(std::fputs(record.pass ? ", after a killed run" : "; after a killed run",
@@ -233,8 +233,8 @@ void print_summary(std::FILE *out, const soak_tally &tally, const soak_ending &e
     }
     static_cast<void>(std::fputs("Frames passed:", out));
     for (std::size_t camera = 0; camera < camera_count; ++camera) {
-        print_to(out, "%s %s %ld of %ld", camera == 0 ? "" : ",", camera_names.at(camera),
-                 tally.frames_passed.at(camera), runs);
+        print_to(out, "%s %s %ld of %ld", camera == 0 ? "" : ",", camera_names[camera],
+                 tally.frames_passed[camera], runs);
     }
     double median = 0;
     double longest = 0;
@@ -253,7 +253,7 @@ void print_json(std::FILE *out, const soak_tally &tally, const soak_ending &endi
              tally.failed);
     for (std::size_t camera = 0; camera < camera_count; ++camera) {
         print_to(out, "%s\"%s\": {\"passed\": %ld}", camera == 0 ? "" : ", ",
-                 camera_names.at(camera), tally.frames_passed.at(camera));
+                 camera_names[camera], tally.frames_passed[camera]);
     }
     double median = 0;
     double longest = 0;
