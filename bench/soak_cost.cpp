@@ -74,8 +74,8 @@ int main(int argc, char **argv)
                                 dir));
         bare_runs.push_back(run(shell_loop(program, "", runs), dir));
         traced_runs.push_back(run(shell_loop(program, tracer, runs), dir));
-        all_succeeded = all_succeeded && soak_runs.back().succeeded &&
-                        bare_runs.back().succeeded && traced_runs.back().succeeded;
+        all_succeeded = all_succeeded && soak_runs.back().succeeded && bare_runs.back().succeeded &&
+                        traced_runs.back().succeeded;
     }
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);

@@ -99,7 +99,8 @@ int wait_for_signal(const timespec &deadline)
     sigemptyset(&none);
     static_cast<void>(sigprocmask(SIG_SETMASK, &none, nullptr));
     // execve takes char *const[] for strings it does not change.
-    std::array<char *, 2> arguments = {const_cast<char *>(program), nullptr}; // NOLINT(*-const-cast)
+    // NOLINTNEXTLINE(*-const-cast)
+    std::array<char *, 2> arguments = {const_cast<char *>(program), nullptr};
     execve(program, arguments.data(), environment);
     const char *reason = std::strerror(errno);
     const std::array<const char *, 5> parts = {"dual_mipi_min_soak: cannot run ", program, ": ",
@@ -194,7 +195,8 @@ capture_result run_capture(const char *program, char *const *environment, const 
             }
             continue;
         }
-        const int signal = killed ? wait_for_signal(later_by(now(), 1.0)) : wait_for_signal(deadline);
+        const int signal =
+            killed ? wait_for_signal(later_by(now(), 1.0)) : wait_for_signal(deadline);
         if (is_stop_signal(signal) && result.interrupted_by == 0) {
             result.interrupted_by = signal;
             if (!terminated) {
@@ -242,4 +244,3 @@ void signal_name(int signal, std::array<char, 16> *name)
     }
     static_cast<void>(std::snprintf(name->data(), name->size(), "signal %d", signal));
 }
-

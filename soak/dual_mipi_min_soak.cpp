@@ -233,21 +233,21 @@ time_text wall_clock_now()
 // Everything the soak holds from one run to the next.
 struct soak_state {
     soak_options options;
-    path_text program;
-    path_text tracer;
-    bool traced;
-    char **environment;
-    path_text directory;
-    std::FILE *log;
-    frame_buffers buffers;
-    soak_tally tally;
-    run_outcome outcome;
-    long kept_frames; // failing runs whose frames were kept
-    bool last_killed;
-    failure_text last_failure;
-    bool has_failed;
-    bool trouble;
-    soak_ending ending;
+    path_text program{};
+    path_text tracer{};
+    bool traced{};
+    char **environment{};
+    path_text directory{};
+    std::FILE *log{};
+    frame_buffers buffers{};
+    soak_tally tally{};
+    run_outcome outcome{};
+    long kept_frames{}; // failing runs whose frames were kept
+    bool last_killed{};
+    failure_text last_failure{};
+    bool has_failed{};
+    bool trouble{};
+    soak_ending ending{};
 };
 
 // One run: made, run, judged, logged and tidied. False when the soak stops

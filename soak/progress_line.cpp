@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 
+#include "../formatted_output.h"
+
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -37,8 +39,9 @@ void draw_progress(long run, long runs, long passed, long failed, const char *la
     int length = std::snprintf(line.data(), line.size(), "run %ld/%ld: %ld pass, %ld fail", run,
                                runs, passed, failed);
     if (length > 0 && last_failure != nullptr) {
-        length += std::snprintf(line.data() + length, line.size() - static_cast<std::size_t>(length),
-                                "; last: %s", last_failure);
+        length +=
+            std::snprintf(line.data() + length, line.size() - static_cast<std::size_t>(length),
+                          "; last: %s", last_failure);
     }
     // Kept to one row short of the width, so that the terminal never wraps it
     // and a carriage return goes back to its start.
@@ -50,7 +53,7 @@ void draw_progress(long run, long runs, long passed, long failed, const char *la
         line[width] = '\0';
     }
     // Back to the start of the row, the old line cleared, the new one drawn.
-    std::fprintf(stderr, "\r\033[K%s", line.data());
+    print_error("\r\033[K%s", line.data());
     static_cast<void>(std::fflush(stderr));
     drawn = true;
 }

@@ -46,8 +46,10 @@ void remove_files(const char *directory, bool frames_only)
         return;
     }
     const int descriptor = dirfd(listing);
+    // readdir_r is deprecated; the soak reads one directory at a time, in one thread.
+    // cppcheck-suppress readdirCalled
     for (const dirent *entry = readdir(listing); entry != nullptr; entry = readdir(listing)) {
-        const char *name = entry->d_name;
+        const char *name = static_cast<const char *>(entry->d_name);
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
             continue;
         }

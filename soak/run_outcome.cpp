@@ -1,8 +1,11 @@
 #include "run_outcome.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -65,20 +68,46 @@ bool starts_with(const char *text, const char *prefix)
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
+// The camera and the result of a line "<call> camN<middle>R", as the
+// capture prints its opens and grabs.
+bool call_result(const char *line, const char *call, const char *middle, std::size_t *camera,
+                 int *result)
+{
+    const std::size_t call_length = std::strlen(call);
+    if (std::strncmp(line, call, call_length) != 0 ||
+        std::strncmp(line + call_length, " cam", 4) != 0) {
+        return false;
+    }
+    const char *at = line + call_length + 4;
+    if (*at != '0' && *at != '1') {
+        return false;
+    }
+    *camera = static_cast<std::size_t>(*at - '0');
+    const char *found = std::strstr(at + 1, middle);
+    if (found == nullptr) {
+        return false;
+    }
+    const char *number = found + std::strlen(middle);
+    char *end = nullptr;
+    errno = 0;
+    const long value = std::strtol(number, &end, 10);
+    if (errno != 0 || end == number || *end != '\0' || value < INT32_MIN || value > INT32_MAX) {
+        return false;
+    }
+    *result = static_cast<int>(value);
+    return true;
+}
+
 void read_line(const char *line, capture_lines *lines)
 {
-    int camera = 0;
-    int host = 0;
+    std::size_t camera = 0;
     int result = 0;
-    if (std::sscanf(line, "sp_open_camera_v2 cam%d(host%d) ret=%d", &camera, &host, &result) ==
-            3 &&
-        camera >= 0 && camera < static_cast<int>(camera_count)) {
-        lines->opened[static_cast<std::size_t>(camera)] = true;
-        lines->open_result[static_cast<std::size_t>(camera)] = result;
-    } else if (std::sscanf(line, "sp_vio_get_frame cam%d ret=%d", &camera, &result) == 2 &&
-               camera >= 0 && camera < static_cast<int>(camera_count)) {
-        lines->grabbed[static_cast<std::size_t>(camera)] = true;
-        lines->grab_result[static_cast<std::size_t>(camera)] = result;
+    if (call_result(line, "sp_open_camera_v2", ") ret=", &camera, &result)) {
+        lines->opened[camera] = true;
+        lines->open_result[camera] = result;
+    } else if (call_result(line, "sp_vio_get_frame", " ret=", &camera, &result)) {
+        lines->grabbed[camera] = true;
+        lines->grab_result[camera] = result;
     } else if (starts_with(line, "[Error] sp_init_vio_module failed!")) {
         lines->init_failed = true;
     } else if (starts_with(line, "[Error] malloc failed!")) {
@@ -96,8 +125,8 @@ void read_line(const char *line, capture_lines *lines)
 
 // The five calls, as the tracer names them.
 constexpr std::array<const char *, 5> call_names = {"sp_init_vio_module", "sp_open_camera_v2",
-                                                     "sp_vio_get_frame", "sp_vio_close",
-                                                     "sp_release_vio_module"};
+                                                    "sp_vio_get_frame", "sp_vio_close",
+                                                    "sp_release_vio_module"};
 constexpr std::size_t init_call = 0;
 constexpr std::size_t open_call = 1;
 
@@ -222,8 +251,7 @@ __attribute__((format(printf, 2, 3))) void add_failure(run_outcome *outcome, con
     ++outcome->failure_count;
 }
 
-__attribute__((format(printf, 2, 3))) void add_detail(run_outcome *outcome, const char *format,
-                                                      ...)
+__attribute__((format(printf, 2, 3))) void add_detail(run_outcome *outcome, const char *format, ...)
 {
     if (outcome->failure_count == 0) {
         return;

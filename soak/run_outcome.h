@@ -40,13 +40,13 @@ struct run_outcome {
 constexpr const char *output_file_name = "output.txt";
 constexpr const char *trace_file_name = "trace.log";
 constexpr std::array<const char *, camera_count> frame_file_names = {"cam0_1920x1080_nv12.yuv",
-                                                                    "cam1_1920x1080_nv12.yuv"};
+                                                                     "cam1_1920x1080_nv12.yuv"};
 
 // What the capture printed, as far as the soak reads it.
 struct capture_lines {
-    bool init_failed; // "[Error] sp_init_vio_module failed! ..."
-    bool no_buffers;  // "[Error] malloc failed!"
-    bool not_run;     // the soak's own line: the program could not be started
+    bool init_failed;                      // "[Error] sp_init_vio_module failed! ..."
+    bool no_buffers;                       // "[Error] malloc failed!"
+    bool not_run;                          // the soak's own line: the program could not be started
     std::array<bool, camera_count> opened; // an open's line, with its result
     std::array<int, camera_count> open_result;
     std::array<bool, camera_count> grabbed; // a grab's line, with its result

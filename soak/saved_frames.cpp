@@ -74,8 +74,8 @@ void free_frame_buffers(frame_buffers *buffers)
     buffers->pixels = nullptr;
 }
 
-bool check_saved_frames(const char *directory, const capture_lines &lines,
-                        frame_buffers *buffers, run_outcome *outcome)
+bool check_saved_frames(const char *directory, const capture_lines &lines, frame_buffers *buffers,
+                        run_outcome *outcome)
 {
     const std::size_t frame_size = nv12_size(capture_geometry);
     // The checker compares each frame with the one read before it, and

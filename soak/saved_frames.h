@@ -19,8 +19,8 @@ void free_frame_buffers(frame_buffers *buffers);
 // Checks the frames that lines say were saved in directory, cam0 then cam1,
 // into outcome->frames, as `dual_mipi_min_check cam0... cam1...` would.
 // False when there was no memory to check them.
-bool check_saved_frames(const char *directory, const capture_lines &lines,
-                        frame_buffers *buffers, run_outcome *outcome);
+bool check_saved_frames(const char *directory, const capture_lines &lines, frame_buffers *buffers,
+                        run_outcome *outcome);
 
 // The checker's lines for the checked frames into check.txt in directory,
 // and with pictures, where this build has libpng, their pictures: NAME.png

@@ -45,8 +45,8 @@ bool find_on_path(const char *name, path_text *program)
     path_text directory{};
     while (*search != '\0') {
         const char *end = std::strchr(search, ':');
-        const std::size_t length = end != nullptr ? static_cast<std::size_t>(end - search)
-                                                  : std::strlen(search);
+        const std::size_t length =
+            end != nullptr ? static_cast<std::size_t>(end - search) : std::strlen(search);
         if (length + 1 < directory.size()) {
             // An empty entry stands for the current directory, as the shell reads it.
             std::memcpy(directory.data(), length == 0 ? "." : search, length == 0 ? 1 : length);
@@ -104,12 +104,12 @@ bool find_tracer(const char *given, path_text *tracer)
     if (!own_directory(&directory)) {
         return false;
     }
-    const char *const places[] = {"../lib/dual_mipi_min", "camera_lib/trace"};
+    const std::array<const char *, 2> places = {"../lib/dual_mipi_min", "camera_lib/trace"};
     for (const char *place : places) {
         path_text candidate{};
         path_text inside{};
-        if (join(directory.data(), place, &inside) && join(inside.data(), tracer_name, &candidate) &&
-            is_readable_file(candidate.data())) {
+        if (join(directory.data(), place, &inside) &&
+            join(inside.data(), tracer_name, &candidate) && is_readable_file(candidate.data())) {
             return absolute(candidate.data(), tracer);
         }
     }
@@ -148,14 +148,17 @@ char **make_run_environment(const char *tracer, const char *trace_file)
         const std::size_t length = std::strlen("LD_PRELOAD=") + std::strlen(tracer) + 1 +
                                    (more ? std::strlen(preloaded) : 0) + 1;
         auto *preload = static_cast<char *>(std::malloc(length));
-        const std::size_t trace_length = std::strlen("SPCDEV_TRACE_FILE=") + std::strlen(trace_file) + 1;
+        const std::size_t trace_length =
+            std::strlen("SPCDEV_TRACE_FILE=") + std::strlen(trace_file) + 1;
         auto *trace = static_cast<char *>(std::malloc(trace_length));
-        environment[kept++] = preload;
-        environment[kept++] = trace;
         if (preload == nullptr || trace == nullptr) {
+            std::free(preload);
+            std::free(trace);
             free_environment(environment);
             return nullptr;
         }
+        environment[kept++] = preload;
+        environment[kept++] = trace;
         static_cast<void>(std::snprintf(preload, length, "LD_PRELOAD=%s%s%s", tracer,
                                         more ? ":" : "", more ? preloaded : ""));
         static_cast<void>(std::snprintf(trace, trace_length, "SPCDEV_TRACE_FILE=%s", trace_file));

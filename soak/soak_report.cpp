@@ -17,7 +17,8 @@ template <typename item> bool make_room(item **items, std::size_t count, std::si
         return true;
     }
     const std::size_t grown = *capacity == 0 ? 16 : *capacity * 2;
-    auto *moved = static_cast<item *>(std::realloc(static_cast<void *>(*items), grown * sizeof(item)));
+    auto *moved =
+        static_cast<item *>(std::realloc(static_cast<void *>(*items), grown * sizeof(item)));
     if (moved == nullptr) {
         return false;
     }
@@ -67,8 +68,8 @@ void run_times(const soak_tally &tally, double *median, double *longest)
     }
     std::qsort(seconds, tally.record_count, sizeof(double), compare_seconds);
     const std::size_t middle = tally.record_count / 2;
-    *median = tally.record_count % 2 == 1 ? seconds[middle]
-                                          : (seconds[middle - 1] + seconds[middle]) / 2;
+    *median =
+        tally.record_count % 2 == 1 ? seconds[middle] : (seconds[middle - 1] + seconds[middle]) / 2;
     *longest = seconds[tally.record_count - 1];
     std::free(seconds);
 }
@@ -190,8 +191,8 @@ void log_run(std::FILE *log, const run_record &record, const run_outcome &outcom
                  outcome.details[index].data());
     }
     if (record.after_killed_run) {
-        static_cast<void>(std::fputs(record.pass ? ", after a killed run" : "; after a killed run",
-                                     log));
+        static_cast<void>(
+            std::fputs(record.pass ? ", after a killed run" : "; after a killed run", log));
     }
     static_cast<void>(std::fputc('\n', log));
     static_cast<void>(std::fflush(log));
@@ -252,8 +253,8 @@ void print_json(std::FILE *out, const soak_tally &tally, const soak_ending &endi
     print_to(out, "],\n \"passed\": %ld, \"failed\": %ld,\n \"cameras\": {", tally.passed,
              tally.failed);
     for (std::size_t camera = 0; camera < camera_count; ++camera) {
-        print_to(out, "%s\"%s\": {\"passed\": %ld}", camera == 0 ? "" : ", ",
-                 camera_names[camera], tally.frames_passed[camera]);
+        print_to(out, "%s\"%s\": {\"passed\": %ld}", camera == 0 ? "" : ", ", camera_names[camera],
+                 tally.frames_passed[camera]);
     }
     double median = 0;
     double longest = 0;

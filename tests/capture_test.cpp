@@ -834,7 +834,7 @@ TEST_P(run_counter, numbers_the_run_and_gates_the_faults)
     EXPECT_EQ(read_file(counter), row.counter_after);
 }
 
-const run_counter_case run_counter_cases[] = {
+const std::vector<run_counter_case> run_counter_cases = {
     {"first_run", "", "2", "1\n", 0, ""},
     {"second_run", "1\n", "2", "2\n", 255, ""},
     {"third_run", "2", "2", "3\n", 0, ""},

@@ -62,12 +62,12 @@ std::vector<std::string> program_args(const std::string &dir)
 environment soak_environment(const std::string &dir, const environment &faults)
 {
     const char *inherited = std::getenv("ASAN_OPTIONS");
-    environment env = {{"SPCDEV_SIM_RUN_COUNTER", dir + "/counter"},
-                       {"SPCDEV_SIM_ONLY_EVERY", "2"},
-                       {"ASAN_OPTIONS", (inherited != nullptr && *inherited != '\0'
-                                             ? std::string(inherited) + ":"
-                                             : std::string()) +
-                                            "verify_asan_link_order=0"}};
+    environment env = {
+        {"SPCDEV_SIM_RUN_COUNTER", dir + "/counter"},
+        {"SPCDEV_SIM_ONLY_EVERY", "2"},
+        {"ASAN_OPTIONS", (inherited != nullptr && *inherited != '\0' ? std::string(inherited) + ":"
+                                                                     : std::string()) +
+                             "verify_asan_link_order=0"}};
     env.insert(env.end(), faults.begin(), faults.end());
     return env;
 }
@@ -127,13 +127,12 @@ TEST_P(intermittent, fault_is_reported_with_the_run_that_showed_it)
     args.emplace_back("soak");
     const program_result result = run_program(soak_run(scratch.path, args, row.faults));
     EXPECT_EQ(result.shell_status, 1) << result.out << result.err;
-    EXPECT_TRUE(std::regex_match(result.out,
-                                 std::regex("2 of 3 runs passed, 1 failed \\(of 3 asked for\\), in "
-                                            "soak\n  " +
-                                            std::regex_replace(row.kind, std::regex("[().]"),
-                                                               "\\$&") +
-                                            ": 1 run \\(2\\)\nFrames passed: " + row.frames_passed +
-                                            "\n" + summary_tail)))
+    EXPECT_TRUE(std::regex_match(
+        result.out,
+        std::regex("2 of 3 runs passed, 1 failed \\(of 3 asked for\\), in "
+                   "soak\n  " +
+                   std::regex_replace(row.kind, std::regex("[().]"), "\\$&") +
+                   ": 1 run \\(2\\)\nFrames passed: " + row.frames_passed + "\n" + summary_tail)))
         << result.out;
     // Standard error is no terminal here: no progress line, no word at all.
     EXPECT_EQ(result.err, "");
@@ -143,9 +142,9 @@ TEST_P(intermittent, fault_is_reported_with_the_run_that_showed_it)
     const std::string quoted_line =
         std::regex_replace(row.kind + row.detail, std::regex("[().]"), "\\$&");
     EXPECT_TRUE(std::regex_match(
-        log, std::regex("run 1 " + stamp + "pass\nrun 2 " + stamp + "FAIL: " + quoted_line +
-                        "\nrun 3 " + stamp + "pass" +
-                        (row.run_3_after_killed ? ", after a killed run" : "") + "\n")))
+        log,
+        std::regex("run 1 " + stamp + "pass\nrun 2 " + stamp + "FAIL: " + quoted_line + "\nrun 3 " +
+                   stamp + "pass" + (row.run_3_after_killed ? ", after a killed run" : "") + "\n")))
         << log;
     EXPECT_EQ(directory_listing(scratch.path + "/soak"),
               (std::vector<std::string>{"run-002", "soak.log"}));
@@ -154,17 +153,42 @@ TEST_P(intermittent, fault_is_reported_with_the_run_that_showed_it)
     EXPECT_NE(std::find(kept.begin(), kept.end(), "trace.log"), kept.end());
 }
 
-const intermittent_case intermittent_cases[] = {
-    {"open_failure", {{"SPCDEV_SIM_OPEN_RESULT_HOST1", "-16"}}, {},
-     "status 254, sp_open_camera_v2 cam1 ret=-16", "", "cam0 2 of 3, cam1 2 of 3", false},
-    {"grab_failure", {{"SPCDEV_SIM_GRAB_RESULT_HOST0", "-5"}}, {}, "sp_vio_get_frame cam0 ret=-5",
-     "", "cam0 2 of 3, cam1 3 of 3", false},
-    {"hang", {{"SPCDEV_SIM_OPEN_FAULT_HOST1", "hang"}}, {"--timeout", "1"},
-     "hung in sp_open_camera_v2 cam1", " after 1 s", "cam0 2 of 3, cam1 2 of 3", true},
-    {"crash", {{"SPCDEV_SIM_GRAB_FAULT_HOST0", "crash"}}, {}, "SIGSEGV in sp_vio_get_frame cam0",
-     "", "cam0 2 of 3, cam1 2 of 3", true},
-    {"frame_fault", {{"SPCDEV_SIM_GRAB_ROWS_HOST1", "540"}}, {}, "cam1 frame unfilled",
-     " (rows 540-1079)", "cam0 3 of 3, cam1 2 of 3", false},
+const std::vector<intermittent_case> intermittent_cases = {
+    {"open_failure",
+     {{"SPCDEV_SIM_OPEN_RESULT_HOST1", "-16"}},
+     {},
+     "status 254, sp_open_camera_v2 cam1 ret=-16",
+     "",
+     "cam0 2 of 3, cam1 2 of 3",
+     false},
+    {"grab_failure",
+     {{"SPCDEV_SIM_GRAB_RESULT_HOST0", "-5"}},
+     {},
+     "sp_vio_get_frame cam0 ret=-5",
+     "",
+     "cam0 2 of 3, cam1 3 of 3",
+     false},
+    {"hang",
+     {{"SPCDEV_SIM_OPEN_FAULT_HOST1", "hang"}},
+     {"--timeout", "1"},
+     "hung in sp_open_camera_v2 cam1",
+     " after 1 s",
+     "cam0 2 of 3, cam1 2 of 3",
+     true},
+    {"crash",
+     {{"SPCDEV_SIM_GRAB_FAULT_HOST0", "crash"}},
+     {},
+     "SIGSEGV in sp_vio_get_frame cam0",
+     "",
+     "cam0 2 of 3, cam1 2 of 3",
+     true},
+    {"frame_fault",
+     {{"SPCDEV_SIM_GRAB_ROWS_HOST1", "540"}},
+     {},
+     "cam1 frame unfilled",
+     " (rows 540-1079)",
+     "cam0 3 of 3, cam1 2 of 3",
+     false},
 };
 
 INSTANTIATE_TEST_SUITE_P(soak, intermittent, testing::ValuesIn(intermittent_cases),
@@ -188,15 +212,15 @@ TEST(soak, json_holds_every_run_and_each_kind_with_its_runs)
     parse.program = python_path;
     parse.native = true;
     parse.working_dir = scratch.path;
-    parse.args = {"-c",
-                  "import json, sys\n"
-                  "soak = json.load(open('soak.json'))\n"
-                  "for run in soak['runs']:\n"
-                  "    print(run['run'], run['pass'], run['status'], run['signal'],\n"
-                  "          run['failures'], run['frames']['cam0'], run['frames']['cam1'],\n"
-                  "          type(run['seconds']).__name__, len(run['started']))\n"
-                  "print(soak['passed'], soak['failed'], soak['cameras'], sorted(soak['seconds']))\n"
-                  "print(soak['failures'])\n"};
+    parse.args = {
+        "-c", "import json, sys\n"
+              "soak = json.load(open('soak.json'))\n"
+              "for run in soak['runs']:\n"
+              "    print(run['run'], run['pass'], run['status'], run['signal'],\n"
+              "          run['failures'], run['frames']['cam0'], run['frames']['cam1'],\n"
+              "          type(run['seconds']).__name__, len(run['started']))\n"
+              "print(soak['passed'], soak['failed'], soak['cameras'], sorted(soak['seconds']))\n"
+              "print(soak['failures'])\n"};
     const program_result parsed = run_program(parse);
     ASSERT_EQ(parsed.shell_status, 0) << parsed.err << result.out;
     EXPECT_EQ(parsed.out,
@@ -248,7 +272,7 @@ TEST_P(stopped, soak_ends_with_the_summary_so_far)
     EXPECT_EQ(log.find("run 50 started"), std::string::npos) << log;
 }
 
-const stop_case stop_cases[] = {
+const std::vector<stop_case> stop_cases = {
     {"interrupt", SIGINT, 130, "SIGINT"},
     {"terminate", SIGTERM, 143, "SIGTERM"},
     {"hangup", SIGHUP, 129, "SIGHUP"},
@@ -286,15 +310,20 @@ TEST(soak, keeps_the_frames_of_the_first_failing_runs_alone)
     std::vector<std::string> first = {"cam0_1920x1080_nv12.yuv", "cam1_1920x1080_nv12.yuv",
                                       "check.txt", "output.txt", "trace.log"};
     if (checker_has_png) {
-        first = {"cam0_1920x1080_nv12.png", "cam0_1920x1080_nv12.yuv", "cam1_1920x1080_nv12.png",
-                 "cam1_1920x1080_nv12.yuv", "check.txt", "output.txt", "trace.log"};
+        first = {"cam0_1920x1080_nv12.png",
+                 "cam0_1920x1080_nv12.yuv",
+                 "cam1_1920x1080_nv12.png",
+                 "cam1_1920x1080_nv12.yuv",
+                 "check.txt",
+                 "output.txt",
+                 "trace.log"};
     }
     EXPECT_EQ(directory_listing(scratch.path + "/soak/run-001"), first);
     const std::vector<std::string> later = {"check.txt", "output.txt", "trace.log"};
     EXPECT_EQ(directory_listing(scratch.path + "/soak/run-002"), later);
     EXPECT_EQ(directory_listing(scratch.path + "/soak/run-003"), later);
-    EXPECT_EQ(read_file(scratch.path + "/soak/run-003/check.txt").rfind(
-                  "cam0_1920x1080_nv12.yuv: FAIL: green", 0),
+    EXPECT_EQ(read_file(scratch.path + "/soak/run-003/check.txt")
+                  .rfind("cam0_1920x1080_nv12.yuv: FAIL: green", 0),
               0U);
 }
 
@@ -387,8 +416,7 @@ TEST(soak, progress_line_is_redrawn_in_place_on_a_terminal)
     tmux({"kill-server"});
     EXPECT_EQ(read_file(scratch.path + "/status"), "1\n");
     // The last line drawn alone on its row, ended; nothing of the runs before it.
-    EXPECT_EQ(std::regex_replace(screen.out, std::regex("\n+$"), "\n"), last + "\n")
-        << screen.out;
+    EXPECT_EQ(std::regex_replace(screen.out, std::regex("\n+$"), "\n"), last + "\n") << screen.out;
     EXPECT_NE(read_file(scratch.path + "/summary").find("2 of 3 runs passed"), std::string::npos);
 }
 
