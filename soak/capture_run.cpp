@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,8 +78,14 @@ int wait_for_signal(const timespec &deadline)
 // In the new process, before the program: its own group, its files, the
 // signal mask and actions it would have had from a shell.
 [[noreturn]] void start_program(const char *program, char *const *environment,
-                                const char *directory, const char *output_name)
+                                const char *directory, const char *output_name, pid_t soak)
 {
+    // A soak killed outright (SIGKILL, the OOM killer) takes its run with it,
+    // instead of leaving a hung capture holding the cameras.
+    static_cast<void>(prctl(PR_SET_PDEATHSIG, SIGKILL));
+    if (getppid() != soak) {
+        _exit(127);
+    }
     static_cast<void>(setpgid(0, 0));
     const bool in_place = chdir(directory) == 0;
     const int output = in_place ? open(output_name, O_WRONLY | O_CREAT | O_TRUNC, 0644) : -1;
@@ -164,12 +171,13 @@ capture_result run_capture(const char *program, char *const *environment, const 
 {
     capture_result result{};
     const timespec started = now();
+    const pid_t soak = getpid();
     const pid_t child = fork();
     if (child < 0) {
         return result;
     }
     if (child == 0) {
-        start_program(program, environment, directory, output_name);
+        start_program(program, environment, directory, output_name, soak);
     }
     result.started = true;
     // Set here too, so that the group exists before any signal is sent to it.

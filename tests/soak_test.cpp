@@ -360,6 +360,31 @@ TEST(soak, usage_errors_are_status_2)
     }
 }
 
+// A summary that does not reach its reader is no pass.
+TEST(soak, summary_that_cannot_be_written_is_status_2)
+{
+    scratch_dir scratch;
+    program_run soak = soak_run(scratch.path, {"--runs", "1", "soak"}, {});
+    soak.out = output_to::full_device;
+    const program_result result = run_program(soak);
+    EXPECT_EQ(result.shell_status, 2);
+    EXPECT_EQ(result.err, "dual_mipi_min_soak: write error: No space left on device\n");
+    EXPECT_NE(read_file(scratch.path + "/soak/soak.log").find("run 1 started"), std::string::npos);
+}
+
+TEST(soak, help_tells_the_usage)
+{
+    scratch_dir scratch;
+    const program_result result = run_program(soak_run(scratch.path, {"--help"}, {}));
+    EXPECT_EQ(result.shell_status, 0);
+    EXPECT_EQ(result.out.rfind("Usage: dual_mipi_min_soak [--runs N] [--timeout SECONDS]", 0), 0U)
+        << result.out;
+    // Nothing run: no directory of a soak made.
+    for (const std::string &name : directory_listing(scratch.path)) {
+        EXPECT_NE(name.rfind("soak-", 0), 0U) << name;
+    }
+}
+
 // On a terminal, one line of progress redrawn in place: the screen shows
 // the last state alone, the summary going to its file.
 TEST(soak, progress_line_is_redrawn_in_place_on_a_terminal)
