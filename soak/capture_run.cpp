@@ -188,8 +188,13 @@ capture_result run_capture(const char *program, char *const *environment, const 
     int status = 0;
     for (;;) {
         const pid_t waited = waitpid(child, &status, WNOHANG);
-        if (waited == child || (waited < 0 && errno != EINTR)) {
+        if (waited == child) {
             break;
+        }
+        if (waited < 0 && errno != EINTR) {
+            // Reaped by no one else, short of a broken system: no end to report.
+            result.started = false;
+            return result;
         }
         if (!killed && seconds_between(now(), deadline) <= 0) {
             if (!terminated) {
