@@ -170,9 +170,11 @@ const std::vector<intermittent_case> intermittent_cases = {
      false},
     {"hang",
      {{"SPCDEV_SIM_OPEN_FAULT_HOST1", "hang"}},
-     {"--timeout", "1"},
+     // A clean run takes 0.5 s of settle, 0.8 s on the emulated board: 2 s
+     // leaves it room under a loaded machine.
+     {"--timeout", "2"},
      "hung in sp_open_camera_v2 cam1",
-     " after 1 s",
+     " after 2 s",
      "cam0 2 of 3, cam1 2 of 3",
      true},
     {"crash",
