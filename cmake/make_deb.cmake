@@ -14,7 +14,7 @@ function(run_step what)
 endfunction()
 
 file(REMOVE_RECURSE ${STAGING_DIR})
-foreach(component program debian)
+foreach(component program trace debian)
   run_step("installing the ${component} component"
            ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${STAGING_DIR}/usr
            --component ${component})
@@ -35,6 +35,17 @@ foreach(program IN LISTS PROGRAMS)
   dynamic_names(${staged} NEEDED program_needed)
   if("libpng16.so.16" IN_LIST program_needed)
     set(needs_libpng ON)
+  endif()
+endforeach()
+# A shared library as dh_strip strips one: its symbols beyond those it
+# exports go too.
+foreach(library IN LISTS LIBRARIES)
+  set(staged ${STAGING_DIR}/usr/${library})
+  run_step("stripping ${library}" ${STRIP} --remove-section=.comment --remove-section=.note
+           --strip-unneeded ${staged})
+  newest_glibc_version(${staged} library_glibc)
+  if(library_glibc VERSION_GREATER newest_glibc)
+    set(newest_glibc ${library_glibc})
   endif()
 endforeach()
 # libpng for the checker's pictures, where it was built with it: Debian's

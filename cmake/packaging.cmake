@@ -1,8 +1,9 @@
 # The Debian package, from any build: `cmake --build <build> --target package`
-# gives dual-mipi-min_<version>_<arch>.deb in <build>. It holds the program
-# and the frame checker, stripped, their manual pages, the copyright and the
-# changelog: the program component and the debian component. The stand-in and
-# the tracer stay out; the board's camera library comes with the board.
+# gives dual-mipi-min_<version>_<arch>.deb in <build>. It holds the program,
+# the frame checker and the soak, stripped, their manual pages, the call
+# tracer in lib/dual_mipi_min, the copyright and the changelog: the program,
+# trace and debian components. The stand-in stays out; the board's camera
+# library comes with the board.
 
 set(DEB_MAINTAINER "The dual_mipi_min developers <dual-mipi-min@example.org>" CACHE STRING
     "Maintainer of the Debian package, as Name <address>")
@@ -79,13 +80,13 @@ add_gzipped_file(debian_changelog ${CMAKE_BINARY_DIR}/debian/changelog
 install(FILES ${CMAKE_BINARY_DIR}/debian/copyright ${CMAKE_BINARY_DIR}/debian/changelog.gz
         DESTINATION share/doc/dual-mipi-min COMPONENT debian EXCLUDE_FROM_ALL)
 
-# `cmake --build <build> --target package`: installs the program and debian
-# components into a staging root, strips the programs as Debian's dh_strip
+# `cmake --build <build> --target package`: installs the program, trace and
+# debian components into a staging root, strips the programs and the tracer as Debian's dh_strip
 # does, writes the control file and md5sums, and builds the archive with
 # dpkg-deb, Debian's own tool, under umask 022 and SOURCE_DATE_EPOCH, so that
 # the same commit gives the same bytes in any build directory, at any time.
 # Depends is read from the staged programs: the C library at the newest
-# GLIBC_ version that either needs, and libpng where the checker needs it. No dependency on the camera library: its
+# GLIBC_ version that any of them needs, and libpng where the checker needs it. No dependency on the camera library: its
 # package name is the board maker's.
 find_program(DPKG_DEB dpkg-deb)
 if(NOT DPKG_DEB)
@@ -99,7 +100,8 @@ file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/debian/package_settings.cmake CONTENT
 "set(BUILD_DIR \"${CMAKE_BINARY_DIR}\")
 set(STAGING_DIR \"${CMAKE_BINARY_DIR}/debian/staging\")
 set(PACKAGE_FILE \"${deb_package_file}\")
-set(PROGRAMS dual_mipi_min dual_mipi_min_check)
+set(PROGRAMS dual_mipi_min dual_mipi_min_check dual_mipi_min_soak)
+set(LIBRARIES lib/dual_mipi_min/libspcdev_trace.so)
 set(DPKG_DEB \"${DPKG_DEB}\")
 set(STRIP \"${CMAKE_STRIP}\")
 set(SOURCE_DATE_EPOCH ${source_date_epoch})
@@ -120,7 +122,11 @@ Description: capture one frame from each of a board's two MIPI cameras
  cameras deliver frames. dual_mipi_min_check then tells whether the saved
  frames are real pictures, or a buffer never filled, a stuck colour, a
  luma-only frame, rows written with another stride, or one frame saved for
- both cameras. The camera library comes with the board.
+ both cameras. dual_mipi_min_soak runs the capture many times, each run under
+ a time limit and with the call tracer libspcdev_trace.so preloaded, and
+ tells which runs failed, and how: a failing call, a hang or a crash in a
+ named call, or a frame the checker fails. The camera library comes with
+ the board.
 \")
 ")
 add_custom_target(package
@@ -129,5 +135,5 @@ add_custom_target(package
           ${PROJECT_SOURCE_DIR}/cmake/make_deb.cmake
   COMMENT "Making ${deb_package_file}"
   VERBATIM)
-add_dependencies(package dual_mipi_min dual_mipi_min_check manual_page checker_manual_page
-                 debian_changelog)
+add_dependencies(package dual_mipi_min dual_mipi_min_check dual_mipi_min_soak spcdev_trace
+                 manual_page checker_manual_page soak_manual_page debian_changelog)

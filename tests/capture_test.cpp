@@ -800,4 +800,58 @@ TEST(stand_in, tells_of_each_malformed_variable_once)
     EXPECT_EQ(read_file(scratch.path + "/" + cam1_file), stand_in_frame(1));
 }
 
+// SPCDEV_SIM_RUN_COUNTER's file holds the number of the last run; a file
+// that holds something else, or SPCDEV_SIM_ONLY_EVERY with no number to
+// count from, is told of and the faults then act in every run.
+struct run_counter_case {
+    const char *name;
+    const char *counter; // the file's content before the run; null: no counter
+    const char *every;
+    std::string counter_after;
+    int status; // SPCDEV_SIM_INIT_FAIL=1 acts: 255
+    std::string warnings;
+};
+
+void PrintTo(const run_counter_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class run_counter : public testing::TestWithParam<run_counter_case> {};
+
+TEST_P(run_counter, numbers_the_run_and_gates_the_faults)
+{
+    const run_counter_case &row = GetParam();
+    scratch_dir scratch;
+    program_run capture;
+    capture.working_dir = scratch.path;
+    const std::string counter = scratch.path + "/counter";
+    capture.env = {{"SPCDEV_SIM_INIT_FAIL", "1"}, {"SPCDEV_SIM_ONLY_EVERY", row.every}};
+    if (row.counter != nullptr) {
+        write_file(counter, row.counter);
+        capture.env.emplace_back("SPCDEV_SIM_RUN_COUNTER", counter);
+    }
+    const program_result captured = run_program(capture);
+    EXPECT_EQ(captured.shell_status, row.status) << captured.out;
+    EXPECT_EQ(captured.err, std::regex_replace(row.warnings, std::regex("COUNTER_FILE"), counter));
+    EXPECT_EQ(read_file(counter), row.counter_after);
+}
+
+const std::vector<run_counter_case> run_counter_cases = {
+    {"first_run", "", "2", "1\n", 0, ""},
+    {"second_run", "1\n", "2", "2\n", 255, ""},
+    {"third_run", "2", "2", "3\n", 0, ""},
+    {"every_run", "6\n", "1", "7\n", 255, ""},
+    {"malformed_counter", "seven\n", "2", "seven\n", 255,
+     "spcdev stand-in: ignoring SPCDEV_SIM_RUN_COUNTER=COUNTER_FILE\n"
+     "spcdev stand-in: ignoring SPCDEV_SIM_ONLY_EVERY=2\n"},
+    {"no_counter", nullptr, "2", "", 255, "spcdev stand-in: ignoring SPCDEV_SIM_ONLY_EVERY=2\n"},
+    {"malformed_every", "", "0", "1\n", 255, "spcdev stand-in: ignoring SPCDEV_SIM_ONLY_EVERY=0\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(stand_in, run_counter, testing::ValuesIn(run_counter_cases),
+                         [](const testing::TestParamInfo<run_counter_case> &info) {
+                             return std::string(info.param.name);
+                         });
+
 } // namespace

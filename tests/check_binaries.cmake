@@ -8,14 +8,15 @@ cmake_minimum_required(VERSION 3.16)
 # The program needs the camera library by its SONAME, or as libspcdev.so when
 # it has none: LINKED_LIBRARY names the library it was linked against when
 # that is not the stand-in LIBRARY. The frame checker, CHECKER, has no run
-# path and, cross-built, needs the C library and its maths library alone.
+# path and, cross-built, needs the C library and its maths library alone;
+# so does the soak, SOAK, which links the checker's code (libm where it must).
 # Every one of them is hardened: bound at load time (BIND_NOW), with a
 # read-only relocation segment and a stack that is not executable, the
 # programs PIE, each calling the stack protector and, where the build
 # optimises (FORTIFIED), fortified C library functions.
 # Usage: cmake -DPROGRAM=<exe> [-DLIBRARY=<libspcdev.so>] [-DLINKED_LIBRARY=<libspcdev.so>]
 #        [-DMACHINE=<readelf machine>] [-DNO_RUN_PATH=ON] [-DOTHER_PROGRAMS=<exe;...>]
-#        [-DTRACER=<libspcdev_trace.so>] [-DCHECKER=<dual_mipi_min_check>]
+#        [-DTRACER=<libspcdev_trace.so>] [-DCHECKER=<dual_mipi_min_check>] [-DSOAK=<dual_mipi_min_soak>]
 #        [-DGLIBC_VERSION_LIMIT=<x.y>] [-DFORTIFIED=ON] -P check_binaries.cmake
 set(calls sp_init_vio_module sp_open_camera_v2 sp_vio_get_frame sp_vio_close sp_release_vio_module)
 
@@ -36,18 +37,18 @@ function(defined_symbols file tables out)
   set(${out} "${names}" PARENT_SCOPE)
 endfunction()
 
-foreach(file IN LISTS PROGRAM CHECKER)
+foreach(file IN LISTS PROGRAM CHECKER SOAK)
   readelf(header -h ${file})
   if(MACHINE AND NOT header MATCHES "Machine: +${MACHINE}\n")
     message(FATAL_ERROR "${file} is not built for ${MACHINE}:\n${header}")
   endif()
 endforeach()
-if(CHECKER)
-  readelf(checker_dynamic -d ${CHECKER})
+foreach(file IN LISTS CHECKER SOAK)
+  readelf(checker_dynamic -d ${file})
   if(checker_dynamic MATCHES "\\((RUNPATH|RPATH)\\)[^\n]*")
-    message(FATAL_ERROR "${CHECKER} has a run path, where it should have none: ${CMAKE_MATCH_0}")
+    message(FATAL_ERROR "${file} has a run path, where it should have none: ${CMAKE_MATCH_0}")
   endif()
-endif()
+endforeach()
 
 set(camera_library_name libspcdev.so)
 if(NOT LINKED_LIBRARY)
@@ -116,20 +117,25 @@ if(GLIBC_VERSION_LIMIT)
     endif()
   endif()
   # The checker needs the C library and its maths library (log10 for PSNR),
-  # and libpng where it was built with it.
-  if(CHECKER)
-    needed_beyond_the_loader(${CHECKER} checker_needed)
+  # the soak the C library and libm where it must, both libpng where they
+  # were built with it.
+  foreach(file IN LISTS CHECKER SOAK)
+    needed_beyond_the_loader(${file} checker_needed)
     set(expected_checker_needed libc.so.6 libm.so.6)
+    if("${file}" STREQUAL "${SOAK}")
+      list(REMOVE_ITEM checker_needed libm.so.6)
+      set(expected_checker_needed libc.so.6)
+    endif()
     if(CHECKER_PNG)
       list(APPEND expected_checker_needed libpng16.so.16)
     endif()
     list(SORT checker_needed)
     list(SORT expected_checker_needed)
     if(NOT checker_needed STREQUAL expected_checker_needed)
-      message(FATAL_ERROR "${CHECKER} needs [${checker_needed}], not [${expected_checker_needed}]")
+      message(FATAL_ERROR "${file} needs [${checker_needed}], not [${expected_checker_needed}]")
     endif()
-  endif()
-  foreach(file IN LISTS PROGRAM TRACER CHECKER)
+  endforeach()
+  foreach(file IN LISTS PROGRAM TRACER CHECKER SOAK)
     newest_glibc_version(${file} newest)
     if(newest VERSION_GREATER GLIBC_VERSION_LIMIT)
       message(FATAL_ERROR "${file} needs GLIBC_${newest}, newer than the target's GLIBC_${GLIBC_VERSION_LIMIT}")
@@ -169,7 +175,7 @@ function(expect_hardened file)
     message(FATAL_ERROR "${file} is not a position-independent executable")
   endif()
 endfunction()
-foreach(program IN LISTS PROGRAM CHECKER)
+foreach(program IN LISTS PROGRAM CHECKER SOAK)
   expect_hardened(${program} PIE)
 endforeach()
 foreach(library IN LISTS LIBRARY TRACER)

@@ -156,8 +156,10 @@ run_step("stand-in install" ${CMAKE_COMMAND} --install ${build_dir} --prefix ${W
          --component standin)
 file(GLOB_RECURSE installed RELATIVE ${WORK_DIR}/prefix ${WORK_DIR}/prefix/*)
 list(SORT installed)
-string(CONCAT expected "bin/dual_mipi_min;bin/dual_mipi_min_check;"
-       "share/man/man1/dual_mipi_min.1.gz;share/man/man1/dual_mipi_min_check.1.gz")
+string(CONCAT expected "bin/dual_mipi_min;bin/dual_mipi_min_check;bin/dual_mipi_min_soak;"
+       "lib/dual_mipi_min/libspcdev_trace.so;"
+       "share/man/man1/dual_mipi_min.1.gz;share/man/man1/dual_mipi_min_check.1.gz;"
+       "share/man/man1/dual_mipi_min_soak.1.gz")
 if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed against the board's library: ${installed}")
 endif()

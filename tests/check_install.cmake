@@ -1,9 +1,10 @@
 cmake_minimum_required(VERSION 3.16)
 # Installs a build that has the stand-in into scratch prefixes and checks that
-# the program and the frame checker go to bin/ without RUNPATH, their manual
-# pages to share/man/man1,
-# that the stand-in and the tracer come only when asked for, and that the
-# stand-in never replaces a board's libspcdev.so.
+# the program, the frame checker and the soak go to bin/ without RUNPATH,
+# their manual pages to share/man/man1, the tracer to lib/dual_mipi_min,
+# that the stand-in comes only when asked for and the tracer alone when its
+# component is asked for, and that the stand-in never replaces a board's
+# libspcdev.so.
 # Usage: cmake -DBUILD_DIR=<build> -DWORK_DIR=<scratch> -P check_install.cmake
 file(REMOVE_RECURSE ${WORK_DIR})
 
@@ -20,14 +21,18 @@ if(install_failed)
 endif()
 file(GLOB_RECURSE installed RELATIVE ${WORK_DIR}/plain ${WORK_DIR}/plain/*)
 list(SORT installed)
-string(CONCAT expected "bin/dual_mipi_min;bin/dual_mipi_min_check;"
-       "share/man/man1/dual_mipi_min.1.gz;share/man/man1/dual_mipi_min_check.1.gz")
+string(CONCAT expected "bin/dual_mipi_min;bin/dual_mipi_min_check;bin/dual_mipi_min_soak;"
+       "lib/dual_mipi_min/libspcdev_trace.so;"
+       "share/man/man1/dual_mipi_min.1.gz;share/man/man1/dual_mipi_min_check.1.gz;"
+       "share/man/man1/dual_mipi_min_soak.1.gz")
 if(NOT installed STREQUAL expected)
-  message(FATAL_ERROR "a plain install must hold bin/dual_mipi_min, bin/dual_mipi_min_check "
-                      "and their manual pages alone, not: ${installed}")
+  message(FATAL_ERROR "a plain install must hold bin/dual_mipi_min, bin/dual_mipi_min_check, "
+                      "bin/dual_mipi_min_soak, their manual pages and the tracer alone, not: "
+                      "${installed}")
 endif()
-foreach(program dual_mipi_min dual_mipi_min_check)
-  execute_process(COMMAND readelf -d ${WORK_DIR}/plain/bin/${program} OUTPUT_VARIABLE dynamic)
+foreach(program bin/dual_mipi_min bin/dual_mipi_min_check bin/dual_mipi_min_soak
+        lib/dual_mipi_min/libspcdev_trace.so)
+  execute_process(COMMAND readelf -d ${WORK_DIR}/plain/${program} OUTPUT_VARIABLE dynamic)
   if(dynamic MATCHES "\\((RUNPATH|RPATH)\\)")
     message(FATAL_ERROR "the installed ${program} keeps a run path:\n${dynamic}")
   endif()

@@ -1,12 +1,14 @@
 cmake_minimum_required(VERSION 3.16)
 # Makes the Debian package of a build and checks it with dpkg-deb: its name,
-# version and architecture; exactly the program and the checker, their manual
-# pages, the copyright and the changelog; both programs stripped, without a
-# run path, and needing the same libraries and GLIBC_ versions as the built
-# ones; Depends on the C library that they need, and libpng where the
-# checker needs it, and on nothing else.
+# version and architecture; exactly the program, the checker and the soak,
+# their manual pages, the tracer in usr/lib/dual_mipi_min, the copyright and
+# the changelog; the programs and the tracer stripped, without a run path,
+# and needing the same libraries and GLIBC_ versions as the built ones;
+# Depends on the C library that they need, and libpng where the checker
+# needs it, and on nothing else.
 # Usage: cmake -DBUILD_DIR=<build> -DPROGRAM=<built dual_mipi_min>
-#        -DCHECKER=<built dual_mipi_min_check> -DVERSION=<x.y>
+#        -DCHECKER=<built dual_mipi_min_check> -DSOAK=<built dual_mipi_min_soak>
+#        -DTRACER=<built libspcdev_trace.so> -DVERSION=<x.y>
 #        -DARCHITECTURE=<Debian architecture> -DWORK_DIR=<scratch> -P check_package.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/elf_reading.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -44,12 +46,13 @@ function(dpkg_deb out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-newest_glibc_version(${PROGRAM} program_glibc)
-newest_glibc_version(${CHECKER} checker_glibc)
-set(package_glibc ${program_glibc})
-if(checker_glibc VERSION_GREATER package_glibc)
-  set(package_glibc ${checker_glibc})
-endif()
+set(package_glibc 0)
+foreach(built ${PROGRAM} ${CHECKER} ${SOAK} ${TRACER})
+  newest_glibc_version(${built} built_glibc)
+  if(built_glibc VERSION_GREATER package_glibc)
+    set(package_glibc ${built_glibc})
+  endif()
+endforeach()
 set(package_depends "libc6 (>= ${package_glibc})")
 dynamic_names(${CHECKER} NEEDED checker_needed)
 if("libpng16.so.16" IN_LIST checker_needed)
@@ -89,17 +92,22 @@ foreach(row IN LISTS file_rows)
   list(APPEND files ${file})
 endforeach()
 list(SORT files)
-set(expected_files usr/bin/dual_mipi_min usr/bin/dual_mipi_min_check
+set(expected_files usr/bin/dual_mipi_min usr/bin/dual_mipi_min_check usr/bin/dual_mipi_min_soak
+    usr/lib/dual_mipi_min/libspcdev_trace.so
     usr/share/doc/dual-mipi-min/changelog.gz usr/share/doc/dual-mipi-min/copyright
-    usr/share/man/man1/dual_mipi_min.1.gz usr/share/man/man1/dual_mipi_min_check.1.gz)
+    usr/share/man/man1/dual_mipi_min.1.gz usr/share/man/man1/dual_mipi_min_check.1.gz
+    usr/share/man/man1/dual_mipi_min_soak.1.gz)
 if(NOT files STREQUAL expected_files)
   message(FATAL_ERROR "${package} holds [${files}], not exactly [${expected_files}]")
 endif()
 
 dpkg_deb(unpacked -x ${package} ${WORK_DIR})
-foreach(built ${PROGRAM} ${CHECKER})
+foreach(built ${PROGRAM} ${CHECKER} ${SOAK} ${TRACER})
   get_filename_component(name ${built} NAME)
   set(packaged ${WORK_DIR}/usr/bin/${name})
+  if(built STREQUAL TRACER)
+    set(packaged ${WORK_DIR}/usr/lib/dual_mipi_min/${name})
+  endif()
   readelf(sections -S ${packaged})
   if(sections MATCHES "\\.symtab")
     message(FATAL_ERROR "the packaged ${name} is not stripped")
@@ -122,5 +130,5 @@ if(NOT copyright MATCHES "^Format: https://www.debian.org/doc/packaging-manuals/
    OR NOT copyright MATCHES "\nLicense: Expat\n Permission is hereby granted")
   message(FATAL_ERROR "the copyright file is not in Debian's format with the MIT text:\n${copyright}")
 endif()
-message(STATUS "${package} holds the program, the checker, their manual pages, copyright and "
-               "changelog; Depends: ${package_depends}")
+message(STATUS "${package} holds the program, the checker, the soak, their manual pages, the "
+               "tracer, copyright and changelog; Depends: ${package_depends}")

@@ -39,7 +39,8 @@ build_package(${second} 002 Pacific/Kiritimati C.UTF-8 1)
 
 find_program(DIFFOSCOPE diffoscope)
 set(differing)
-foreach(file dual-mipi-min_${version}_${ARCHITECTURE}.deb dual_mipi_min dual_mipi_min_check)
+foreach(file dual-mipi-min_${version}_${ARCHITECTURE}.deb dual_mipi_min dual_mipi_min_check
+        dual_mipi_min_soak)
   file(SHA256 ${first}/${file} first_hash)
   file(SHA256 ${second}/${file} second_hash)
   if(NOT first_hash STREQUAL second_hash)

@@ -51,6 +51,11 @@
 //   SPCDEV_SIM_ALARM_EVERY_MS=N        from the first sp_init_vio_module on, SIGALRM
 //                                      every N ms, caught by a handler that does nothing
 //   SPCDEV_SIM_ALARM_AFTER_MS=N        the same with one SIGALRM only, N ms after
+//   SPCDEV_SIM_RUN_COUNTER=FILE        counts the runs in FILE: each process takes the
+//                                      next number, under a lock, at its first call
+//   SPCDEV_SIM_ONLY_EVERY=K            every fault above (results, faults, INIT_FAIL and
+//                                      the frame's; not trace, alarm, noise or source)
+//                                      acts only in runs whose number is a multiple of K
 // An injected nonzero result leaves the camera and the frame buffer untouched.
 #include <array>
 #include <cerrno>
@@ -64,7 +69,9 @@
 #include <ctime>
 #include <system_error>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -157,12 +164,79 @@ bool env_int(const char *name, long *value)
     return true;
 }
 
+// This process's number among the runs that SPCDEV_SIM_RUN_COUNTER counts:
+// the number in the file plus one, written back under a lock so that runs
+// started at once take different numbers. 0 without a counter.
+long take_run_number()
+{
+    const char *path = std::getenv("SPCDEV_SIM_RUN_COUNTER");
+    if (path == nullptr || *path == '\0') {
+        return 0;
+    }
+    const int file = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (file < 0 || flock(file, LOCK_EX) != 0) {
+        report_ignored("SPCDEV_SIM_RUN_COUNTER", path);
+        if (file >= 0) {
+            close(file);
+        }
+        return 0;
+    }
+    std::array<char, 32> text{};
+    const ssize_t got = pread(file, text.data(), text.size() - 1, 0);
+    long previous = 0;
+    char *end = text.data();
+    errno = 0;
+    if (got > 0) {
+        previous = std::strtol(text.data(), &end, 10);
+    }
+    long number = 0;
+    const bool readable = got >= 0 && errno == 0 && previous >= 0 && previous < INT32_MAX &&
+                          (*end == '\0' || *end == '\n');
+    if (!readable) {
+        report_ignored("SPCDEV_SIM_RUN_COUNTER", path);
+    } else {
+        number = previous + 1;
+        const std::to_chars_result written =
+            std::to_chars(text.data(), text.data() + text.size() - 1, number);
+        *written.ptr = '\n';
+        const auto length = static_cast<std::size_t>(written.ptr + 1 - text.data());
+        if (ftruncate(file, 0) != 0 ||
+            pwrite(file, text.data(), length, 0) != static_cast<ssize_t>(length)) {
+            report_ignored("SPCDEV_SIM_RUN_COUNTER", path);
+        }
+    }
+    close(file); // and with it the lock
+    return number;
+}
+
+// Whether the fault variables act in this run: every fault goes through
+// here, so that SPCDEV_SIM_ONLY_EVERY gates them all alike.
+bool faults_act()
+{
+    static bool counted = false;
+    static long run_number = 0;
+    if (!counted) {
+        counted = true;
+        run_number = take_run_number();
+    }
+    long every = 0;
+    if (!env_int("SPCDEV_SIM_ONLY_EVERY", &every)) {
+        return true;
+    }
+    if (every < 1 || run_number == 0) {
+        // Without a run's number no run can be told from another.
+        report_ignored("SPCDEV_SIM_ONLY_EVERY", std::getenv("SPCDEV_SIM_ONLY_EVERY"));
+        return true;
+    }
+    return run_number % every == 0;
+}
+
 // The result injected through the variable for host 0 or host 1, or 0 when none is set.
 std::int32_t injected_result(std::int32_t host, const char *host0_variable,
                              const char *host1_variable)
 {
     long value = 0;
-    return env_int(host == 0 ? host0_variable : host1_variable, &value)
+    return faults_act() && env_int(host == 0 ? host0_variable : host1_variable, &value)
                ? static_cast<std::int32_t>(value)
                : 0;
 }
@@ -268,7 +342,7 @@ fault injected_fault(std::int32_t host, const char *host0_variable, const char *
 {
     const char *name = host == 0 ? host0_variable : host1_variable;
     const char *text = std::getenv(name);
-    if (text == nullptr || *text == '\0') {
+    if (text == nullptr || *text == '\0' || !faults_act()) {
         return fault::none;
     }
     if (std::strcmp(text, "crash") == 0) {
@@ -356,8 +430,8 @@ constexpr std::size_t frame_size = luma_size * 3 / 2;
 
 // A number from the variable for host 0 or host 1 within [low, high], or 0
 // when it is unset; one outside is reported and ignored.
-long host_setting(std::int32_t host, const char *host0_variable, const char *host1_variable,
-                  long low, long high)
+long sensor_setting(std::int32_t host, const char *host0_variable, const char *host1_variable,
+                    long low, long high)
 {
     const char *name = host == 0 ? host0_variable : host1_variable;
     long value = 0;
@@ -369,6 +443,14 @@ long host_setting(std::int32_t host, const char *host0_variable, const char *hos
         return 0;
     }
     return value;
+}
+
+// sensor_setting for a setting that injects a fault: 0 in the runs where
+// faults do not act.
+long host_setting(std::int32_t host, const char *host0_variable, const char *host1_variable,
+                  long low, long high)
+{
+    return faults_act() ? sensor_setting(host, host0_variable, host1_variable, low, high) : 0;
 }
 
 // Sensor noise of sigma levels on every sample: the sum of four uniform
@@ -637,7 +719,7 @@ void deliver_frame(char *frame, std::int32_t host)
         std::memset(picture + luma_size, 0, frame_size - luma_size);
     }
     const long sigma =
-        host_setting(host, "SPCDEV_SIM_GRAB_NOISE_HOST0", "SPCDEV_SIM_GRAB_NOISE_HOST1", 1, 64);
+        sensor_setting(host, "SPCDEV_SIM_GRAB_NOISE_HOST0", "SPCDEV_SIM_GRAB_NOISE_HOST1", 1, 64);
     if (sigma > 0) {
         add_noise(picture, frame_size, host, sigma);
     }
@@ -726,7 +808,8 @@ SPCDEV_EXPORT vio_handle sp_init_vio_module()
     }
     long failing_call = 0;
     vio_module *created = nullptr;
-    if (!env_int("SPCDEV_SIM_INIT_FAIL", &failing_call) || failing_call != init_calls) {
+    if (!faults_act() || !env_int("SPCDEV_SIM_INIT_FAIL", &failing_call) ||
+        failing_call != init_calls) {
         for (vio_module &module : modules) {
             if (!module.in_use) {
                 module = vio_module{true, ++created_modules, not_open};

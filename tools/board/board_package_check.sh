@@ -6,7 +6,10 @@
 #     PATH in a fresh directory against the board's /usr/lib/libspcdev.so and
 #     gives the seven lines, status 0 and both frames, byte for byte those in
 #     REFERENCE_DIR; dual_mipi_min_check from the PATH then passes both and
-#     with --png writes a picture of each;
+#     with --png writes a picture of each; a short dual_mipi_min_soak from
+#     the PATH, with the stand-in's open of cam1 failing in its second run,
+#     reports that run alone and preloads the tracer from
+#     /usr/lib/dual_mipi_min;
 #   - dpkg -r dual-mipi-min leaves none of its files behind.
 # Usage: tools/board/board_package_check.sh ROOT PACKAGE.deb REFERENCE_DIR
 set -euo pipefail
@@ -147,6 +150,24 @@ for frame in "${frames[@]}"; do
   [[ $(head -c 4 "$root/root/frames/${frame%.yuv}.png" | od -An -c | tr -d ' ') == '211PNG' ]] ||
     fail "the installed checker left no PNG picture of $frame"
 done
+
+echo "board_package_check: a short soak, cam1's open failing in run 2"
+rm -rf "$root/root/soaks"
+set +e
+output=$(board /bin/bash -c 'mkdir /root/soaks && cd /root/soaks &&
+  SPCDEV_SIM_RUN_COUNTER=/root/soaks/counter SPCDEV_SIM_ONLY_EVERY=2 \
+  SPCDEV_SIM_OPEN_RESULT_HOST1=-16 dual_mipi_min_soak --runs 3 short')
+status=$?
+set -e
+printf '%s\n' "$output"
+[[ $status == 1 && $output == *"2 of 3 runs passed, 1 failed"* &&
+  $output == *"  status 254, sp_open_camera_v2 cam1 ret=-16: 1 run (2)"* ]] ||
+  fail "the installed soak gave status $status:
+$output"
+[[ -s $root/root/soaks/short/run-002/trace.log ]] ||
+  fail "the installed soak left no trace of its failing run: no tracer from /usr/lib/dual_mipi_min"
+[[ ! -e $root/root/soaks/short/run-001 ]] || fail "the installed soak kept a passing run"
+rm -rf "$root/root/soaks"
 
 echo "board_package_check: dpkg -r dual-mipi-min"
 output=$(board dpkg -r dual-mipi-min 2>&1) || fail "dpkg -r failed:

@@ -27,7 +27,7 @@ git clone -q "$PWD" "$clone"
 second=$clone/build/deploy
 
 different=0
-for file in "$(basename "$first"/dual-mipi-min_*_arm64.deb)" dual_mipi_min dual_mipi_min_check; do
+for file in "$(basename "$first"/dual-mipi-min_*_arm64.deb)" dual_mipi_min dual_mipi_min_check dual_mipi_min_soak; do
   if cmp "$first/$file" "$second/$file"; then
     echo "reproducible_deploy: $file is the same bytes: $(sha256sum <"$first/$file" | cut -d' ' -f1)"
   else

@@ -1,0 +1,109 @@
+#include "run_directories.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "../formatted_output.h"
+
+namespace {
+
+constexpr const char *soak_name = "dual_mipi_min_soak";
+
+bool make_directory(const char *path, bool may_exist)
+{
+    if (mkdir(path, 0755) == 0) {
+        return true;
+    }
+    const int reason = errno;
+    struct stat status {};
+    if (may_exist && reason == EEXIST && stat(path, &status) == 0 && S_ISDIR(status.st_mode)) {
+        return true;
+    }
+    print_error("%s: cannot make the directory %s: %s\n", soak_name, path,
+                reason == EEXIST ? "it exists already" : std::strerror(reason));
+    return false;
+}
+
+bool ends_with(const char *text, const char *end)
+{
+    const std::size_t length = std::strlen(text);
+    const std::size_t end_length = std::strlen(end);
+    return length >= end_length && std::strcmp(text + length - end_length, end) == 0;
+}
+
+// Removes the regular files in directory that keep says to remove.
+void remove_files(const char *directory, bool frames_only)
+{
+    DIR *listing = opendir(directory);
+    if (listing == nullptr) {
+        return;
+    }
+    const int descriptor = dirfd(listing);
+    // readdir_r is deprecated; the soak reads one directory at a time, in one thread.
+    // cppcheck-suppress readdirCalled
+    for (const dirent *entry = readdir(listing); entry != nullptr; entry = readdir(listing)) {
+        const char *name = static_cast<const char *>(entry->d_name);
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
+            continue;
+        }
+        if (!frames_only || ends_with(name, ".yuv") || ends_with(name, ".png")) {
+            static_cast<void>(unlinkat(descriptor, name, 0));
+        }
+    }
+    closedir(listing);
+}
+
+} // namespace
+
+bool make_soak_directory(const char *given, path_text *directory)
+{
+    if (given != nullptr) {
+        const int length = std::snprintf(directory->data(), directory->size(), "%s", given);
+        if (length < 0 || static_cast<std::size_t>(length) >= directory->size()) {
+            print_error("%s: the directory's name is too long\n", soak_name);
+            return false;
+        }
+        return make_directory(directory->data(), true);
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local) == nullptr ||
+        std::strftime(directory->data(), directory->size(), "soak-%Y%m%d-%H%M%S", &local) == 0) {
+        print_error("%s: cannot name a directory by the time\n", soak_name);
+        return false;
+    }
+    return make_directory(directory->data(), false);
+}
+
+bool make_run_directory(const char *soak_directory, long run, long runs, path_text *directory)
+{
+    int digits = 1;
+    for (long left = runs; left >= 10; left /= 10) {
+        ++digits;
+    }
+    const int length = std::snprintf(directory->data(), directory->size(), "%s/run-%0*ld",
+                                     soak_directory, digits < 3 ? 3 : digits, run);
+    if (length < 0 || static_cast<std::size_t>(length) >= directory->size()) {
+        print_error("%s: the directory's name is too long\n", soak_name);
+        return false;
+    }
+    return make_directory(directory->data(), false);
+}
+
+void remove_run_directory(const char *directory)
+{
+    remove_files(directory, false);
+    static_cast<void>(rmdir(directory));
+}
+
+void remove_frames(const char *directory)
+{
+    remove_files(directory, true);
+}

@@ -1,0 +1,23 @@
+// The soak's directory, a directory of its own for each run inside it, and
+// what is left of a run once it is judged.
+#ifndef SOAK_RUN_DIRECTORIES_H
+#define SOAK_RUN_DIRECTORIES_H
+
+#include "soak_paths.h"
+
+// given, made unless it is a directory already, or a new
+// soak-YYYYMMDD-HHMMSS here, named by the local time. False, with the
+// reason on standard error, when it cannot be made.
+bool make_soak_directory(const char *given, path_text *directory);
+
+// DIRECTORY/run-001 and so on, as many digits as runs has (at least 3).
+// False, with the reason on standard error, when it cannot be made.
+bool make_run_directory(const char *soak_directory, long run, long runs, path_text *directory);
+
+// The run's directory and every file in it.
+void remove_run_directory(const char *directory);
+
+// The frames and pictures alone, for a failing run past --keep-frames.
+void remove_frames(const char *directory);
+
+#endif

@@ -1,0 +1,66 @@
+// What one run of the capture showed: from its status, the lines it printed,
+// the tracer's record of its calls and the checker's verdicts on its frames,
+// the kinds of failure it counts under, each with what varied in this run.
+#ifndef SOAK_RUN_OUTCOME_H
+#define SOAK_RUN_OUTCOME_H
+
+#include <array>
+#include <cstddef>
+
+#include "../checker/frame_report.h"
+#include "capture_run.h"
+
+constexpr std::size_t camera_count = 2;
+constexpr std::array<const char *, camera_count> camera_names = {"cam0", "cam1"};
+
+constexpr std::size_t failure_text_size = 96;
+using failure_text = std::array<char, failure_text_size>;
+// Both frames with every failing verdict, and what else a run can show.
+constexpr std::size_t max_run_failures = 24;
+
+// One camera's frame, as the checker saw it.
+struct frame_result {
+    bool saved;   // the capture said it saved it
+    bool checked; // and the checker could read it
+    checked_frame frame;
+};
+
+struct run_outcome {
+    bool pass;
+    bool after_killed_run; // the run before was killed or crashed
+    std::array<frame_result, camera_count> frames;
+    std::size_t failure_count;
+    // The kinds, as the summary counts them ("cam1 frame unfilled"), and
+    // what each showed in this run alone (" (rows 540-1079)"), or "".
+    std::array<failure_text, max_run_failures> kinds;
+    std::array<failure_text, max_run_failures> details;
+};
+
+// The names of a run's files in its directory.
+constexpr const char *output_file_name = "output.txt";
+constexpr const char *trace_file_name = "trace.log";
+constexpr std::array<const char *, camera_count> frame_file_names = {"cam0_1920x1080_nv12.yuv",
+                                                                     "cam1_1920x1080_nv12.yuv"};
+
+// What the capture printed, as far as the soak reads it.
+struct capture_lines {
+    bool init_failed;                      // "[Error] sp_init_vio_module failed! ..."
+    bool no_buffers;                       // "[Error] malloc failed!"
+    bool not_run;                          // the soak's own line: the program could not be started
+    std::array<bool, camera_count> opened; // an open's line, with its result
+    std::array<int, camera_count> open_result;
+    std::array<bool, camera_count> grabbed; // a grab's line, with its result
+    std::array<int, camera_count> grab_result;
+    std::array<bool, camera_count> saved;
+};
+
+// Reads the run's output file in directory.
+capture_lines read_capture_lines(const char *directory);
+
+// The outcome of the run whose lines these are, from how it ended, its trace
+// in directory (when traced) and the checker's verdicts already in
+// outcome->frames.
+void judge_run(const capture_lines &lines, const char *directory, const capture_result &ended,
+               bool traced, long timeout_seconds, run_outcome *outcome);
+
+#endif

@@ -1,0 +1,179 @@
+#include "saved_frames.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "../checker/frame_check.h"
+#include "../checker/frame_compare.h"
+#ifdef SOAK_HAVE_PNG
+#include "../checker/frame_png.h"
+#endif
+
+namespace {
+
+constexpr frame_geometry capture_geometry = {1920, 1080};
+using path_text = std::array<char, 4096>;
+
+bool join_path(const char *directory, const char *name, path_text *path)
+{
+    const int length = std::snprintf(path->data(), path->size(), "%s/%s", directory, name);
+    return length >= 0 && static_cast<std::size_t>(length) < path->size();
+}
+
+// Reads the frame whole when it has the frame's size, as the checker does;
+// a file of another size is only measured. False when it cannot be read.
+bool read_frame_file(const char *path, unsigned char *buffer, checked_frame *frame)
+{
+    const int file = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0) {
+        return false;
+    }
+    struct stat status {};
+    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(file);
+        return false;
+    }
+    frame->bytes = static_cast<std::size_t>(status.st_size);
+    const std::size_t frame_size = nv12_size(capture_geometry);
+    std::size_t got = 0;
+    while (frame->bytes == frame_size && got < frame_size) {
+        const ssize_t chunk = read(file, buffer + got, frame_size - got);
+        if (chunk <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(chunk);
+    }
+    close(file);
+    frame->has_figures = frame->bytes == frame_size;
+    return frame->bytes != frame_size || got == frame_size;
+}
+
+} // namespace
+
+bool allocate_frame_buffers(frame_buffers *buffers)
+{
+    *buffers = frame_buffers{};
+    for (unsigned char *&frame : buffers->frames) {
+        frame = static_cast<unsigned char *>(std::malloc(nv12_size(capture_geometry)));
+    }
+    return buffers->frames[0] != nullptr && buffers->frames[1] != nullptr;
+}
+
+void free_frame_buffers(frame_buffers *buffers)
+{
+    for (unsigned char *&frame : buffers->frames) {
+        std::free(frame);
+        frame = nullptr;
+    }
+    std::free(buffers->pixels);
+    buffers->pixels = nullptr;
+}
+
+bool check_saved_frames(const char *directory, const capture_lines &lines, frame_buffers *buffers,
+                        run_outcome *outcome)
+{
+    const std::size_t frame_size = nv12_size(capture_geometry);
+    // The checker compares each frame with the one read before it, and
+    // finds one identical to any earlier frame of the frame's size.
+    const unsigned char *earlier = nullptr;
+    const char *earlier_name = nullptr;
+    bool enough_memory = true;
+    for (std::size_t camera = 0; camera < camera_count; ++camera) {
+        frame_result &result = outcome->frames[camera];
+        result = frame_result{};
+        result.saved = lines.saved[camera];
+        result.frame.name = frame_file_names[camera];
+        path_text path{};
+        unsigned char *buffer = buffers->frames[camera];
+        if (!result.saved || !join_path(directory, frame_file_names[camera], &path) ||
+            !read_frame_file(path.data(), buffer, &result.frame)) {
+            earlier = nullptr;
+            continue;
+        }
+        result.checked = true;
+        checked_frame &frame = result.frame;
+        if (!frame.has_figures) {
+            frame.inspection.verdicts = verdict_wrong_size;
+            frame.found_layout = find_padded_layout(frame.bytes, capture_geometry, &frame.layout);
+            frame.formats = formats_of_size(frame.bytes, capture_geometry);
+            earlier = nullptr;
+            continue;
+        }
+        enough_memory = inspect_frame(buffer, capture_geometry, &frame.inspection) && enough_memory;
+        if (earlier != nullptr && std::memcmp(earlier, buffer, frame_size) == 0) {
+            frame.inspection.verdicts |= verdict_identical;
+            frame.identical_to = earlier_name;
+        } else if (earlier != nullptr) {
+            frame.psnr = frames_psnr(earlier, buffer, frame_size);
+            if (frame.psnr >= near_identical_psnr) {
+                frame.inspection.verdicts |= verdict_near_identical;
+                frame.near_identical_to = earlier_name;
+            }
+        }
+        earlier = buffer;
+        earlier_name = frame.name;
+    }
+    return enough_memory;
+}
+
+bool writes_pictures()
+{
+#ifdef SOAK_HAVE_PNG
+    return true;
+#else
+    return false;
+#endif
+}
+
+void write_check_files(const char *directory, bool pictures, frame_buffers *buffers,
+                       run_outcome *outcome)
+{
+    path_text path{};
+    const bool any_checked = outcome->frames[0].checked || outcome->frames[1].checked;
+    if (!any_checked || !join_path(directory, "check.txt", &path)) {
+        return;
+    }
+    std::FILE *report = std::fopen(path.data(), "w");
+    for (std::size_t camera = 0; camera < camera_count; ++camera) {
+        frame_result &result = outcome->frames[camera];
+        if (!result.checked) {
+            continue;
+        }
+#ifdef SOAK_HAVE_PNG
+        path_text frame_path{};
+        if (pictures && buffers->pixels == nullptr) {
+            buffers->pixels =
+                static_cast<unsigned char *>(std::malloc(nv12_size(capture_geometry) * 2));
+        }
+        char *png_name = nullptr;
+        if (pictures && result.frame.has_figures && buffers->pixels != nullptr &&
+            join_path(directory, frame_file_names[camera], &frame_path)) {
+            png_name = png_name_for(frame_path.data());
+        }
+        const char *reason = nullptr;
+        if (png_name != nullptr && write_frame_png(buffers->frames[camera], capture_geometry,
+                                                   buffers->pixels, png_name, &reason)) {
+            // The report names the picture as it names the frame, by itself.
+            result.frame.png_name = std::strrchr(png_name, '/') + 1;
+        }
+#else
+        static_cast<void>(pictures);
+        static_cast<void>(buffers);
+#endif
+        if (report != nullptr) {
+            print_text_frame(report, result.frame, capture_geometry);
+        }
+#ifdef SOAK_HAVE_PNG
+        result.frame.png_name = nullptr;
+        std::free(png_name);
+#endif
+    }
+    if (report != nullptr) {
+        static_cast<void>(std::fclose(report));
+    }
+}

@@ -1,0 +1,34 @@
+// The frames a run saved, judged as dual_mipi_min_check judges them (its
+// own code, linked), and for a failing run kept whole the checker's lines
+// and pictures beside them.
+#ifndef SOAK_SAVED_FRAMES_H
+#define SOAK_SAVED_FRAMES_H
+
+#include "run_outcome.h"
+
+// Room for both frames of a run, kept from one run to the next.
+struct frame_buffers {
+    std::array<unsigned char *, camera_count> frames;
+    unsigned char *pixels; // for a picture, made when first needed
+};
+
+// False when there is no memory for them.
+bool allocate_frame_buffers(frame_buffers *buffers);
+void free_frame_buffers(frame_buffers *buffers);
+
+// Checks the frames that lines say were saved in directory, cam0 then cam1,
+// into outcome->frames, as `dual_mipi_min_check cam0... cam1...` would.
+// False when there was no memory to check them.
+bool check_saved_frames(const char *directory, const capture_lines &lines, frame_buffers *buffers,
+                        run_outcome *outcome);
+
+// The checker's lines for the checked frames into check.txt in directory,
+// and with pictures, where this build has libpng, their pictures: NAME.png
+// beside NAME.yuv.
+void write_check_files(const char *directory, bool pictures, frame_buffers *buffers,
+                       run_outcome *outcome);
+
+// Whether this build writes the checker's pictures.
+bool writes_pictures();
+
+#endif

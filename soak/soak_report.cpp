@@ -1,0 +1,294 @@
+#include "soak_report.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "../checker/frame_check.h"
+#include "../formatted_output.h"
+
+namespace {
+
+// The runs a kind lists in the summary before "…".
+constexpr std::size_t listed_runs = 10;
+
+template <typename item> bool make_room(item **items, std::size_t count, std::size_t *capacity)
+{
+    if (count < *capacity) {
+        return true;
+    }
+    const std::size_t grown = *capacity == 0 ? 16 : *capacity * 2;
+    auto *moved =
+        static_cast<item *>(std::realloc(static_cast<void *>(*items), grown * sizeof(item)));
+    if (moved == nullptr) {
+        return false;
+    }
+    *items = moved;
+    *capacity = grown;
+    return true;
+}
+
+// The kind's place in the tally, added when new; false without memory.
+bool find_kind(soak_tally *tally, const failure_text &text, std::size_t *index)
+{
+    for (std::size_t kind = 0; kind < tally->kind_count; ++kind) {
+        if (std::strcmp(tally->kinds[kind].text.data(), text.data()) == 0) {
+            *index = kind;
+            return true;
+        }
+    }
+    if (!make_room(&tally->kinds, tally->kind_count, &tally->kind_capacity)) {
+        return false;
+    }
+    tally->kinds[tally->kind_count] = failure_kind{text, nullptr, 0, 0};
+    *index = tally->kind_count++;
+    return true;
+}
+
+int compare_seconds(const void *a, const void *b)
+{
+    const double first = *static_cast<const double *>(a);
+    const double second = *static_cast<const double *>(b);
+    return first < second ? -1 : first > second ? 1 : 0;
+}
+
+// The median and the longest time of a run; both 0 without runs.
+void run_times(const soak_tally &tally, double *median, double *longest)
+{
+    *median = 0;
+    *longest = 0;
+    if (tally.record_count == 0) {
+        return;
+    }
+    auto *seconds = static_cast<double *>(std::malloc(tally.record_count * sizeof(double)));
+    if (seconds == nullptr) {
+        return;
+    }
+    for (std::size_t index = 0; index < tally.record_count; ++index) {
+        seconds[index] = tally.records[index].seconds;
+    }
+    std::qsort(seconds, tally.record_count, sizeof(double), compare_seconds);
+    const std::size_t middle = tally.record_count / 2;
+    *median =
+        tally.record_count % 2 == 1 ? seconds[middle] : (seconds[middle - 1] + seconds[middle]) / 2;
+    *longest = seconds[tally.record_count - 1];
+    std::free(seconds);
+}
+
+// The verdict words of a checked frame, as a JSON list; null for a frame not checked.
+void print_json_verdicts(std::FILE *out, const run_record &record, std::size_t camera)
+{
+    if (!record.checked[camera]) {
+        static_cast<void>(std::fputs("null", out));
+        return;
+    }
+    const char *separator = "";
+    static_cast<void>(std::fputc('[', out));
+    for (unsigned verdict = 1; (verdict & all_verdicts) != 0; verdict <<= 1U) {
+        if ((record.verdicts[camera] & verdict) != 0) {
+            print_to(out, "%s\"%s\"", separator, verdict_word(verdict));
+            separator = ", ";
+        }
+    }
+    static_cast<void>(std::fputc(']', out));
+}
+
+void print_json_run(std::FILE *out, const soak_tally &tally, const run_record &record)
+{
+    print_to(out, "{\"run\": %ld, \"started\": \"%s\", \"pass\": %s, ", record.run,
+             record.started.data(), record.pass ? "true" : "false");
+    if (record.exited) {
+        print_to(out, "\"status\": %d, \"signal\": null, ", record.status);
+    } else {
+        std::array<char, 16> name{};
+        signal_name(record.signal, &name);
+        print_to(out, "\"status\": null, \"signal\": \"%s\", ", name.data());
+    }
+    static_cast<void>(std::fputs("\"failures\": [", out));
+    for (std::size_t index = 0; index < record.failure_count; ++index) {
+        print_to(out, "%s\"%s\"", index == 0 ? "" : ", ",
+                 tally.kinds[record.kinds[index]].text.data());
+    }
+    print_to(out, "], \"after_killed_run\": %s, \"seconds\": %.2f, \"frames\": {",
+             record.after_killed_run ? "true" : "false", record.seconds);
+    for (std::size_t camera = 0; camera < camera_count; ++camera) {
+        print_to(out, "%s\"%s\": ", camera == 0 ? "" : ", ", camera_names[camera]);
+        print_json_verdicts(out, record, camera);
+    }
+    static_cast<void>(std::fputs("}}", out));
+}
+
+} // namespace
+
+run_record make_record(long run, const time_text &started, const capture_result &ended,
+                       const run_outcome &outcome)
+{
+    run_record record{};
+    record.run = run;
+    record.started = started;
+    record.pass = outcome.pass;
+    record.after_killed_run = outcome.after_killed_run;
+    // A run ended past its time limit counts as ended by the signal that ended it.
+    record.exited = ended.exited;
+    record.status = ended.status;
+    record.signal = ended.signal;
+    record.seconds = ended.seconds;
+    for (std::size_t camera = 0; camera < camera_count; ++camera) {
+        record.checked[camera] = outcome.frames[camera].checked;
+        record.verdicts[camera] = outcome.frames[camera].frame.inspection.verdicts;
+    }
+    return record;
+}
+
+bool tally_run(soak_tally *tally, run_record record, const run_outcome &outcome)
+{
+    record.failure_count = 0;
+    for (std::size_t index = 0; index < outcome.failure_count; ++index) {
+        std::size_t kind = 0;
+        if (!find_kind(tally, outcome.kinds[index], &kind)) {
+            return false;
+        }
+        failure_kind &counted = tally->kinds[kind];
+        // Both frames unfilled is one run of each camera's kind; the same
+        // kind twice in a run is one run of it.
+        if (counted.run_count > 0 && counted.runs[counted.run_count - 1] == record.run) {
+            continue;
+        }
+        if (!make_room(&counted.runs, counted.run_count, &counted.run_capacity)) {
+            return false;
+        }
+        counted.runs[counted.run_count++] = record.run;
+        record.kinds[record.failure_count++] = kind;
+    }
+    if (!make_room(&tally->records, tally->record_count, &tally->record_capacity)) {
+        return false;
+    }
+    tally->records[tally->record_count++] = record;
+    tally->passed += record.pass ? 1 : 0;
+    tally->failed += record.pass ? 0 : 1;
+    for (std::size_t camera = 0; camera < camera_count; ++camera) {
+        const frame_result &frame = outcome.frames[camera];
+        tally->frames_passed[camera] += frame.checked && frame_passes(frame.frame) ? 1 : 0;
+    }
+    return true;
+}
+
+void free_tally(soak_tally *tally)
+{
+    for (std::size_t kind = 0; kind < tally->kind_count; ++kind) {
+        std::free(tally->kinds[kind].runs);
+    }
+    std::free(tally->kinds);
+    std::free(tally->records);
+    *tally = soak_tally{};
+}
+
+void log_run(std::FILE *log, const run_record &record, const run_outcome &outcome)
+{
+    print_to(log, "run %ld started %s, %.2f s: %s", record.run, record.started.data(),
+             record.seconds, record.pass ? "pass" : "FAIL: ");
+    for (std::size_t index = 0; index < outcome.failure_count; ++index) {
+        print_to(log, "%s%s%s", index == 0 ? "" : "; ", outcome.kinds[index].data(),
+                 outcome.details[index].data());
+    }
+    if (record.after_killed_run) {
+        static_cast<void>(
+            std::fputs(record.pass ? ", after a killed run" : "; after a killed run", log));
+    }
+    static_cast<void>(std::fputc('\n', log));
+    static_cast<void>(std::fflush(log));
+}
+
+void log_interrupted_run(std::FILE *log, long run, const time_text &started, int signal)
+{
+    std::array<char, 16> name{};
+    signal_name(signal, &name);
+    print_to(log, "run %ld started %s: interrupted by %s, not counted\n", run, started.data(),
+             name.data());
+    static_cast<void>(std::fflush(log));
+}
+
+void print_summary(std::FILE *out, const soak_tally &tally, const soak_ending &ending)
+{
+    const long runs = tally.passed + tally.failed;
+    if (ending.interrupted_by != 0) {
+        std::array<char, 16> name{};
+        signal_name(ending.interrupted_by, &name);
+        print_to(out, "Interrupted by %s", name.data());
+        if (ending.interrupted_run != 0) {
+            print_to(out, " in run %ld, which is not counted", ending.interrupted_run);
+        }
+        static_cast<void>(std::fputs(".\n", out));
+    } else if (ending.failure_limit) {
+        print_to(out, "Stopped after %ld failing runs (--max-failures).\n", tally.failed);
+    }
+    print_to(out, "%ld of %ld runs passed, %ld failed (of %ld asked for), in %s\n", tally.passed,
+             runs, tally.failed, ending.runs_asked, ending.directory);
+    for (std::size_t kind = 0; kind < tally.kind_count; ++kind) {
+        const failure_kind &counted = tally.kinds[kind];
+        print_to(out, "  %s: %zu run%s (", counted.text.data(), counted.run_count,
+                 counted.run_count == 1 ? "" : "s");
+        for (std::size_t index = 0; index < counted.run_count && index < listed_runs; ++index) {
+            print_to(out, "%s%ld", index == 0 ? "" : ", ", counted.runs[index]);
+        }
+        static_cast<void>(std::fputs(counted.run_count > listed_runs ? ", …)\n" : ")\n", out));
+    }
+    static_cast<void>(std::fputs("Frames passed:", out));
+    for (std::size_t camera = 0; camera < camera_count; ++camera) {
+        print_to(out, "%s %s %ld of %ld", camera == 0 ? "" : ",", camera_names[camera],
+                 tally.frames_passed[camera], runs);
+    }
+    double median = 0;
+    double longest = 0;
+    run_times(tally, &median, &longest);
+    print_to(out, "\nTime of a run: median %.2f s, longest %.2f s\n", median, longest);
+}
+
+void print_json(std::FILE *out, const soak_tally &tally, const soak_ending &ending)
+{
+    static_cast<void>(std::fputs("{\"runs\": [", out));
+    for (std::size_t index = 0; index < tally.record_count; ++index) {
+        static_cast<void>(std::fputs(index == 0 ? "\n  " : ",\n  ", out));
+        print_json_run(out, tally, tally.records[index]);
+    }
+    print_to(out, "],\n \"passed\": %ld, \"failed\": %ld,\n \"cameras\": {", tally.passed,
+             tally.failed);
+    for (std::size_t camera = 0; camera < camera_count; ++camera) {
+        print_to(out, "%s\"%s\": {\"passed\": %ld}", camera == 0 ? "" : ", ", camera_names[camera],
+                 tally.frames_passed[camera]);
+    }
+    double median = 0;
+    double longest = 0;
+    run_times(tally, &median, &longest);
+    print_to(out, "},\n \"seconds\": {\"median\": %.2f, \"max\": %.2f},\n \"failures\": [", median,
+             longest);
+    for (std::size_t kind = 0; kind < tally.kind_count; ++kind) {
+        const failure_kind &counted = tally.kinds[kind];
+        print_to(out, "%s{\"failure\": \"%s\", \"runs\": [", kind == 0 ? "\n  " : ",\n  ",
+                 counted.text.data());
+        for (std::size_t index = 0; index < counted.run_count; ++index) {
+            print_to(out, "%s%ld", index == 0 ? "" : ", ", counted.runs[index]);
+        }
+        static_cast<void>(std::fputs("]}", out));
+    }
+    static_cast<void>(std::fputs("],\n \"interrupted_by\": ", out));
+    if (ending.interrupted_by != 0) {
+        std::array<char, 16> name{};
+        signal_name(ending.interrupted_by, &name);
+        print_to(out, "\"%s\"", name.data());
+    } else {
+        static_cast<void>(std::fputs("null", out));
+    }
+    print_to(out, ", \"directory\": \"");
+    // The one text not of the soak's own making.
+    for (const char *at = ending.directory; *at != '\0'; ++at) {
+        const auto byte = static_cast<unsigned char>(*at);
+        if (byte == '"' || byte == '\\') {
+            print_to(out, "\\%c", byte);
+        } else if (byte < 0x20) {
+            print_to(out, "\\u%04x", byte);
+        } else {
+            static_cast<void>(std::fputc(byte, out));
+        }
+    }
+    static_cast<void>(std::fputs("\"}\n", out));
+}

@@ -1,0 +1,450 @@
+// Black-box soaks of a few runs against the stand-in, whose faults act in
+// every second run (SPCDEV_SIM_RUN_COUNTER, SPCDEV_SIM_ONLY_EVERY): each
+// kind of failure reported with the runs that showed it, in the summary, in
+// soak.log and in the JSON; a stop signal in the middle; a directory that
+// cannot be made; the cap on kept frames; the progress line in a terminal.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "program_runner.h"
+#include "test_config.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using environment = std::vector<std::pair<std::string, std::string>>;
+
+std::string shell_quoted(const std::string &word)
+{
+    std::string quoted = "'";
+    for (const char character : word) {
+        quoted += character == '\'' ? std::string("'\\''") : std::string(1, character);
+    }
+    return quoted + "'";
+}
+
+// The arguments that name the capture program: none on the host, where the
+// soak finds it beside itself; under an emulator a script that runs it
+// through the emulator, since the soak's own exec cannot.
+std::vector<std::string> program_args(const std::string &dir)
+{
+    std::istringstream emulator(test_emulator);
+    std::string command = "exec";
+    bool emulated = false;
+    for (std::string part; std::getline(emulator, part, ';');) {
+        command += ' ' + shell_quoted(part);
+        emulated = true;
+    }
+    if (!emulated) {
+        return {};
+    }
+    const std::string script = dir + "/emulated_capture";
+    write_file(script, "#!/bin/sh\n" + command + ' ' + shell_quoted(program_path) + " \"$@\"\n");
+    chmod(script.c_str(), 0755);
+    return {"--program", script};
+}
+
+// The stand-in's faults in every second run, counted in dir; the tracer
+// preloaded in front of a sanitized program too.
+environment soak_environment(const std::string &dir, const environment &faults)
+{
+    const char *inherited = std::getenv("ASAN_OPTIONS");
+    environment env = {
+        {"SPCDEV_SIM_RUN_COUNTER", dir + "/counter"},
+        {"SPCDEV_SIM_ONLY_EVERY", "2"},
+        {"ASAN_OPTIONS", (inherited != nullptr && *inherited != '\0' ? std::string(inherited) + ":"
+                                                                     : std::string()) +
+                             "verify_asan_link_order=0"}};
+    env.insert(env.end(), faults.begin(), faults.end());
+    return env;
+}
+
+program_run soak_run(const std::string &dir, const std::vector<std::string> &args,
+                     const environment &faults)
+{
+    program_run soak;
+    soak.program = soak_path;
+    soak.working_dir = dir;
+    soak.args = program_args(dir);
+    soak.args.insert(soak.args.end(), args.begin(), args.end());
+    soak.env = soak_environment(dir, faults);
+    return soak;
+}
+
+std::vector<std::string> directory_listing(const std::string &dir)
+{
+    std::vector<std::string> names;
+    if (fs::is_directory(dir)) {
+        for (const fs::directory_entry &entry : fs::directory_iterator(dir)) {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const std::string summary_tail =
+    "Time of a run: median [0-9]+\\.[0-9]{2} s, longest [0-9]+\\.[0-9]{2} s\n";
+
+// A fault in run 2 of 3: the kind in the summary with its run, run 2's line
+// in soak.log with what varied, run 2's directory kept and the others gone.
+struct intermittent_case {
+    const char *name;
+    environment faults;
+    std::vector<std::string> args;
+    std::string kind;
+    std::string detail; // after the kind in soak.log
+    std::string frames_passed;
+    bool run_3_after_killed;
+};
+
+void PrintTo(const intermittent_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class intermittent : public testing::TestWithParam<intermittent_case> {};
+
+TEST_P(intermittent, fault_is_reported_with_the_run_that_showed_it)
+{
+    const intermittent_case &row = GetParam();
+    scratch_dir scratch;
+    std::vector<std::string> args = {"--runs", "3"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    args.emplace_back("soak");
+    const program_result result = run_program(soak_run(scratch.path, args, row.faults));
+    EXPECT_EQ(result.shell_status, 1) << result.out << result.err;
+    EXPECT_TRUE(std::regex_match(
+        result.out,
+        std::regex("2 of 3 runs passed, 1 failed \\(of 3 asked for\\), in "
+                   "soak\n  " +
+                   std::regex_replace(row.kind, std::regex("[().]"), "\\$&") +
+                   ": 1 run \\(2\\)\nFrames passed: " + row.frames_passed + "\n" + summary_tail)))
+        << result.out;
+    // Standard error is no terminal here: no progress line, no word at all.
+    EXPECT_EQ(result.err, "");
+    const std::string log = read_file(scratch.path + "/soak/soak.log");
+    const std::string stamp = "started [0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z, "
+                              "[0-9]+\\.[0-9]{2} s: ";
+    const std::string quoted_line =
+        std::regex_replace(row.kind + row.detail, std::regex("[().]"), "\\$&");
+    EXPECT_TRUE(std::regex_match(
+        log,
+        std::regex("run 1 " + stamp + "pass\nrun 2 " + stamp + "FAIL: " + quoted_line + "\nrun 3 " +
+                   stamp + "pass" + (row.run_3_after_killed ? ", after a killed run" : "") + "\n")))
+        << log;
+    EXPECT_EQ(directory_listing(scratch.path + "/soak"),
+              (std::vector<std::string>{"run-002", "soak.log"}));
+    const std::vector<std::string> kept = directory_listing(scratch.path + "/soak/run-002");
+    EXPECT_NE(std::find(kept.begin(), kept.end(), "output.txt"), kept.end());
+    EXPECT_NE(std::find(kept.begin(), kept.end(), "trace.log"), kept.end());
+}
+
+const std::vector<intermittent_case> intermittent_cases = {
+    {"open_failure",
+     {{"SPCDEV_SIM_OPEN_RESULT_HOST1", "-16"}},
+     {},
+     "status 254, sp_open_camera_v2 cam1 ret=-16",
+     "",
+     "cam0 2 of 3, cam1 2 of 3",
+     false},
+    {"grab_failure",
+     {{"SPCDEV_SIM_GRAB_RESULT_HOST0", "-5"}},
+     {},
+     "sp_vio_get_frame cam0 ret=-5",
+     "",
+     "cam0 2 of 3, cam1 3 of 3",
+     false},
+    {"hang",
+     {{"SPCDEV_SIM_OPEN_FAULT_HOST1", "hang"}},
+     // A clean run takes 0.5 s of settle, 0.8 s on the emulated board: 2 s
+     // leaves it room under a loaded machine.
+     {"--timeout", "2"},
+     "hung in sp_open_camera_v2 cam1",
+     " after 2 s",
+     "cam0 2 of 3, cam1 2 of 3",
+     true},
+    {"crash",
+     {{"SPCDEV_SIM_GRAB_FAULT_HOST0", "crash"}},
+     {},
+     "SIGSEGV in sp_vio_get_frame cam0",
+     "",
+     "cam0 2 of 3, cam1 2 of 3",
+     true},
+    {"frame_fault",
+     {{"SPCDEV_SIM_GRAB_ROWS_HOST1", "540"}},
+     {},
+     "cam1 frame unfilled",
+     " (rows 540-1079)",
+     "cam0 3 of 3, cam1 2 of 3",
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(soak, intermittent, testing::ValuesIn(intermittent_cases),
+                         [](const testing::TestParamInfo<intermittent_case> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// The same facts for a script: every run, each failing kind with all its runs.
+TEST(soak, json_holds_every_run_and_each_kind_with_its_runs)
+{
+    if (*python_path == '\0') {
+        GTEST_SKIP() << "no python3 on this machine to parse the JSON";
+    }
+    scratch_dir scratch;
+    const program_result result = run_program(
+        soak_run(scratch.path, {"--runs", "3", "--json", "soak"},
+                 {{"SPCDEV_SIM_GRAB_BLANK_HOST0", "1"}, {"SPCDEV_SIM_GRAB_BLANK_HOST1", "1"}}));
+    EXPECT_EQ(result.shell_status, 1) << result.err;
+    write_file(scratch.path + "/soak.json", result.out);
+    program_run parse;
+    parse.program = python_path;
+    parse.native = true;
+    parse.working_dir = scratch.path;
+    parse.args = {
+        "-c", "import json, sys\n"
+              "soak = json.load(open('soak.json'))\n"
+              "for run in soak['runs']:\n"
+              "    print(run['run'], run['pass'], run['status'], run['signal'],\n"
+              "          run['failures'], run['frames']['cam0'], run['frames']['cam1'],\n"
+              "          type(run['seconds']).__name__, len(run['started']))\n"
+              "print(soak['passed'], soak['failed'], soak['cameras'], sorted(soak['seconds']))\n"
+              "print(soak['failures'])\n"};
+    const program_result parsed = run_program(parse);
+    ASSERT_EQ(parsed.shell_status, 0) << parsed.err << result.out;
+    EXPECT_EQ(parsed.out,
+              "1 True 0 None [] [] [] float 20\n"
+              "2 False 0 None ['cam0 frame zero', 'cam1 frame zero', 'cam1 frame identical'] "
+              "['zero'] ['zero', 'identical'] float 20\n"
+              "3 True 0 None [] [] [] float 20\n"
+              "2 1 {'cam0': {'passed': 2}, 'cam1': {'passed': 2}} ['max', 'median']\n"
+              "[{'failure': 'cam0 frame zero', 'runs': [2]}, "
+              "{'failure': 'cam1 frame zero', 'runs': [2]}, "
+              "{'failure': 'cam1 frame identical', 'runs': [2]}]\n")
+        << result.out;
+}
+
+// A stop signal in the middle ends the run under way, which is not counted,
+// and the soak with the summary so far and 128 + the signal.
+struct stop_case {
+    const char *name;
+    int signal;
+    int status;
+    const char *signal_name;
+};
+
+void PrintTo(const stop_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class stopped : public testing::TestWithParam<stop_case> {};
+
+TEST_P(stopped, soak_ends_with_the_summary_so_far)
+{
+    const stop_case &row = GetParam();
+    scratch_dir scratch;
+    program_run soak = soak_run(scratch.path, {"--runs", "50", "soak"}, {});
+    soak.kill_when_path = scratch.path + "/soak/soak.log";
+    soak.kill_when_text = "run 1 started";
+    soak.kill_signal = row.signal;
+    const program_result result = run_program(soak);
+    EXPECT_EQ(result.shell_status, row.status) << result.out << result.err;
+    EXPECT_FALSE(result.kill_deadline_passed);
+    EXPECT_TRUE(std::regex_search(
+        result.out, std::regex(std::string("^Interrupted by ") + row.signal_name +
+                               "( in run [0-9]+, which is not counted)?\\.\n([0-9]+) of \\2 "
+                               "runs passed, 0 failed \\(of 50 asked for\\), in soak\n")))
+        << result.out;
+    const std::string log = read_file(scratch.path + "/soak/soak.log");
+    EXPECT_NE(log.find("run 1 started"), std::string::npos) << log;
+    EXPECT_EQ(log.find("run 50 started"), std::string::npos) << log;
+}
+
+const std::vector<stop_case> stop_cases = {
+    {"interrupt", SIGINT, 130, "SIGINT"},
+    {"terminate", SIGTERM, 143, "SIGTERM"},
+    {"hangup", SIGHUP, 129, "SIGHUP"},
+};
+
+INSTANTIATE_TEST_SUITE_P(soak, stopped, testing::ValuesIn(stop_cases),
+                         [](const testing::TestParamInfo<stop_case> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// Nothing is run where the soak has no directory to run in.
+TEST(soak, directory_that_cannot_be_made_is_status_2)
+{
+    scratch_dir scratch;
+    write_file(scratch.path + "/a_file", "");
+    const program_result result =
+        run_program(soak_run(scratch.path, {"--runs", "1", "a_file/soak"}, {}));
+    EXPECT_EQ(result.shell_status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "dual_mipi_min_soak: cannot make the directory a_file/soak: Not a directory\n");
+}
+
+// A night of failing runs cannot fill the disk: after --keep-frames failing
+// runs, each keeps its lines, trace and the checker's lines alone.
+TEST(soak, keeps_the_frames_of_the_first_failing_runs_alone)
+{
+    scratch_dir scratch;
+    const program_result result = run_program(
+        soak_run(scratch.path, {"--runs", "3", "--keep-frames", "1", "soak"},
+                 {{"SPCDEV_SIM_ONLY_EVERY", "1"}, {"SPCDEV_SIM_GRAB_LUMA_ONLY_HOST0", "1"}}));
+    EXPECT_EQ(result.shell_status, 1) << result.err;
+    EXPECT_NE(result.out.find("  cam0 frame green: 3 runs (1, 2, 3)\n"), std::string::npos)
+        << result.out;
+    std::vector<std::string> first = {"cam0_1920x1080_nv12.yuv", "cam1_1920x1080_nv12.yuv",
+                                      "check.txt", "output.txt", "trace.log"};
+    if (checker_has_png) {
+        first = {"cam0_1920x1080_nv12.png",
+                 "cam0_1920x1080_nv12.yuv",
+                 "cam1_1920x1080_nv12.png",
+                 "cam1_1920x1080_nv12.yuv",
+                 "check.txt",
+                 "output.txt",
+                 "trace.log"};
+    }
+    EXPECT_EQ(directory_listing(scratch.path + "/soak/run-001"), first);
+    const std::vector<std::string> later = {"check.txt", "output.txt", "trace.log"};
+    EXPECT_EQ(directory_listing(scratch.path + "/soak/run-002"), later);
+    EXPECT_EQ(directory_listing(scratch.path + "/soak/run-003"), later);
+    EXPECT_EQ(read_file(scratch.path + "/soak/run-003/check.txt")
+                  .rfind("cam0_1920x1080_nv12.yuv: FAIL: green", 0),
+              0U);
+}
+
+// With --keep-all a passing run's directory stays, the frames in it.
+TEST(soak, keep_all_keeps_the_passing_runs)
+{
+    scratch_dir scratch;
+    const program_result result =
+        run_program(soak_run(scratch.path, {"--runs", "1", "--keep-all", "soak"}, {}));
+    EXPECT_EQ(result.shell_status, 0) << result.err;
+    EXPECT_EQ(directory_listing(scratch.path + "/soak/run-001"),
+              (std::vector<std::string>{"cam0_1920x1080_nv12.yuv", "cam1_1920x1080_nv12.yuv",
+                                        "output.txt", "trace.log"}));
+}
+
+// A usage error says what was wrong and runs nothing.
+TEST(soak, usage_errors_are_status_2)
+{
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--runs", "0"}, "--runs takes a number of runs, 1 or more, not '0'"},
+        {{"--timeout", "1.5"}, "--timeout takes whole seconds, 1 or more, not '1.5'"},
+        {{"--pause", "-1"}, "--pause takes seconds, 0 or more, not '-1'"},
+        {{"--keep-frames", "some"}, "--keep-frames takes a number of runs, 0 or more, not 'some'"},
+        {{"--tracer", "/nonexistent/libspcdev_trace.so"}, ""},
+        {{"--frames"}, "unknown option or missing argument: '--frames'"},
+    };
+    for (const auto &[args, message] : cases) {
+        scratch_dir scratch;
+        program_run soak = soak_run(scratch.path, args, {});
+        const program_result result = run_program(soak);
+        EXPECT_EQ(result.shell_status, 2) << args[0];
+        EXPECT_NE(result.err.find(message), std::string::npos) << result.err;
+        EXPECT_TRUE(directory_listing(scratch.path).size() <= 1) << args[0];
+    }
+}
+
+// A summary that does not reach its reader is no pass.
+TEST(soak, summary_that_cannot_be_written_is_status_2)
+{
+    scratch_dir scratch;
+    program_run soak = soak_run(scratch.path, {"--runs", "1", "soak"}, {});
+    soak.out = output_to::full_device;
+    const program_result result = run_program(soak);
+    EXPECT_EQ(result.shell_status, 2);
+    EXPECT_EQ(result.err, "dual_mipi_min_soak: write error: No space left on device\n");
+    EXPECT_NE(read_file(scratch.path + "/soak/soak.log").find("run 1 started"), std::string::npos);
+}
+
+TEST(soak, help_tells_the_usage)
+{
+    scratch_dir scratch;
+    const program_result result = run_program(soak_run(scratch.path, {"--help"}, {}));
+    EXPECT_EQ(result.shell_status, 0);
+    EXPECT_EQ(result.out.rfind("Usage: dual_mipi_min_soak [--runs N] [--timeout SECONDS]", 0), 0U)
+        << result.out;
+    // Nothing run: no directory of a soak made.
+    for (const std::string &name : directory_listing(scratch.path)) {
+        EXPECT_NE(name.rfind("soak-", 0), 0U) << name;
+    }
+}
+
+// On a terminal, one line of progress redrawn in place: the screen shows
+// the last state alone, the summary going to its file.
+TEST(soak, progress_line_is_redrawn_in_place_on_a_terminal)
+{
+    if (*tmux_path == '\0') {
+        GTEST_SKIP() << "no tmux on this machine for a terminal";
+    }
+    scratch_dir scratch;
+    std::string command;
+    for (const auto &[name, value] :
+         soak_environment(scratch.path, {{"SPCDEV_SIM_OPEN_RESULT_HOST1", "-16"}})) {
+        command += name + '=' + shell_quoted(value) + ' ';
+    }
+    if (const char *wrapper = std::getenv("CAPTURE_TEST_WRAPPER"); wrapper != nullptr) {
+        command += wrapper;
+        command += ' ';
+    }
+    std::istringstream emulator(test_emulator);
+    for (std::string part; std::getline(emulator, part, ';');) {
+        command += shell_quoted(part) + ' ';
+    }
+    command += shell_quoted(soak_path);
+    for (const std::string &arg : program_args(scratch.path)) {
+        command += ' ' + shell_quoted(arg);
+    }
+    command = "cd " + shell_quoted(scratch.path) + " && " + command +
+              " --runs 3 soak >summary; echo $? >status; sleep 600";
+    const std::string server = "soak_test_" + std::to_string(getpid());
+    const auto tmux = [&](const std::vector<std::string> &args) {
+        program_run run;
+        run.program = tmux_path;
+        run.native = true;
+        run.working_dir = scratch.path;
+        run.args = {"-L", server, "-f", "/dev/null"};
+        run.args.insert(run.args.end(), args.begin(), args.end());
+        return run_program(run);
+    };
+    tmux({"new-session", "-d", "-x", "100", "-y", "10", "sh", "-c", command});
+    for (int waited = 0; waited < 300 && !fs::exists(scratch.path + "/status"); ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const std::string last = "run 3/3: 2 pass, 1 fail; last: status 254, sp_open_camera_v2 "
+                             "cam1 ret=-16";
+    // tmux reads the pane's output on its own time: the screen is taken
+    // again until it holds the last line, for 10 s at most.
+    program_result screen;
+    for (int tries = 0; tries < 100; ++tries) {
+        screen = tmux({"capture-pane", "-p", "-t", "0"});
+        if (screen.out.find(last) != std::string::npos) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    tmux({"kill-server"});
+    EXPECT_EQ(read_file(scratch.path + "/status"), "1\n");
+    // The last line drawn alone on its row, ended; nothing of the runs before it.
+    EXPECT_EQ(std::regex_replace(screen.out, std::regex("\n+$"), "\n"), last + "\n") << screen.out;
+    EXPECT_NE(read_file(scratch.path + "/summary").find("2 of 3 runs passed"), std::string::npos);
+}
+
+} // namespace
