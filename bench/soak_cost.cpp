@@ -71,9 +71,9 @@ int main(int argc, char **argv)
         const std::string soak_dir = "soak-" + std::to_string(round);
         soak_runs.push_back(run({soak, "--runs", std::to_string(runs), "--program", program,
                                  "--tracer", tracer, soak_dir},
-                                dir));
-        bare_runs.push_back(run(shell_loop(program, "", runs), dir));
-        traced_runs.push_back(run(shell_loop(program, tracer, runs), dir));
+                                dir, 0));
+        bare_runs.push_back(run(shell_loop(program, "", runs), dir, 0));
+        traced_runs.push_back(run(shell_loop(program, tracer, runs), dir, 0));
         all_succeeded = all_succeeded && soak_runs.back().succeeded && bare_runs.back().succeeded &&
                         traced_runs.back().succeeded;
     }
