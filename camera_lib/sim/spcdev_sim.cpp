@@ -630,7 +630,7 @@ bool small_frame_size(std::int32_t host, std::size_t *small_width, std::size_t *
 {
     const char *name = host == 0 ? "SPCDEV_SIM_GRAB_SMALL_HOST0" : "SPCDEV_SIM_GRAB_SMALL_HOST1";
     const char *text = std::getenv(name);
-    if (text == nullptr || *text == '\0') {
+    if (text == nullptr || *text == '\0' || !faults_act()) {
         return false;
     }
     char *end = nullptr;
