@@ -124,8 +124,12 @@ std::size_t nonzero_bytes(const unsigned char *bytes, std::size_t count)
     return nonzero;
 }
 
-void find_verdicts(const unsigned char *frame, frame_geometry geometry, const row_figures &rows,
-                   frame_inspection *inspection)
+// Whether both planes are 0, or one colour, but for a few stray bytes: the
+// zero and constant verdicts, with green where the chroma is 0 throughout.
+// Sets chroma_zero for the verdicts that follow.
+void find_uniform_planes(const unsigned char *frame, frame_geometry geometry,
+                         const row_figures &rows, frame_inspection *inspection,
+                         bool *chroma_zero_out)
 {
     const std::size_t luma_size =
         static_cast<std::size_t>(geometry.width) * static_cast<std::size_t>(geometry.height);
@@ -150,6 +154,7 @@ void find_verdicts(const unsigned char *frame, frame_geometry geometry, const ro
         nonuniform_chroma_rows += rows.chroma_uniform[row] == 0 ? 1 : 0;
     }
     const bool chroma_zero = nonzero_chroma_rows == 0;
+    *chroma_zero_out = chroma_zero;
 
     std::size_t luma_strays = luma_size;
     std::size_t chroma_strays = chroma_size;
@@ -175,8 +180,20 @@ void find_verdicts(const unsigned char *frame, frame_geometry geometry, const ro
     if (chroma_zero) {
         inspection->verdicts |= verdict_green;
     }
-    // A uniform colour says all there is to say of the picture.
-    if ((inspection->verdicts & verdict_constant) != 0) {
+}
+
+// The verdicts in the order they are looked for; the manual page's table
+// gives which leave no room for which.
+void find_verdicts(const unsigned char *frame, frame_geometry geometry, const row_figures &rows,
+                   frame_inspection *inspection)
+{
+    const long chroma_rows = geometry.height / 2;
+    const unsigned char *chroma = frame + geometry.width * geometry.height;
+    bool chroma_zero = false;
+    find_uniform_planes(frame, geometry, rows, inspection, &chroma_zero);
+    // A buffer never filled, or a uniform colour, says all there is to say
+    // of the picture.
+    if ((inspection->verdicts & (verdict_zero | verdict_constant)) != 0) {
         return;
     }
 
