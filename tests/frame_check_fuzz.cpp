@@ -397,7 +397,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         frame.inspection.torn_row = data[1];
         frame.inspection.garbage = {data[1], data[1] + 1L};
         frame.inspection.doubled = {data[2], data[2] + 2L};
+        static const other_layout any_layout = {"bayer", "raw sensor data"};
+        frame.inspection.looks_like = &any_layout;
+        frame.inspection.held = {data[1] * 2L, data[2] * 2L};
+        frame.inspection.chroma_stride = data[1] + data[2];
         frame.psnr = data[3];
+        frame.detail_psnr = data[1];
         print_reports(frame, geometry);
         std::free(name);
         return 0;
