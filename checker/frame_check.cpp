@@ -67,12 +67,19 @@ void measure_rows(const unsigned char *frame, frame_geometry geometry, const row
         rows.luma_min[row] = low;
         rows.luma_max[row] = high;
         measure_row_detail(line, row > 0 ? line - width : nullptr, width, row, rows);
+        // The blocks' sums from the row's pairs of samples, which the row's
+        // detail has just summed (blocks are a whole number of pairs wide).
+        const std::int16_t *pair_sums = row_pair_sums(width, rows);
         std::uint32_t *blocks = rows.luma_blocks + row / 2 * rows.block_count;
         for (long block = 0; block < rows.block_count; ++block) {
-            const long start = block * rows.block_width;
-            const long length = width - start < rows.block_width ? width - start : rows.block_width;
-            blocks[block] += static_cast<std::uint32_t>(
-                sum_bytes(line + start, static_cast<std::size_t>(length)));
+            const long start = block * rows.block_width / 2;
+            const long end =
+                start + rows.block_width / 2 < width / 2 ? start + rows.block_width / 2 : width / 2;
+            std::uint32_t block_sum = 0;
+            for (long pair = start; pair < end; ++pair) {
+                block_sum += static_cast<std::uint32_t>(pair_sums[pair]);
+            }
+            blocks[block] += block_sum;
         }
     }
     const unsigned char *chroma = frame + width * geometry.height;

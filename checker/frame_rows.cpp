@@ -254,7 +254,7 @@ void measure_row_detail(const unsigned char *line, const unsigned char *above, l
     rows.luma_extrema[row] = extrema;
     // The sums of the row's pairs of samples, then its detail from them.
     const long pairs = width / 2;
-    std::int16_t *pair_sums = rows.detail_scratch + 2 * pairs;
+    std::int16_t *pair_sums = rows.detail_scratch + 2 * pairs; // as row_pair_sums gives it
     for (long pair = 0; pair < pairs; ++pair) {
         pair_sums[pair] = static_cast<std::int16_t>(line[2 * pair] + line[2 * pair + 1]);
     }
@@ -297,6 +297,11 @@ void measure_row_detail(const unsigned char *line, const unsigned char *above, l
     rows.luma_digest[row] = row_carries_noise(width, rows, row)
                                 ? digest_bytes(line, static_cast<std::size_t>(width))
                                 : 0;
+}
+
+const std::int16_t *row_pair_sums(long width, const row_figures &rows)
+{
+    return rows.detail_scratch + 2 * (width / 2);
 }
 
 bool row_carries_noise(long width, const row_figures &rows, long row)

@@ -23,6 +23,10 @@ void measure_row_detail(const unsigned char *line, const unsigned char *above, l
 
 // Whether a luma row carries a sensor's noise (or a photograph's texture):
 // a drawn picture repeats its rows, a camera's rows never repeat.
+// The sums of the pairs of samples of the row measure_row_detail measured
+// last, width / 2 of them.
+const std::int16_t *row_pair_sums(long width, const row_figures &rows);
+
 bool row_carries_noise(long width, const row_figures &rows, long row);
 
 // Luma rows never written: 0 under chroma that is 0 too or carries colour
