@@ -2,7 +2,9 @@
 // obtains the two frame buffers and writes each with one write(2): write
 // calls per file (under strace), peak resident memory, CPU time, and wall
 // time beyond the program's half-second settle delay. Prints the figures and
-// whether the targets are met, and exits 1 when one is not.
+// whether the targets are met. It exits 1 when a run failed, a figure is
+// missing, or a write or memory target is missed; the CPU target is only
+// reported, since a ratio of times moves with the machine's load.
 //
 // Usage: capture_cost PROGRAM FLOOR STANDIN_LIBRARY_DIR [RUNS]
 #include <algorithm>
@@ -111,6 +113,8 @@ int main(int argc, char **argv)
         program_writes.whole && program_writes.calls[0] == 1 && program_writes.calls[1] == 1;
     const bool memory = program_cost.peak_kib <= floor_cost.peak_kib + memory_allowance_kib;
     const bool cpu = program_cost.cpu_ms <= floor_cost.cpu_ms * cpu_allowance;
+    const bool figures = measured({program_cost.peak_kib, floor_cost.peak_kib, program_cost.cpu_ms,
+                                   floor_cost.cpu_ms, program_cost.wall_ms, floor_cost.wall_ms});
     std::printf("targets:\n");
     std::printf("  every run completed:                 %s\n", verdict(all_succeeded));
     std::printf("  one whole-frame write(2) per file:   %s\n", verdict(one_write));
@@ -118,5 +122,6 @@ int main(int argc, char **argv)
                 program_cost.peak_kib - floor_cost.peak_kib);
     std::printf("  CPU time <= 1.2 x floor:             %s (%.2f x)\n", verdict(cpu),
                 program_cost.cpu_ms / floor_cost.cpu_ms);
-    return all_succeeded && one_write && memory && cpu ? 0 : 1;
+    std::printf("  every figure measured:               %s\n", verdict(figures));
+    return all_succeeded && one_write && memory && figures ? 0 : 1;
 }

@@ -7,9 +7,11 @@
 // them. The frames are a capture's against the stand-in, and the times are
 // measured again on two real photographs where they are given (made by
 // tests/make_photographs.sh). Prints the figures and whether the targets
-// are met (at most 2 x the floor's time and 0.1 x ffmpeg's, on both pairs,
-// memory under two frames and 16 MiB, --png at most 0.5 x ffmpeg's
-// pictures), and exits 1 when one is not.
+// are met (at most 2 x the floor's time, 1.8 x on a quiet machine, and 0.1 x
+// ffmpeg's, on both pairs, memory under two frames and 16 MiB, --png at most
+// 0.5 x ffmpeg's pictures). It exits 1 when a run failed, a figure is
+// missing or the memory target is missed; the time targets are only
+// reported, since a ratio of times moves with the machine's load.
 //
 // Usage: check_cost CHECKER CAPTURE_PROGRAM FLOOR FFMPEG [RUNS [PHOTOGRAPH PHOTOGRAPH]]
 // A photograph that does not exist leaves the photographs' figures out.
@@ -26,6 +28,7 @@
 namespace {
 
 constexpr double floor_share = 2.0;
+constexpr double quiet_floor_share = 1.8;
 constexpr double ffmpeg_share = 0.1;
 constexpr double memory_margin_kib = 16 * 1024;
 constexpr double png_share = 0.5;
@@ -245,16 +248,24 @@ int main(int argc, char **argv)
     constexpr double frame_kib = 1920.0 * 1080 * 3 / 2 / 1024;
     const bool near_floor = stand_in_cost.over_floor <= floor_share &&
                             (!photographs || photograph_cost.over_floor <= floor_share);
+    const bool near_floor_quiet = stand_in_cost.over_floor <= quiet_floor_share &&
+                                  (!photographs || photograph_cost.over_floor <= quiet_floor_share);
     const bool below_ffmpeg = stand_in_cost.over_ffmpeg <= ffmpeg_share &&
                               (!photographs || photograph_cost.over_ffmpeg <= ffmpeg_share);
     const bool bounded = many.peak_kib > 0 && many.peak_kib < 2 * frame_kib + memory_margin_kib;
     const bool pictures_fast = !has_png || median(png_over_ffmpeg) <= png_share;
+    const bool figures =
+        measured({stand_in_cost.over_floor, stand_in_cost.over_ffmpeg, many.peak_kib}) &&
+        (!photographs || measured({photograph_cost.over_floor, photograph_cost.over_ffmpeg})) &&
+        (!has_png || measured({median(png_over_ffmpeg)}));
     std::printf("targets:\n");
     std::printf("  every run completed:                      %s\n", verdict(all_succeeded));
     std::printf("  wall time <= 2 x the floor's:             %s\n", verdict(near_floor));
+    std::printf("  wall time <= 1.8 x the floor's (quiet):   %s\n", verdict(near_floor_quiet));
     std::printf("  wall time <= 0.1 x ffmpeg's:              %s\n", verdict(below_ffmpeg));
     std::printf("  400 files in < two frames + 16 MiB:       %s\n", verdict(bounded));
     std::printf("  --png <= 0.5 x ffmpeg's PNG pictures:     %s\n",
                 has_png ? verdict(pictures_fast) : "not built");
-    return all_succeeded && near_floor && below_ffmpeg && bounded && pictures_fast ? 0 : 1;
+    std::printf("  every figure measured:                    %s\n", verdict(figures));
+    return all_succeeded && bounded && figures ? 0 : 1;
 }

@@ -4,6 +4,8 @@
 #ifndef BENCH_PROCESS_COST_H
 #define BENCH_PROCESS_COST_H
 
+#include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,17 @@ struct summary {
 
 // The medians of each figure.
 summary summarise(const std::vector<run_cost> &runs);
+
+// Every figure was taken: a positive, finite number.
+inline bool measured(std::initializer_list<double> figures)
+{
+    for (const double figure : figures) {
+        if (!std::isfinite(figure) || figure <= 0) {
+            return false;
+        }
+    }
+    return true;
+}
 
 inline const char *verdict(bool met)
 {

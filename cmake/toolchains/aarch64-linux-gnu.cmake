@@ -30,10 +30,11 @@ else()
 endif()
 # The binutils named, not left to CMake: 3.25 would pick llvm-strip and its
 # kin where they are installed, 3.16 the GNU tools, and the stripped
-# programs, and so the package, would differ between them.
+# programs, and so the package, would differ between them. This machine's
+# own: a board's root may hold the board's binutils under the same names.
 foreach(tool STRIP AR RANLIB OBJCOPY NM)
   string(TOLOWER ${tool} tool_name)
-  find_program(CMAKE_${tool} aarch64-linux-gnu-${tool_name})
+  find_program(CMAKE_${tool} aarch64-linux-gnu-${tool_name} NO_CMAKE_FIND_ROOT_PATH)
   if(NOT CMAKE_${tool})
     message(FATAL_ERROR "no aarch64-linux-gnu-${tool_name}: install binutils-aarch64-linux-gnu")
   endif()

@@ -5,9 +5,6 @@
 # marked "CI runs this block on the emulated board" runs there in turn.
 # Builds and tests use every core of this machine, unless
 # CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL say otherwise.
-# DUAL_MIPI_MIN_EMULATED_BOARD tells the suite's configure that every
-# compiler run is emulated, so that it leaves out the tests that build the
-# project again (the host's builds run them).
 # Usage: tools/board/board_commands.sh ROOT LIBRARY
 set -euo pipefail
 if (($# != 2)); then
@@ -45,7 +42,6 @@ for block in "${blocks[@]}"; do
   started=$SECONDS
   "$tools/board_shell.sh" "$root" /bin/bash -euc \
     "export CMAKE_BUILD_PARALLEL_LEVEL=$build_jobs CTEST_PARALLEL_LEVEL=$test_jobs CTEST_OUTPUT_ON_FAILURE=1
-     export DUAL_MIPI_MIN_EMULATED_BOARD=1
      cd $tree
      $commands" || fail "this block failed on the emulated board:
 $commands"

@@ -3,7 +3,9 @@
 # Debian's packages, with the board OS's own CMake, g++, make, GoogleTest,
 # strace and dpkg, through mmdebstrap and the Debian mirror that this
 # machine's apt already uses. Its programs run under qemu-aarch64 through
-# tools/board/board_shell.sh.
+# tools/board/board_shell.sh. It holds tools/roots/arm64_root_packages.txt
+# too, and its links are relative, so that it also serves as the root of a
+# cross build for the board, and under qemu-aarch64 -L.
 # Usage: tools/board/make_board_root.sh ROOT   (ROOT is emptied first)
 set -euo pipefail
 if (($# != 1)); then
@@ -24,7 +26,8 @@ mirror=$("$tools/../roots/debian_mirror.sh")
 # The essential tools of a board's shell, and what building and testing need.
 packages=bash,coreutils,dash,diffutils,findutils,grep,sed,gawk,tar,gzip,xz-utils,dpkg,libc-bin
 packages+=,base-files,base-passwd,ncurses-base,sensible-utils,util-linux,procps
-packages+=,cmake,g++,make,libgtest-dev,googletest,strace,binutils,libpng-dev
+packages+=,cmake,g++,make,libgtest-dev,googletest,strace,binutils
+packages+=,$(grep -v '^#' "$tools/../roots/arm64_root_packages.txt" | tr -s ' \n' ',' | sed 's/^,//; s/,$//')
 rm -rf "$root"
 # The extract variant unpacks the packages and their dependencies without
 # running their scripts, which would need the emulated board to run them.
@@ -35,4 +38,5 @@ mmdebstrap --quiet --variant=extract --arch=arm64 --include="$packages" bullseye
 # The users and groups that base-passwd's script would have set up.
 cp "$root/usr/share/base-passwd/passwd.master" "$root/etc/passwd"
 cp "$root/usr/share/base-passwd/group.master" "$root/etc/group"
+"$tools/../roots/relative_links.sh" "$root"
 echo "make_board_root: $root holds Debian 11 arm64 with $(ls "$root/usr/share/doc" | wc -l) packages"

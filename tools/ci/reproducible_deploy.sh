@@ -5,12 +5,14 @@
 # where the first build used CMake 3.16.3. The two .deb files, and the
 # program and the checker of the two build trees, must be the same bytes; on
 # a difference diffoscope shows where.
-# Usage: tools/ci/reproducible_deploy.sh CMAKE_ARCHIVE
-# Needs tools/ci/deploy_build.sh's build/deploy and build/arm64-root.
+# Usage: tools/ci/reproducible_deploy.sh CMAKE_ARCHIVE ROOT
+# Needs tools/ci/deploy_build.sh's build/deploy, made against the same ROOT.
 set -euo pipefail
+[[ -d ${2:-} ]] && root=$(realpath "$2")
+more_arguments=(ROOT)
 source "$(dirname "$0")/old_cmake.sh"
+[[ -n ${root:-} ]] || { echo "reproducible_deploy: $2 is no arm64 root" >&2; exit 1; }
 first=$PWD/build/deploy
-root=$PWD/build/arm64-root
 clone=$scratch/another/place/dual_mipi_min
 git clone -q "$PWD" "$clone"
 [[ $(git -C "$clone" rev-parse HEAD) == $(git rev-parse HEAD) ]]
