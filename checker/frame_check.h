@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "verdict_table.h"
+
 // Both even and positive.
 struct frame_geometry {
     long width;
@@ -14,41 +16,6 @@ struct frame_geometry {
 
 // Packed NV12: a full-size luma plane, then a half-height plane of Cb/Cr pairs.
 std::size_t nv12_size(frame_geometry geometry);
-
-// The verdicts, one bit each, in the order the reports give them. The
-// failing ones say that no camera took the frame as it stands; the warnings
-// say that one may have, oddly.
-enum verdict : unsigned {
-    verdict_wrong_size = 1U << 0,
-    verdict_zero = 1U << 1,
-    verdict_constant = 1U << 2,
-    verdict_green = 1U << 3,
-    verdict_sheared = 1U << 4,
-    verdict_identical = 1U << 5,
-    verdict_dark = 1U << 6,
-    verdict_grey = 1U << 7,
-    verdict_unfilled = 1U << 8,
-    verdict_chroma_offset = 1U << 9,
-    verdict_near_identical = 1U << 10,
-    verdict_planar = 1U << 11,
-    verdict_bright = 1U << 12,
-    verdict_torn = 1U << 13,
-    verdict_garbage = 1U << 14,
-    verdict_doubled = 1U << 15,
-    verdict_chroma_sheared = 1U << 16,
-    verdict_not_nv12 = 1U << 17,
-    verdict_copied = 1U << 18,
-    verdict_small_frame = 1U << 19,
-};
-constexpr unsigned failing_verdicts = verdict_wrong_size | verdict_zero | verdict_constant |
-                                      verdict_green | verdict_sheared | verdict_identical |
-                                      verdict_unfilled | verdict_chroma_offset | verdict_torn |
-                                      verdict_garbage | verdict_doubled | verdict_chroma_sheared |
-                                      verdict_not_nv12 | verdict_copied | verdict_small_frame;
-constexpr unsigned all_verdicts = failing_verdicts | verdict_dark | verdict_grey |
-                                  verdict_near_identical | verdict_planar | verdict_bright;
-// The word for a single verdict bit, as the reports print it.
-const char *verdict_word(unsigned verdict);
 
 // ffmpeg's signalstats figures for one frame: YMIN, YMAX, YAVG, UAVG, VAVG.
 struct frame_figures {

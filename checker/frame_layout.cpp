@@ -388,12 +388,6 @@ bool looks_like_other_layout(const unsigned char *frame, frame_geometry geometry
     if (*layout == nullptr && chroma_is_a_picture(frame, geometry)) {
         *layout = &luma_as_chroma_layout;
     }
-    // A smaller frame's chroma lies where the luma would: it is NV12 all
-    // the same.
-    frame_geometry held{};
-    if (*layout != nullptr && holds_smaller_frame(frame, geometry, &held)) {
-        *layout = nullptr;
-    }
     return *layout != nullptr;
 }
 

@@ -18,6 +18,7 @@ struct other_layout {
 // Whether the bytes of a whole frame (nv12_size(geometry) of them) are of
 // another layout: a period of 2 or 3 bytes along the rows that no picture
 // has, or a chroma plane that is a picture of its own. Sampled rows only.
+// A smaller frame's bytes look so too; the judge tells them apart.
 bool looks_like_other_layout(const unsigned char *frame, frame_geometry geometry,
                              const other_layout **layout);
 

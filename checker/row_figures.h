@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "frame_check.h"
+
 struct row_figures {
     unsigned char *luma_min;     // a row
     unsigned char *luma_max;     // a row
@@ -16,6 +18,7 @@ struct row_figures {
     std::uint32_t *v_blocks;
     long block_width; // in luma pixels, which is also in chroma bytes
     long block_count;
+    void *memory; // the allocation the fields above lie in
     // Allocated apart, by allocate_row_detail (frame_rows.h).
     std::uint32_t *luma_sum;      // a row
     std::uint64_t *luma_digest;   // a row that carries noise, else 0
@@ -25,5 +28,20 @@ struct row_figures {
     std::int32_t *detail_energy;  // detail_blocks a row: the detail's own square
     std::int16_t *detail_scratch; // the detail of this row and the one above, this row's pair sums
 };
+
+// One pass over the frame: its rows' figures into rows, the frame's into
+// figures. False when there is not the memory for them.
+bool measure_frame(const unsigned char *frame, frame_geometry geometry, row_figures *rows,
+                   frame_figures *figures);
+void release_rows(row_figures *rows);
+
+// Whether both planes are 0, or one colour, but for a few stray bytes: the
+// zero and constant verdicts, with green where the chroma is 0 throughout
+// (then chroma_zero).
+void find_uniform_planes(const unsigned char *frame, frame_geometry geometry,
+                         const row_figures &rows, frame_inspection *inspection, bool *chroma_zero);
+
+// Whether every chroma pair is 128, 128.
+bool chroma_is_grey(const unsigned char *frame, frame_geometry geometry, const row_figures &rows);
 
 #endif

@@ -285,12 +285,19 @@ void add_ending_failure(run_outcome *outcome, const char *what, const char *dire
 void add_verdict_detail(run_outcome *outcome, unsigned verdict, const checked_frame &frame)
 {
     const frame_inspection &inspection = frame.inspection;
-    if (verdict == verdict_wrong_size) {
+    if (verdict == verdict_wrong_size && frame.nv12_size != nullptr) {
+        add_detail(outcome, " (%zu bytes, a %s NV12 frame's)", frame.bytes, frame.nv12_size);
+    } else if (verdict == verdict_wrong_size) {
         add_detail(outcome, " (%zu bytes)", frame.bytes);
     } else if (verdict == verdict_sheared) {
         add_detail(outcome, " (stride %ld)", inspection.stride);
+    } else if (verdict == verdict_chroma_offset && inspection.chroma_offset < 0) {
+        add_detail(outcome, " (%ld rows high)", -inspection.chroma_offset);
     } else if (verdict == verdict_chroma_offset) {
         add_detail(outcome, " (%ld rows low)", inspection.chroma_offset);
+    } else if (verdict == verdict_copied) {
+        add_detail(outcome, " (rows %ld-%ld of %s)", frame.copied_rows.first,
+                   frame.copied_rows.last, frame.copied_from);
     } else if (verdict == verdict_unfilled && inspection.unfilled_luma.first >= 0) {
         add_detail(outcome, " (rows %ld-%ld)", inspection.unfilled_luma.first,
                    inspection.unfilled_luma.last);
@@ -377,6 +384,9 @@ void judge_run(const capture_lines &lines, const char *directory, const capture_
                         lines.grab_result[camera]);
         } else if (!lines.saved[camera]) {
             add_failure(outcome, "%s frame not saved", camera_names[camera]);
+        } else if (!outcome->frames[camera].checked) {
+            // Said to be saved, but not there to read.
+            add_failure(outcome, "%s frame missing", camera_names[camera]);
         }
     }
     add_frame_failures(outcome);

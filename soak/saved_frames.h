@@ -1,5 +1,5 @@
 // The frames a run saved, judged as dual_mipi_min_check judges them (its
-// own code, linked), and for a failing run kept whole the checker's lines
+// own judge, linked), and for a failing run kept whole the checker's lines
 // and pictures beside them.
 #ifndef SOAK_SAVED_FRAMES_H
 #define SOAK_SAVED_FRAMES_H
