@@ -21,6 +21,7 @@
 #include <getopt.h>
 
 #include "../formatted_output.h"
+#include "../program_exit.h"
 #include "frame_check.h"
 #include "frame_files.h"
 #include "frame_judge.h"
@@ -80,11 +81,10 @@ void print_usage()
         program_name);
 }
 
-// "<program>: <problem> '<argument>'", then where to look.
+// In this program's name, with its status for trouble.
 [[noreturn]] void usage_error(const char *problem, const char *argument)
 {
-    print_error("%s: %s '%s'\nTry '%s --help'.\n", program_name, problem, argument, program_name);
-    std::exit(status_trouble);
+    ::usage_error(program_name, problem, argument, status_trouble);
 }
 
 // A decimal number from 1 to max_side at text, digits only and no leading
@@ -118,21 +118,6 @@ bool parse_size(const char *text, frame_geometry *geometry)
         return false;
     }
     *geometry = {width, height};
-    return true;
-}
-
-// Flushes and closes standard output, as the GNU tools do at their end; a
-// failure (a full disk, an I/O error) gets its line on standard error.
-bool close_output()
-{
-    const bool failed_before = std::ferror(stdout) != 0;
-    errno = 0;
-    const bool closed = std::fclose(stdout) == 0;
-    if (failed_before || !closed) {
-        print_error("%s: write error: %s\n", program_name,
-                    errno != 0 ? std::strerror(errno) : "the output failed");
-        return false;
-    }
     return true;
 }
 
@@ -352,10 +337,10 @@ int main(int argc, char **argv)
             break;
         case option_help:
             print_usage();
-            return close_output() ? status_pass : status_trouble;
+            return close_output(program_name) ? status_pass : status_trouble;
         case option_version:
             print_formatted("%s %s (commit %s)\n", program_name, CHECK_VERSION, CHECK_COMMIT);
-            return close_output() ? status_pass : status_trouble;
+            return close_output(program_name) ? status_pass : status_trouble;
         default:
             usage_error("unknown option or missing argument:", argv[optind - 1]);
         }
@@ -416,7 +401,7 @@ int main(int argc, char **argv)
     std::free(run.pending_frame);
     end_history(&run.history);
     // A report that did not reach its reader is no pass.
-    if (!close_output()) {
+    if (!close_output(program_name)) {
         return status_trouble;
     }
     if (run.trouble || run.out_of_memory) {

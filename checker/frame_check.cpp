@@ -20,11 +20,6 @@ constexpr std::size_t stray_ratio = 10000;
 // The chroma offset is looked for in blocks of rows this many across.
 constexpr long offset_blocks = 32;
 
-long round_up(long value, long multiple)
-{
-    return (value + multiple - 1) / multiple * multiple;
-}
-
 bool allocate_rows(frame_geometry geometry, row_figures *rows)
 {
     const auto luma_rows = static_cast<std::size_t>(geometry.height);
@@ -186,6 +181,11 @@ void find_uniform_planes(const unsigned char *frame, frame_geometry geometry,
     if (chroma_zero) {
         inspection->verdicts |= verdict_green;
     }
+}
+
+long round_up(long value, long multiple)
+{
+    return (value + multiple - 1) / multiple * multiple;
 }
 
 std::size_t nv12_size(frame_geometry geometry)

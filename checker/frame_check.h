@@ -17,6 +17,9 @@ struct frame_geometry {
 // Packed NV12: a full-size luma plane, then a half-height plane of Cb/Cr pairs.
 std::size_t nv12_size(frame_geometry geometry);
 
+// The smallest whole number of multiples at or above value, both positive.
+long round_up(long value, long multiple);
+
 // ffmpeg's signalstats figures for one frame: YMIN, YMAX, YAVG, UAVG, VAVG.
 struct frame_figures {
     int y_min;

@@ -54,11 +54,6 @@ constexpr long shear_margin = 2;
 constexpr long shear_flat_difference = 1;
 constexpr long stride_alignment = 16;
 
-long round_up(long value, long multiple)
-{
-    return (value + multiple - 1) / multiple * multiple;
-}
-
 // How far the sampled chroma rows (3 x width smoothed bytes each, the row
 // itself last) are from the bytes stride bytes before them.
 std::uint64_t chroma_misalignment(const unsigned char *smoothed, long count, long width,

@@ -24,11 +24,6 @@ constexpr long flat_difference = 1;
 // Strides that a library pads rows to, up to twice the width.
 constexpr long stride_alignment = 16;
 
-long round_up(long value, long multiple)
-{
-    return (value + multiple - 1) / multiple * multiple;
-}
-
 // The sampled luma rows, each with the two rows before it, smoothed along
 // the row by a mean of 8 bytes: that keeps the picture's edges and takes
 // most of a sensor's noise, which would otherwise hide a stride.

@@ -78,8 +78,7 @@ std::vector<page_row> page_table(const std::string &page)
     const std::string table = page.substr(start, end - start);
     std::vector<page_row> rows;
     const std::regex row_pattern(R"((\d+);([^;\n]+);T\{\n([^]*?)\nT\})");
-    for (std::sregex_iterator at(table.begin(), table.end(), row_pattern), last; at != last;
-         ++at) {
+    for (std::sregex_iterator at(table.begin(), table.end(), row_pattern), last; at != last; ++at) {
         page_row row{std::stoi((*at)[1]), word_list((*at)[2]), {}, {}};
         const std::string cell = std::regex_replace((*at)[3].str(), std::regex("\n"), " ");
         const std::string bare = std::regex_replace(cell, std::regex(R"( ?\([^)]*\))"), "");
