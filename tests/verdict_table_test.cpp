@@ -139,6 +139,7 @@ TEST(verdict_table, manual_page_gives_the_reports_order_and_the_warnings)
     ASSERT_TRUE(std::regex_search(
         page, order, std::regex(R"(The reports give the verdicts in this order: ([^.]*)\.)")));
     std::vector<std::string> table_order;
+    table_order.reserve(verdict_table.size());
     for (const verdict_row &row : verdict_table) {
         table_order.emplace_back(row.word);
     }
