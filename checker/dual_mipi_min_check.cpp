@@ -137,6 +137,7 @@ struct check_run {
     bool all_pass;
     bool trouble; // a file it could not read, a picture it could not write
     bool out_of_memory;
+    bool not_judged; // a frame not judged for want of memory
     // With show: the terminal, and a frame not yet drawn, to be drawn with
     // the next one: its report, the rows that takes, and its bytes.
     terminal_settings terminal;
@@ -261,7 +262,11 @@ void check_file(check_run *run, const char *name)
     }
     const frame_pair pair = {run->previous_name != nullptr ? run->previous_buffer : nullptr,
                              run->previous_name};
-    run->out_of_memory = !judge_frame(run->frame_buffer, name, pair, &run->history, &frame);
+    // A frame not judged for want of memory says so in its line; the files
+    // after it are still checked.
+    if (!judge_frame(run->frame_buffer, name, pair, &run->history, &frame)) {
+        run->not_judged = true;
+    }
     if (!frame.has_figures) {
         run->previous_name = nullptr;
         // A frame that cannot be shown gets its line after those drawn before it.
@@ -389,6 +394,7 @@ int main(int argc, char **argv)
         check_file(&run, names[index]);
     }
     flush_pending(&run);
+    run.out_of_memory = run.out_of_memory || run.not_judged;
     if (run.out_of_memory) {
         print_error("%s: not enough memory\n", program_name);
     }

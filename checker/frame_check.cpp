@@ -20,21 +20,36 @@ constexpr std::size_t stray_ratio = 10000;
 // The chroma offset is looked for in blocks of rows this many across.
 constexpr long offset_blocks = 32;
 
+// The blocks the rows are summed in, and the bytes of the rows' figures.
+long block_width_of(frame_geometry geometry)
+{
+    // Whole vectors of 16 bytes where the frame is that wide.
+    return round_up((geometry.width + offset_blocks - 1) / offset_blocks, 16);
+}
+
+std::size_t rows_size(frame_geometry geometry)
+{
+    const auto luma_rows = static_cast<std::size_t>(geometry.height);
+    const std::size_t chroma_rows = luma_rows / 2;
+    const long block_width = block_width_of(geometry);
+    const auto blocks =
+        static_cast<std::size_t>((geometry.width + block_width - 1) / block_width) * chroma_rows;
+    const std::size_t words = chroma_rows * 2 + blocks * 3;
+    return words * sizeof(std::uint32_t) + luma_rows * 2 + chroma_rows;
+}
+
 bool allocate_rows(frame_geometry geometry, row_figures *rows)
 {
     const auto luma_rows = static_cast<std::size_t>(geometry.height);
     const std::size_t chroma_rows = luma_rows / 2;
-    // Whole vectors of 16 bytes where the frame is that wide.
-    rows->block_width = round_up((geometry.width + offset_blocks - 1) / offset_blocks, 16);
+    rows->block_width = block_width_of(geometry);
     rows->block_count = (geometry.width + rows->block_width - 1) / rows->block_width;
     const auto blocks = static_cast<std::size_t>(rows->block_count) * chroma_rows;
     const std::size_t words = chroma_rows * 2 + blocks * 3;
-    const std::size_t bytes = words * sizeof(std::uint32_t) + luma_rows * 2 + chroma_rows;
-    auto *base = static_cast<unsigned char *>(std::calloc(bytes, 1));
+    auto *base = static_cast<unsigned char *>(take_memory(rows->work, rows_size(geometry)));
     if (base == nullptr) {
         return false;
     }
-    rows->memory = base;
     auto *word = reinterpret_cast<std::uint32_t *>(base); // NOLINT(*-reinterpret-cast)
     rows->chroma_u_sum = word;
     rows->chroma_v_sum = word + chroma_rows;
@@ -197,12 +212,10 @@ std::size_t nv12_size(frame_geometry geometry)
 bool measure_frame(const unsigned char *frame, frame_geometry geometry, row_figures *rows,
                    frame_figures *figures)
 {
+    work_memory *work = rows->work;
     *rows = row_figures{};
-    if (!allocate_rows(geometry, rows)) {
-        return false;
-    }
-    if (!allocate_row_detail(geometry, rows)) {
-        std::free(rows->memory);
+    rows->work = work;
+    if (!allocate_rows(geometry, rows) || !allocate_row_detail(geometry, rows)) {
         return false;
     }
     measure_rows(frame, geometry, *rows);
@@ -234,11 +247,9 @@ bool measure_frame(const unsigned char *frame, frame_geometry geometry, row_figu
     return true;
 }
 
-void release_rows(row_figures *rows)
+std::size_t row_figures_memory(frame_geometry geometry)
 {
-    free_row_detail(rows);
-    std::free(rows->memory);
-    rows->memory = nullptr;
+    return memory_for(rows_size(geometry)) + memory_for(row_detail_size(geometry));
 }
 
 bool chroma_is_grey(const unsigned char *frame, frame_geometry geometry, const row_figures &rows)

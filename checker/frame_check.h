@@ -38,6 +38,7 @@ struct row_band {
 struct other_layout;
 
 struct frame_inspection {
+    bool measured; // figures holds the frame's figures
     frame_figures figures;
     unsigned verdicts;       // of those a frame shows by itself: no wrong-size, no identical
     std::size_t stray_bytes; // with zero or constant: the bytes that are not
@@ -50,7 +51,8 @@ struct frame_inspection {
     frame_geometry held;            // with small-frame: the frame at the buffer's start
     long torn_row;                  // with torn: the first row of the other picture
     row_band garbage;               // with garbage: the longest band of it
-    row_band doubled; // with doubled: the longest band, from the first row of its first pair
+    row_band doubled;    // with doubled: the longest band, from the first row of its first pair
+    unsigned not_judged; // verdicts that could not be looked for: not enough memory
 };
 
 // Luma means below and above which a frame is dark or bright.
@@ -58,14 +60,17 @@ constexpr double dark_luma_mean = 24.0;
 constexpr double bright_luma_mean = 224.0;
 
 // Looks at one whole frame of nv12_size(geometry) bytes. False when it has
-// not the memory to.
+// not the memory to judge every verdict (those are in not_judged).
 bool inspect_frame(const unsigned char *frame, frame_geometry geometry,
                    frame_inspection *inspection);
 
-// The same, giving also a digest of each luma row that carries noise in
-// row_digests (one a row), 0 for the rows that do not: rows to look for
-// in other frames.
+struct work_memory;
+
+// The same, in working memory of work_memory_size (frame_judge.h), giving
+// also a digest of each luma row that carries noise in row_digests (one a
+// row), 0 for the rows that do not: rows to look for in other frames.
 bool inspect_frame_rows(const unsigned char *frame, frame_geometry geometry,
-                        frame_inspection *inspection, std::uint64_t *row_digests);
+                        frame_inspection *inspection, std::uint64_t *row_digests,
+                        work_memory *work);
 
 #endif

@@ -157,14 +157,15 @@ bool remember_rows(row_table *table, const std::uint64_t *row_digests, frame_geo
 // The longest band of the frame's rows that an earlier frame holds byte for
 // byte, read back from its file to confirm: its name, or null for none.
 const char *earlier_rows(const row_table &table, const std::uint64_t *row_digests,
-                         const unsigned char *frame, frame_geometry geometry, row_band *band)
+                         const unsigned char *frame, frame_geometry geometry, row_band *band,
+                         work_memory *work)
 {
     *band = {-1, -1};
     if (table.count == 0) {
         return nullptr;
     }
-    auto *buffer =
-        static_cast<unsigned char *>(std::malloc(static_cast<std::size_t>(geometry.width)));
+    const std::size_t mark = work->used;
+    auto *buffer = take_array<unsigned char>(work, static_cast<std::size_t>(geometry.width));
     if (buffer == nullptr) {
         return nullptr;
     }
@@ -205,8 +206,40 @@ const char *earlier_rows(const row_table &table, const std::uint64_t *row_digest
         // The rest of a band found is not looked for again.
         row = covered > row ? covered : row;
     }
-    std::free(buffer);
+    give_back(work, mark);
     return found;
+}
+
+// Whether the step just taken had the working memory it needed; if not,
+// its verdicts are not judged.
+bool had_memory(work_memory *work, unsigned verdicts, frame_inspection *inspection)
+{
+    if (!work->ran_short) {
+        return true;
+    }
+    work->ran_short = false;
+    inspection->not_judged |= verdicts;
+    return false;
+}
+
+// Whether a verdict is to be looked for: left open by those found. One
+// that a verdict not judged might have ruled out is not judged either.
+bool look_for(unsigned verdict, frame_inspection *inspection)
+{
+    if (!left_open(inspection->verdicts, verdict)) {
+        return false;
+    }
+    if (!left_open(inspection->not_judged, verdict)) {
+        inspection->not_judged |= verdict;
+        return false;
+    }
+    return true;
+}
+
+// The verdict when the step that looked for it had the memory it needed.
+unsigned if_judged(bool found, unsigned verdict, work_memory *work, frame_inspection *inspection)
+{
+    return had_memory(work, verdict, inspection) && found ? verdict : 0U;
 }
 
 // The verdicts a frame shows by itself, step by step as the verdict table
@@ -215,78 +248,89 @@ void find_verdicts(const unsigned char *frame, frame_geometry geometry, const ro
                    frame_inspection *inspection)
 {
     unsigned &found = inspection->verdicts;
+    work_memory *work = rows.work;
     bool chroma_zero = false;
     find_uniform_planes(frame, geometry, rows, inspection, &chroma_zero);
-    if (left_open(found, verdict_small_frame) &&
+    if (look_for(verdict_small_frame, inspection) &&
         holds_smaller_frame(frame, geometry, &inspection->held)) {
         found |= verdict_small_frame;
     }
     // A smaller frame's chroma lies where the luma would, like bytes of
     // another layout: it is NV12 all the same.
-    if (left_open(found, verdict_not_nv12) &&
-        looks_like_other_layout(frame, geometry, &inspection->looks_like)) {
-        found |= verdict_not_nv12;
+    if (look_for(verdict_not_nv12, inspection)) {
+        const bool other = looks_like_other_layout(frame, geometry, &inspection->looks_like, work);
+        found |= if_judged(other, verdict_not_nv12, work, inspection);
     }
-    if (left_open(found, verdict_sheared)) {
-        inspection->stride = sheared_stride(frame, geometry);
-        found |= inspection->stride != 0 ? verdict_sheared : 0U;
+    if (look_for(verdict_sheared, inspection)) {
+        inspection->stride = sheared_stride(frame, geometry, work);
+        found |= if_judged(inspection->stride != 0, verdict_sheared, work, inspection);
     }
     // Green and sheared leave only unfilled's luma rows open: the chroma
     // is not where the file says, or is 0 throughout.
     const bool chroma_judged = (found & (verdict_green | verdict_sheared)) == 0;
-    if (left_open(found, verdict_unfilled) &&
-        find_unfilled(frame, geometry, rows, chroma_judged, inspection)) {
-        found |= verdict_unfilled;
+    if (look_for(verdict_unfilled, inspection)) {
+        const bool unfilled = find_unfilled(frame, geometry, rows, chroma_judged, inspection);
+        found |= if_judged(unfilled, verdict_unfilled, work, inspection);
     }
-    if (left_open(found, verdict_garbage)) {
+    if (look_for(verdict_garbage, inspection)) {
         inspection->garbage = garbage_rows(frame, geometry, rows);
-        found |= inspection->garbage.first >= 0 ? verdict_garbage : 0U;
+        found |= if_judged(inspection->garbage.first >= 0, verdict_garbage, work, inspection);
     }
-    if (left_open(found, verdict_doubled)) {
+    if (look_for(verdict_doubled, inspection)) {
         inspection->doubled = doubled_rows(frame, geometry, rows);
-        found |= inspection->doubled.first >= 0 ? verdict_doubled : 0U;
+        found |= if_judged(inspection->doubled.first >= 0, verdict_doubled, work, inspection);
     }
-    if (left_open(found, verdict_torn)) {
+    if (look_for(verdict_torn, inspection)) {
         inspection->torn_row = torn_row(geometry, rows);
-        found |= inspection->torn_row >= 0 ? verdict_torn : 0U;
+        found |= if_judged(inspection->torn_row >= 0, verdict_torn, work, inspection);
     }
-    if (left_open(found, verdict_chroma_sheared)) {
-        inspection->chroma_stride = chroma_sheared_stride(frame, geometry);
-        found |= inspection->chroma_stride != 0 ? verdict_chroma_sheared : 0U;
+    if (look_for(verdict_chroma_sheared, inspection)) {
+        inspection->chroma_stride = chroma_sheared_stride(frame, geometry, work);
+        found |=
+            if_judged(inspection->chroma_stride != 0, verdict_chroma_sheared, work, inspection);
     }
-    if (left_open(found, verdict_planar) && planar_chroma(geometry, rows)) {
+    if (look_for(verdict_planar, inspection) && planar_chroma(geometry, rows)) {
         found |= verdict_planar;
     }
     // Chroma rows whose halves are two rows of one plane (I420 read as
     // NV12) line up with no luma row.
-    if (left_open(found, verdict_chroma_offset) && !chroma_rows_are_planar_rows(frame, geometry)) {
+    if (look_for(verdict_chroma_offset, inspection) &&
+        !chroma_rows_are_planar_rows(frame, geometry)) {
         inspection->chroma_offset = chroma_offset(geometry, rows);
-        found |= inspection->chroma_offset != 0 ? verdict_chroma_offset : 0U;
+        found |= if_judged(inspection->chroma_offset != 0, verdict_chroma_offset, work, inspection);
     }
-    if (left_open(found, verdict_dark) && inspection->figures.y_mean < dark_luma_mean) {
+    if (look_for(verdict_dark, inspection) && inspection->figures.y_mean < dark_luma_mean) {
         found |= verdict_dark;
     }
-    if (left_open(found, verdict_bright) && inspection->figures.y_mean > bright_luma_mean) {
+    if (look_for(verdict_bright, inspection) && inspection->figures.y_mean > bright_luma_mean) {
         found |= verdict_bright;
     }
-    if (left_open(found, verdict_grey) && chroma_is_grey(frame, geometry, rows)) {
+    if (look_for(verdict_grey, inspection) && chroma_is_grey(frame, geometry, rows)) {
         found |= verdict_grey;
     }
 }
 
 // Rows of an earlier frame in this one: copied. A tear where the copied
-// rows begin or end is the copy's edge, which copied says.
-bool find_copied_rows(const unsigned char *content, const char *path, judge_history *history,
+// rows begin or end is the copy's edge, which copied says. Its own rows
+// are kept for the frames after it.
+void find_copied_rows(const unsigned char *content, const char *path, judge_history *history,
                       checked_frame *frame)
 {
-    frame->copied_from = earlier_rows(history->rows, history->row_digests, content,
-                                      history->geometry, &frame->copied_rows);
-    const bool remembered =
-        remember_rows(&history->rows, history->row_digests, history->geometry, frame->name, path);
-    if (frame->copied_from == nullptr) {
-        return remembered;
-    }
     frame_inspection &inspection = frame->inspection;
+    frame->copied_from = earlier_rows(history->rows, history->row_digests, content,
+                                      history->geometry, &frame->copied_rows, &history->work);
+    if (!remember_rows(&history->rows, history->row_digests, history->geometry, frame->name,
+                       path)) {
+        history->lost |= verdict_copied;
+    }
+    if (!had_memory(&history->work, verdict_copied, &inspection)) {
+        return;
+    }
+    if (frame->copied_from == nullptr) {
+        // Rows of a frame whose rows were lost may be here all the same.
+        inspection.not_judged |= history->lost_before & verdict_copied;
+        return;
+    }
     inspection.verdicts |= verdict_copied;
     // Of torn, copied rules out only a tear at the copy's edges.
     const long tear = inspection.torn_row;
@@ -297,25 +341,25 @@ bool find_copied_rows(const unsigned char *content, const char *path, judge_hist
     if ((inspection.verdicts & verdict_torn) != 0 && at_edge) {
         inspection.verdicts &= ~verdict_torn;
     }
-    return remembered;
 }
 
 // The pair's frame, its detail alike but for noise: one sensor read twice.
-bool find_near_identical(const unsigned char *content, frame_pair pair, frame_geometry geometry,
+void find_near_identical(const unsigned char *content, frame_pair pair, judge_history *history,
                          checked_frame *frame)
 {
+    const frame_geometry geometry = history->geometry;
     frame->psnr = frames_psnr(pair.frame, content, nv12_size(geometry));
     detail_comparison detail{};
     if (frame->psnr >= detail_compared_psnr &&
-        !compare_detail(pair.frame, content, geometry, &detail)) {
-        return false;
+        !compare_detail(pair.frame, content, geometry, &detail, &history->work)) {
+        static_cast<void>(had_memory(&history->work, verdict_near_identical, &frame->inspection));
+        return;
     }
     if (detail.has_detail && detail.psnr >= near_identical_psnr) {
         frame->inspection.verdicts |= verdict_near_identical;
         frame->near_identical_to = pair.name;
         frame->detail_psnr = detail.psnr;
     }
-    return true;
 }
 
 } // namespace
@@ -340,11 +384,15 @@ bool read_fully(int descriptor, unsigned char *buffer, std::size_t count, const 
 bool inspect_frame(const unsigned char *frame, frame_geometry geometry,
                    frame_inspection *inspection)
 {
-    return inspect_frame_rows(frame, geometry, inspection, nullptr);
+    const std::size_t size = work_memory_size(geometry);
+    work_memory work = {static_cast<unsigned char *>(std::malloc(size)), size, 0, false};
+    const bool judged = inspect_frame_rows(frame, geometry, inspection, nullptr, &work);
+    std::free(work.base);
+    return judged;
 }
 
 bool inspect_frame_rows(const unsigned char *frame, frame_geometry geometry,
-                        frame_inspection *inspection, std::uint64_t *row_digests)
+                        frame_inspection *inspection, std::uint64_t *row_digests, work_memory *work)
 {
     *inspection = frame_inspection{};
     inspection->unfilled_luma = {-1, -1};
@@ -353,10 +401,17 @@ bool inspect_frame_rows(const unsigned char *frame, frame_geometry geometry,
     inspection->garbage = {-1, -1};
     inspection->doubled = {-1, -1};
     row_figures rows{};
+    rows.work = work;
+    const std::size_t mark = work->used;
     if (!measure_frame(frame, geometry, &rows, &inspection->figures)) {
+        // Nothing of the frame is known.
+        work->ran_short = false;
+        give_back(work, mark);
+        inspection->figures = frame_figures{};
+        inspection->not_judged = all_verdicts & ~verdict_wrong_size;
         return false;
     }
-
+    inspection->measured = true;
     find_verdicts(frame, geometry, rows, inspection);
     if (row_digests != nullptr) {
         for (long row = 0; row < geometry.height; ++row) {
@@ -365,8 +420,25 @@ bool inspect_frame_rows(const unsigned char *frame, frame_geometry geometry,
             row_digests[row] = !noisy ? 0 : digest != 0 ? digest : 1;
         }
     }
-    release_rows(&rows);
-    return true;
+    give_back(work, mark);
+    return inspection->not_judged == 0;
+}
+
+std::size_t work_memory_size(frame_geometry geometry)
+{
+    // The rows' figures are kept while each step takes its own on top of
+    // them, one step at a time; the comparisons of frames come after.
+    std::size_t step = row_steps_memory(geometry);
+    const std::array<std::size_t, 2> others = {chroma_steps_memory(geometry),
+                                               layout_steps_memory(geometry)};
+    for (const std::size_t size : others) {
+        step = size > step ? size : step;
+    }
+    std::size_t comparison = detail_comparison_memory(geometry);
+    const std::size_t copy_search = memory_for(static_cast<std::size_t>(geometry.width));
+    comparison = copy_search > comparison ? copy_search : comparison;
+    const std::size_t inspection = row_figures_memory(geometry) + step;
+    return inspection > comparison ? inspection : comparison;
 }
 
 bool start_history(judge_history *history, frame_geometry geometry)
@@ -375,7 +447,9 @@ bool start_history(judge_history *history, frame_geometry geometry)
     history->geometry = geometry;
     history->row_digests = static_cast<std::uint64_t *>(
         std::calloc(static_cast<std::size_t>(geometry.height), sizeof(std::uint64_t)));
-    return history->row_digests != nullptr;
+    const std::size_t size = work_memory_size(geometry);
+    history->work = {static_cast<unsigned char *>(std::malloc(size)), size, 0, false};
+    return history->row_digests != nullptr && history->work.base != nullptr;
 }
 
 void end_history(judge_history *history)
@@ -383,6 +457,7 @@ void end_history(judge_history *history)
     std::free(history->digests.entries);
     std::free(history->rows.slots);
     std::free(history->row_digests);
+    std::free(history->work.base);
     *history = judge_history{};
 }
 
@@ -397,19 +472,33 @@ bool judge_frame(const unsigned char *content, const char *path, frame_pair pair
         frame->nv12_size = nv12_size_of(frame->bytes);
         return true;
     }
+    history->lost_before = history->lost;
     const std::size_t frame_size = nv12_size(geometry);
     const std::uint64_t digest = digest_bytes(content, frame_size);
     const seen_digest *copy = earlier_copy(history->digests, digest, content, frame_size);
     frame->identical_to = copy != nullptr ? copy->name : nullptr;
-    if (!inspect_frame_rows(content, geometry, &frame->inspection, history->row_digests) ||
-        !remember_digest(&history->digests, {digest, frame->name, path})) {
+    frame_inspection &inspection = frame->inspection;
+    static_cast<void>(
+        inspect_frame_rows(content, geometry, &inspection, history->row_digests, &history->work));
+    if (!remember_digest(&history->digests, {digest, frame->name, path})) {
+        history->lost |= verdict_identical;
+    }
+    if (frame->identical_to != nullptr) {
+        inspection.verdicts |= verdict_identical;
+    } else {
+        // A frame whose digest was lost may have these bytes all the same.
+        inspection.not_judged |= history->lost_before & verdict_identical;
+    }
+    // Without its rows' digests no rows are compared.
+    if (!inspection.measured) {
+        inspection.not_judged |= verdict_copied | verdict_near_identical;
         return false;
     }
-    unsigned &found = frame->inspection.verdicts;
-    found |= frame->identical_to != nullptr ? verdict_identical : 0U;
-    if (left_open(found, verdict_copied) && !find_copied_rows(content, path, history, frame)) {
-        return false;
+    if (look_for(verdict_copied, &inspection)) {
+        find_copied_rows(content, path, history, frame);
     }
-    return pair.frame == nullptr || !left_open(found, verdict_near_identical) ||
-           find_near_identical(content, pair, geometry, frame);
+    if (pair.frame != nullptr && look_for(verdict_near_identical, &inspection)) {
+        find_near_identical(content, pair, history, frame);
+    }
+    return inspection.not_judged == 0;
 }

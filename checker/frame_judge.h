@@ -10,6 +10,7 @@
 
 #include "frame_check.h"
 #include "frame_report.h"
+#include "work_memory.h"
 
 // The frames judged so far, by digest, for the identical verdict: each
 // under the name the reports give it and the path it is read again from.
@@ -51,7 +52,16 @@ struct judge_history {
     digest_list digests;
     row_table rows;
     std::uint64_t *row_digests; // one a luma row
+    work_memory work;           // the verdicts' working memory
+    // Verdicts no longer judged for want of memory: a frame whose digest
+    // (identical) or rows (copied) could not be kept; as it stood before
+    // the frame being judged.
+    unsigned lost;
+    unsigned lost_before;
 };
+
+// The working memory that judging a frame of this size takes, at most.
+std::size_t work_memory_size(frame_geometry geometry);
 
 // False when there is no memory for it.
 bool start_history(judge_history *history, frame_geometry geometry);
@@ -68,7 +78,9 @@ struct frame_pair {
 // content holds it when has_figures): its figures, its verdicts, and the
 // earlier frames it matches, then keeps its digests for the frames after
 // it, under frame->name and path (both must outlive the history). False
-// when there was not the memory to judge it.
+// when there was not the memory to judge it, now or when an earlier frame
+// was kept: then the verdicts it could not look for are in
+// frame->inspection.not_judged.
 bool judge_frame(const unsigned char *content, const char *path, frame_pair pair,
                  judge_history *history, checked_frame *frame);
 

@@ -84,21 +84,33 @@ void print_json_string(std::FILE *out, const char *text)
 
 bool frame_passes(const checked_frame &frame)
 {
-    return (frame.inspection.verdicts & failing_verdicts) == 0;
+    return (frame.inspection.verdicts & failing_verdicts) == 0 && frame.inspection.not_judged == 0;
 }
 
 void print_text_frame(std::FILE *out, const checked_frame &frame, frame_geometry geometry)
 {
     const unsigned verdicts = frame.inspection.verdicts;
     print_name(out, frame.name);
-    // "FAIL: sheared, warning: dark", "pass, warning: grey", "pass".
-    print_text(out, frame_passes(frame) ? ": pass" : ": FAIL");
+    // "FAIL: sheared, warning: dark", "pass, warning: grey", "pass", "not
+    // judged: torn (not enough memory)".
+    const bool fails = (verdicts & failing_verdicts) != 0;
+    print_text(out, frame_passes(frame) ? ": pass" : fails ? ": FAIL" : "");
     const char *separator = ": ";
     for (const verdict_row &row : verdict_table) {
         if ((verdicts & row.bit) != 0 && row.failing) {
             print_to(out, "%s%s", separator, row.word);
             separator = " ";
         }
+    }
+    separator = fails ? ", not judged: " : ": not judged: ";
+    for (const verdict_row &row : verdict_table) {
+        if ((frame.inspection.not_judged & row.bit) != 0) {
+            print_to(out, "%s%s", separator, row.word);
+            separator = " ";
+        }
+    }
+    if (frame.inspection.not_judged != 0) {
+        print_text(out, " (not enough memory)");
     }
     separator = ", warning: ";
     for (const verdict_row &row : verdict_table) {
@@ -108,7 +120,7 @@ void print_text_frame(std::FILE *out, const checked_frame &frame, frame_geometry
         }
     }
     print_to(out, "; %zu bytes", frame.bytes);
-    if (frame.has_figures) {
+    if (frame.has_figures && frame.inspection.measured) {
         const frame_figures &figures = frame.inspection.figures;
         print_to(out, "; Y min %d max %d mean %.3f; U mean %.3f; V mean %.3f", figures.y_min,
                  figures.y_max, figures.y_mean, figures.u_mean, figures.v_mean);
@@ -133,7 +145,7 @@ void print_json_frame(std::FILE *out, const checked_frame &frame, std::size_t in
     print_text(out, index == 0 ? "\n  {\"file\": " : ",\n  {\"file\": ");
     print_json_string(out, frame.name);
     print_to(out, ", \"bytes\": %zu", frame.bytes);
-    if (frame.has_figures) {
+    if (frame.has_figures && frame.inspection.measured) {
         const frame_figures &figures = frame.inspection.figures;
         print_to(out,
                  ", \"y\": {\"min\": %d, \"max\": %d, \"mean\": %.3f}, "
@@ -153,6 +165,17 @@ void print_json_frame(std::FILE *out, const checked_frame &frame, std::size_t in
         if ((verdicts & row.bit) != 0 && row.json != nullptr) {
             row.json(out, frame);
         }
+    }
+    if (frame.inspection.not_judged != 0) {
+        print_text(out, ", \"not_judged\": {");
+        separator = "";
+        for (const verdict_row &row : verdict_table) {
+            if ((frame.inspection.not_judged & row.bit) != 0) {
+                print_to(out, "%s\"%s\": \"not enough memory\"", separator, row.word);
+                separator = ", ";
+            }
+        }
+        print_text(out, "}");
     }
     if (frame.png_name != nullptr) {
         print_text(out, ", \"png\": ");

@@ -288,6 +288,10 @@ void add_frame_failures(run_outcome *outcome)
         if (!result.checked) {
             continue;
         }
+        if (result.frame.inspection.not_judged != 0) {
+            add_failure(outcome, "%s frame not judged", camera_names[camera]);
+            add_detail(outcome, " (not enough memory)");
+        }
         for (const verdict_row &row : verdict_table) {
             if ((result.frame.inspection.verdicts & row.bit) == 0 || !row.failing) {
                 continue;

@@ -85,8 +85,7 @@ bool check_saved_frames(const char *directory, const capture_lines &lines, frame
     }
     std::array<path_text, camera_count> paths{};
     frame_pair pair = {nullptr, nullptr};
-    bool enough_memory = true;
-    for (std::size_t camera = 0; camera < camera_count && enough_memory; ++camera) {
+    for (std::size_t camera = 0; camera < camera_count; ++camera) {
         frame_result &result = outcome->frames[camera];
         result = frame_result{};
         result.saved = lines.saved[camera];
@@ -98,12 +97,13 @@ bool check_saved_frames(const char *directory, const capture_lines &lines, frame
             continue;
         }
         result.checked = true;
-        enough_memory = judge_frame(buffer, paths[camera].data(), pair, &history, &result.frame);
+        // A frame not judged for want of memory says so in its verdicts.
+        static_cast<void>(judge_frame(buffer, paths[camera].data(), pair, &history, &result.frame));
         pair = result.frame.has_figures ? frame_pair{buffer, result.frame.name}
                                         : frame_pair{nullptr, nullptr};
     }
     end_history(&history);
-    return enough_memory;
+    return true;
 }
 
 bool writes_pictures()
