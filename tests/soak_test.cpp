@@ -250,7 +250,7 @@ std::pair<std::string, std::string> noisy_frames(const std::string &dir)
 }
 
 // cam1's bottom half, luma and chroma, holding cam0's rows.
-std::string bottom_half_of(const std::string &cam1, const std::string &cam0)
+std::string bottom_half_of(const std::string &cam0, const std::string &cam1)
 {
     const std::size_t width = 1920;
     const std::size_t luma = width * 1080;
@@ -265,7 +265,8 @@ std::string bottom_half_of(const std::string &cam1, const std::string &cam0)
 struct saved_case {
     const char *name;
     bool cam1_left; // else the capture leaves no cam1 file
-    bool cam1_copied;
+    // cam1's file from the capture's two frames.
+    std::string (*cam1_file)(const std::string &cam0, const std::string &cam1);
     std::string kind;  // with its detail, as soak.log gives it
     std::string check; // the checker's line for cam1, up to its first ';'
 };
@@ -284,8 +285,7 @@ TEST_P(saved_frames, soak_says_what_the_checker_says)
     const std::string frames = scratch.path + "/frames";
     fs::create_directory(frames);
     const auto [cam0, cam1] = noisy_frames(frames);
-    write_file(frames + "/cam1_1920x1080_nv12.yuv",
-               row.cam1_copied ? bottom_half_of(cam1, cam0) : cam1);
+    write_file(frames + "/cam1_1920x1080_nv12.yuv", row.cam1_file(cam0, cam1));
     const std::string script = scratch.path + "/capture";
     write_file(script,
                "#!/bin/sh\ncp " + shell_quoted(frames) + "/cam0_1920x1080_nv12.yuv . || exit 1\n" +
@@ -315,9 +315,15 @@ TEST_P(saved_frames, soak_says_what_the_checker_says)
 }
 
 const std::vector<saved_case> saved_cases = {
-    {"bottom_half_of_cam0", true, true,
+    {"bottom_half_of_cam0", true, bottom_half_of,
      "cam1 frame copied (rows 540-1079 of cam0_1920x1080_nv12.yuv)", "FAIL: copied"},
-    {"cam1_missing", false, false, "cam1 frame missing", "pass"},
+    {"cam1_missing", false, [](const std::string &, const std::string &cam1) { return cam1; },
+     "cam1 frame missing", "pass"},
+    {"cam1_a_720p_frame", true,
+     [](const std::string &, const std::string &cam1) {
+         return cam1.substr(0, 1280 * 720 * 3 / 2);
+     },
+     "cam1 frame wrong-size (1382400 bytes, a 1280x720 NV12 frame's)", "FAIL: wrong-size"},
 };
 
 INSTANTIATE_TEST_SUITE_P(soak, saved_frames, testing::ValuesIn(saved_cases),
