@@ -40,7 +40,7 @@ struct other_layout;
 struct frame_inspection {
     bool measured; // figures holds the frame's figures
     frame_figures figures;
-    unsigned verdicts;       // of those a frame shows by itself: no wrong-size, no identical
+    unsigned verdicts;       // found, of the verdict table's bits
     std::size_t stray_bytes; // with zero or constant: the bytes that are not
     long stride;             // with sheared: the stride the rows were written with
     row_band unfilled_luma;  // with unfilled: the longest band of each plane never written
