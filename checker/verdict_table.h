@@ -1,7 +1,8 @@
 // Every verdict in one table: its word, whether it fails a frame or warns,
-// its step in the order the verdicts are looked for, and the verdicts it
-// leaves no room for. The reports list verdicts in the table's order, and
-// the manual page's table is held to this one by a test.
+// its step in the order the verdicts are looked for, the verdicts it leaves
+// no room for, and how the reports write it (verdict_table.cpp). The
+// reports list verdicts in the table's order, and the manual page's table
+// is held to this one by a test.
 #ifndef CHECKER_VERDICT_TABLE_H
 #define CHECKER_VERDICT_TABLE_H
 

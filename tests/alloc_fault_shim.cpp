@@ -7,12 +7,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+// The C library's own allocator, under the names glibc exports it by.
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 extern "C" {
 void *__libc_malloc(std::size_t size);
-void *__libc_calloc(std::size_t count, std::size_t size);
-void *__libc_realloc(void *old, std::size_t size);
+void *__libc_calloc(std::size_t nmemb, std::size_t size);
+void *__libc_realloc(void *ptr, std::size_t size);
 void *__libc_memalign(std::size_t alignment, std::size_t size);
 }
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
 namespace {
 
@@ -54,14 +57,14 @@ extern "C" void *malloc(std::size_t size)
     return fails() ? nullptr : __libc_malloc(size);
 }
 
-extern "C" void *calloc(std::size_t count, std::size_t size)
+extern "C" void *calloc(std::size_t nmemb, std::size_t size)
 {
-    return fails() ? nullptr : __libc_calloc(count, size);
+    return fails() ? nullptr : __libc_calloc(nmemb, size);
 }
 
-extern "C" void *realloc(void *old, std::size_t size)
+extern "C" void *realloc(void *ptr, std::size_t size)
 {
-    return fails() ? nullptr : __libc_realloc(old, size);
+    return fails() ? nullptr : __libc_realloc(ptr, size);
 }
 
 extern "C" void *aligned_alloc(std::size_t alignment, std::size_t size)
@@ -69,11 +72,11 @@ extern "C" void *aligned_alloc(std::size_t alignment, std::size_t size)
     return fails() ? nullptr : __libc_memalign(alignment, size);
 }
 
-extern "C" int posix_memalign(void **memory, std::size_t alignment, std::size_t size)
+extern "C" int posix_memalign(void **memptr, std::size_t alignment, std::size_t size)
 {
     if (fails()) {
         return ENOMEM;
     }
-    *memory = __libc_memalign(alignment, size);
-    return *memory != nullptr ? 0 : ENOMEM;
+    *memptr = __libc_memalign(alignment, size);
+    return *memptr != nullptr ? 0 : ENOMEM;
 }
