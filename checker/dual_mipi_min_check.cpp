@@ -260,8 +260,8 @@ void check_file(check_run *run, const char *name)
         run->previous_name = nullptr;
         return;
     }
-    const frame_pair pair = {run->previous_name != nullptr ? run->previous_buffer : nullptr,
-                             run->previous_name};
+    const bool paired = run->previous_name != nullptr && pairs_with(run->previous_name, name);
+    const frame_pair pair = {paired ? run->previous_buffer : nullptr, run->previous_name};
     // A frame not judged for want of memory says so in its line; the files
     // after it are still checked.
     if (!judge_frame(run->frame_buffer, name, pair, &run->history, &frame)) {

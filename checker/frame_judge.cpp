@@ -461,6 +461,19 @@ void end_history(judge_history *history)
     *history = judge_history{};
 }
 
+bool pairs_with(const char *earlier, const char *name)
+{
+    const auto base_starts = [](const char *path, const char *prefix) {
+        const char *slash = std::strrchr(path, '/');
+        const char *base = slash != nullptr ? slash + 1 : path;
+        return std::strncmp(base, prefix, std::strlen(prefix)) == 0;
+    };
+    if (base_starts(name, "cam0_")) {
+        return false;
+    }
+    return !base_starts(name, "cam1_") || base_starts(earlier, "cam0_");
+}
+
 bool judge_frame(const unsigned char *content, const char *path, frame_pair pair,
                  judge_history *history, checked_frame *frame)
 {

@@ -74,6 +74,12 @@ struct frame_pair {
     const char *name;
 };
 
+// Whether the frame named name is paired with the one named earlier,
+// checked just before it: cam1's frame with cam0's of the same capture; a
+// cam0 frame begins a capture and is paired with none; frames of other
+// names each with the one before it.
+bool pairs_with(const char *earlier, const char *name);
+
 // Judges a frame read from path (frame->bytes and has_figures already set;
 // content holds it when has_figures): its figures, its verdicts, and the
 // earlier frames it matches, then keeps its digests for the frames after

@@ -1643,6 +1643,35 @@ const std::vector<file_list_case> file_list_cases = {
      0,
      "",
      {{0, {}, ""}, {1, {"near-identical"}, ""}}},
+    // A capture's frames are a pair, cam0's and cam1's; the next capture's
+    // cam0 is paired with none, though it reads the same sensor again.
+    {"captures_in_pairs",
+     [](const std::string &dir) {
+         fs::create_directory(dir + "/run1");
+         fs::create_directory(dir + "/run2");
+         // One picture read again and again, its bytes a level further off each time.
+         std::string picture = small_picture(0);
+         for (const char *name : {"run1/cam0_64x64_nv12.yuv", "run1/cam1_64x64_nv12.yuv",
+                                  "run2/cam0_64x64_nv12.yuv", "other.yuv", "cam1_64x64_nv12.yuv"}) {
+             write_file(dir + "/" + name, picture);
+             picture = read_again(picture);
+         }
+         return std::vector<std::string>{"run1/cam0_64x64_nv12.yuv", "run1/cam1_64x64_nv12.yuv",
+                                         "run2/cam0_64x64_nv12.yuv", "other.yuv",
+                                         "cam1_64x64_nv12.yuv"};
+     },
+     "",
+     "",
+     0,
+     0,
+     "",
+     {{0, {}, ""},
+      {1, {"near-identical"}, ""},
+      {2, {}, ""},
+      // Other names each beside the file before them; cam1 beside a file
+      // that is no cam0's: no pair.
+      {3, {"near-identical"}, ""},
+      {4, {}, ""}}},
 };
 
 class file_list : public testing::TestWithParam<file_list_case> {};
