@@ -21,10 +21,10 @@
 #include <getopt.h>
 
 #include "../formatted_output.h"
-#include "byte_sums.h"
+#include "../program_exit.h"
 #include "frame_check.h"
-#include "frame_compare.h"
 #include "frame_files.h"
+#include "frame_judge.h"
 #include "frame_layout.h"
 #include "frame_preview.h"
 #include "frame_report.h"
@@ -45,8 +45,6 @@ constexpr int status_pass = 0;
 constexpr int status_fail = 1;
 constexpr int status_trouble = 2;
 constexpr long max_side = 16384;
-// A tear this close to where copied rows begin or end is their edge.
-constexpr long copy_edge_rows = 2;
 constexpr const char *program_name = checker_name;
 // The capture's own files, checked when no file is named.
 constexpr std::array<const char *, 2> capture_files = {"cam0_1920x1080_nv12.yuv",
@@ -83,11 +81,10 @@ void print_usage()
         program_name);
 }
 
-// "<program>: <problem> '<argument>'", then where to look.
+// In this program's name, with its status for trouble.
 [[noreturn]] void usage_error(const char *problem, const char *argument)
 {
-    print_error("%s: %s '%s'\nTry '%s --help'.\n", program_name, problem, argument, program_name);
-    std::exit(status_trouble);
+    ::usage_error(program_name, problem, argument, status_trouble);
 }
 
 // A decimal number from 1 to max_side at text, digits only and no leading
@@ -124,21 +121,6 @@ bool parse_size(const char *text, frame_geometry *geometry)
     return true;
 }
 
-// Flushes and closes standard output, as the GNU tools do at their end; a
-// failure (a full disk, an I/O error) gets its line on standard error.
-bool close_output()
-{
-    const bool failed_before = std::ferror(stdout) != 0;
-    errno = 0;
-    const bool closed = std::fclose(stdout) == 0;
-    if (failed_before || !closed) {
-        print_error("%s: write error: %s\n", program_name,
-                    errno != 0 ? std::strerror(errno) : "the output failed");
-        return false;
-    }
-    return true;
-}
-
 // Everything one check of its files holds between them.
 struct check_run {
     frame_geometry geometry;
@@ -150,13 +132,12 @@ struct check_run {
     unsigned char *previous_buffer; // the one before it, when previous_name is set
     const char *previous_name;
     unsigned char *pixels; // room for an RGB picture, with png
-    digest_list digests;
-    row_table rows;             // the earlier files' rows, for copied
-    std::uint64_t *row_digests; // the frame's noisy rows' digests
+    judge_history history; // the earlier files' digests and rows
     std::size_t reported;
     bool all_pass;
     bool trouble; // a file it could not read, a picture it could not write
     bool out_of_memory;
+    bool not_judged; // a frame not judged for want of memory
     // With show: the terminal, and a frame not yet drawn, to be drawn with
     // the next one: its report, the rows that takes, and its bytes.
     terminal_settings terminal;
@@ -270,28 +251,6 @@ void write_picture(check_run *run, checked_frame *frame)
 #endif
 }
 
-// Rows of an earlier file in this frame: copied. A tear where the copied
-// rows begin or end is the copy's edge, which copied says.
-void find_copied_rows(check_run *run, checked_frame *frame)
-{
-    frame->copied_from = earlier_rows(run->rows, run->row_digests, run->frame_buffer, run->geometry,
-                                      &frame->copied_rows);
-    run->out_of_memory = !remember_rows(&run->rows, run->row_digests, run->geometry, frame->name);
-    if (frame->copied_from == nullptr) {
-        return;
-    }
-    frame_inspection &inspection = frame->inspection;
-    inspection.verdicts |= verdict_copied;
-    const long tear = inspection.torn_row;
-    const bool at_edge = (tear >= frame->copied_rows.first - copy_edge_rows &&
-                          tear <= frame->copied_rows.first + copy_edge_rows) ||
-                         (tear >= frame->copied_rows.last + 1 - copy_edge_rows &&
-                          tear <= frame->copied_rows.last + 1 + copy_edge_rows);
-    if ((inspection.verdicts & verdict_torn) != 0 && at_edge) {
-        inspection.verdicts &= ~verdict_torn;
-    }
-}
-
 void check_file(check_run *run, const char *name)
 {
     checked_frame frame{};
@@ -301,44 +260,19 @@ void check_file(check_run *run, const char *name)
         run->previous_name = nullptr;
         return;
     }
+    const bool paired = run->previous_name != nullptr && pairs_with(run->previous_name, name);
+    const frame_pair pair = {paired ? run->previous_buffer : nullptr, run->previous_name};
+    // A frame not judged for want of memory says so in its line; the files
+    // after it are still checked.
+    if (!judge_frame(run->frame_buffer, name, pair, &run->history, &frame)) {
+        run->not_judged = true;
+    }
     if (!frame.has_figures) {
-        frame.inspection.verdicts = verdict_wrong_size;
-        frame.found_layout = find_padded_layout(frame.bytes, run->geometry, &frame.layout);
-        frame.formats = formats_of_size(frame.bytes, run->geometry);
-        frame.nv12_size = nv12_size_of(frame.bytes);
         run->previous_name = nullptr;
         // A frame that cannot be shown gets its line after those drawn before it.
         flush_pending(run);
         report(run, &frame);
         return;
-    }
-    const std::uint64_t digest = digest_bytes(run->frame_buffer, run->frame_size);
-    frame.identical_to = earlier_copy(run->digests, digest, run->frame_buffer, run->frame_size);
-    run->out_of_memory = !inspect_frame_rows(run->frame_buffer, run->geometry, &frame.inspection,
-                                             run->row_digests) ||
-                         !remember_digest(&run->digests, digest, name);
-    // Bytes of another layout have no rows to compare.
-    if (frame.identical_to == nullptr && !run->out_of_memory &&
-        (frame.inspection.verdicts & verdict_not_nv12) == 0) {
-        find_copied_rows(run, &frame);
-    }
-    if (frame.identical_to != nullptr) {
-        frame.inspection.verdicts |= verdict_identical;
-    } else if (run->previous_name != nullptr &&
-               (frame.inspection.verdicts & verdict_not_nv12) == 0) {
-        // Bytes of another layout are no picture to compare.
-        frame.psnr = frames_psnr(run->previous_buffer, run->frame_buffer, run->frame_size);
-        detail_comparison detail{};
-        if (frame.psnr >= detail_compared_psnr) {
-            run->out_of_memory =
-                run->out_of_memory ||
-                !compare_detail(run->previous_buffer, run->frame_buffer, run->geometry, &detail);
-        }
-        if (detail.has_detail && detail.psnr >= near_identical_psnr) {
-            frame.inspection.verdicts |= verdict_near_identical;
-            frame.near_identical_to = run->previous_name;
-            frame.detail_psnr = detail.psnr;
-        }
     }
     // A frame that fails still gets its picture: that is when one looks.
     if (run->png) {
@@ -408,10 +342,10 @@ int main(int argc, char **argv)
             break;
         case option_help:
             print_usage();
-            return close_output() ? status_pass : status_trouble;
+            return close_output(program_name) ? status_pass : status_trouble;
         case option_version:
             print_formatted("%s %s (commit %s)\n", program_name, CHECK_VERSION, CHECK_COMMIT);
-            return close_output() ? status_pass : status_trouble;
+            return close_output(program_name) ? status_pass : status_trouble;
         default:
             usage_error("unknown option or missing argument:", argv[optind - 1]);
         }
@@ -432,19 +366,17 @@ int main(int argc, char **argv)
     run.frame_size = nv12_size(run.geometry);
     run.frame_buffer = allocate_frame(run.frame_size);
     run.previous_buffer = allocate_frame(run.frame_size);
-    run.row_digests = static_cast<std::uint64_t *>(
-        std::calloc(static_cast<std::size_t>(run.geometry.height), sizeof(std::uint64_t)));
+    const bool history_started = start_history(&run.history, run.geometry);
     if (run.png) {
         run.pixels = static_cast<unsigned char *>(std::malloc(run.frame_size * 2));
     }
     if (run.show) {
         run.pending_frame = static_cast<unsigned char *>(std::malloc(run.frame_size));
     }
-    if (run.frame_buffer == nullptr || run.previous_buffer == nullptr ||
-        run.row_digests == nullptr || (run.png && run.pixels == nullptr) ||
-        (run.show && run.pending_frame == nullptr)) {
+    if (run.frame_buffer == nullptr || run.previous_buffer == nullptr || !history_started ||
+        (run.png && run.pixels == nullptr) || (run.show && run.pending_frame == nullptr)) {
         print_error("%s: not enough memory\n", program_name);
-        std::free(run.row_digests);
+        end_history(&run.history);
         std::free(run.frame_buffer);
         std::free(run.previous_buffer);
         std::free(run.pixels);
@@ -462,6 +394,7 @@ int main(int argc, char **argv)
         check_file(&run, names[index]);
     }
     flush_pending(&run);
+    run.out_of_memory = run.out_of_memory || run.not_judged;
     if (run.out_of_memory) {
         print_error("%s: not enough memory\n", program_name);
     }
@@ -472,11 +405,9 @@ int main(int argc, char **argv)
     std::free(run.previous_buffer);
     std::free(run.pixels);
     std::free(run.pending_frame);
-    std::free(run.digests.entries);
-    std::free(run.rows.slots);
-    std::free(run.row_digests);
+    end_history(&run.history);
     // A report that did not reach its reader is no pass.
-    if (!close_output()) {
+    if (!close_output(program_name)) {
         return status_trouble;
     }
     if (run.trouble || run.out_of_memory) {

@@ -20,26 +20,36 @@ constexpr std::size_t stray_ratio = 10000;
 // The chroma offset is looked for in blocks of rows this many across.
 constexpr long offset_blocks = 32;
 
-long round_up(long value, long multiple)
+// The blocks the rows are summed in, and the bytes of the rows' figures.
+long block_width_of(frame_geometry geometry)
 {
-    return (value + multiple - 1) / multiple * multiple;
+    // Whole vectors of 16 bytes where the frame is that wide.
+    return round_up((geometry.width + offset_blocks - 1) / offset_blocks, 16);
 }
 
-bool allocate_rows(frame_geometry geometry, row_figures *rows, void **memory)
+std::size_t rows_size(frame_geometry geometry)
 {
     const auto luma_rows = static_cast<std::size_t>(geometry.height);
     const std::size_t chroma_rows = luma_rows / 2;
-    // Whole vectors of 16 bytes where the frame is that wide.
-    rows->block_width = round_up((geometry.width + offset_blocks - 1) / offset_blocks, 16);
+    const long block_width = block_width_of(geometry);
+    const auto blocks =
+        static_cast<std::size_t>((geometry.width + block_width - 1) / block_width) * chroma_rows;
+    const std::size_t words = chroma_rows * 2 + blocks * 3;
+    return words * sizeof(std::uint32_t) + luma_rows * 2 + chroma_rows;
+}
+
+bool allocate_rows(frame_geometry geometry, row_figures *rows)
+{
+    const auto luma_rows = static_cast<std::size_t>(geometry.height);
+    const std::size_t chroma_rows = luma_rows / 2;
+    rows->block_width = block_width_of(geometry);
     rows->block_count = (geometry.width + rows->block_width - 1) / rows->block_width;
     const auto blocks = static_cast<std::size_t>(rows->block_count) * chroma_rows;
     const std::size_t words = chroma_rows * 2 + blocks * 3;
-    const std::size_t bytes = words * sizeof(std::uint32_t) + luma_rows * 2 + chroma_rows;
-    auto *base = static_cast<unsigned char *>(std::calloc(bytes, 1));
+    auto *base = static_cast<unsigned char *>(take_memory(rows->work, rows_size(geometry)));
     if (base == nullptr) {
         return false;
     }
-    *memory = base;
     auto *word = reinterpret_cast<std::uint32_t *>(base); // NOLINT(*-reinterpret-cast)
     rows->chroma_u_sum = word;
     rows->chroma_v_sum = word + chroma_rows;
@@ -131,9 +141,8 @@ std::size_t nonzero_bytes(const unsigned char *bytes, std::size_t count)
     return nonzero;
 }
 
-// Whether both planes are 0, or one colour, but for a few stray bytes: the
-// zero and constant verdicts, with green where the chroma is 0 throughout.
-// Sets chroma_zero for the verdicts that follow.
+} // namespace
+
 void find_uniform_planes(const unsigned char *frame, frame_geometry geometry,
                          const row_figures &rows, frame_inspection *inspection,
                          bool *chroma_zero_out)
@@ -189,98 +198,10 @@ void find_uniform_planes(const unsigned char *frame, frame_geometry geometry,
     }
 }
 
-// The verdicts in the order they are looked for; the manual page's table
-// gives which leave no room for which.
-void find_verdicts(const unsigned char *frame, frame_geometry geometry, const row_figures &rows,
-                   frame_inspection *inspection)
+long round_up(long value, long multiple)
 {
-    const long chroma_rows = geometry.height / 2;
-    const unsigned char *chroma = frame + geometry.width * geometry.height;
-    bool chroma_zero = false;
-    find_uniform_planes(frame, geometry, rows, inspection, &chroma_zero);
-    // A buffer never filled, or a uniform colour, says all there is to say
-    // of the picture.
-    if ((inspection->verdicts & (verdict_zero | verdict_constant)) != 0) {
-        return;
-    }
-
-    // Bytes of another layout say nothing of a picture.
-    if (looks_like_other_layout(frame, geometry, &inspection->looks_like)) {
-        inspection->verdicts |= verdict_not_nv12;
-        return;
-    }
-    // A smaller frame at the buffer's start stands in place of a shear.
-    const bool small_frame = holds_smaller_frame(frame, geometry, &inspection->held);
-    if (small_frame) {
-        inspection->verdicts |= verdict_small_frame;
-    } else {
-        inspection->stride = sheared_stride(frame, geometry);
-    }
-    const bool sheared = inspection->stride != 0;
-    if (sheared) {
-        inspection->verdicts |= verdict_sheared;
-    }
-
-    if (find_unfilled(frame, geometry, rows, !chroma_zero && !sheared, inspection)) {
-        inspection->verdicts |= verdict_unfilled;
-    }
-    // Sheared rows, or a smaller frame's, continue one another nowhere; that
-    // says all of them. Garbage and doubled rows are no camera's rows, so no
-    // tear is looked for among them.
-    if (!sheared && !small_frame) {
-        inspection->garbage = garbage_rows(frame, geometry, rows);
-        if (inspection->garbage.first >= 0) {
-            inspection->verdicts |= verdict_garbage;
-        }
-        inspection->doubled = doubled_rows(frame, geometry, rows);
-        if (inspection->doubled.first >= 0) {
-            inspection->verdicts |= verdict_doubled;
-        }
-        if ((inspection->verdicts & (verdict_garbage | verdict_doubled)) == 0) {
-            inspection->torn_row = torn_row(geometry, rows);
-        }
-        if (inspection->torn_row >= 0) {
-            inspection->verdicts |= verdict_torn;
-        }
-    }
-
-    // With the luma rows right, the chroma rows may have a stride of their
-    // own; then the chroma is not where the file says either. Nor is the
-    // chroma of a smaller frame.
-    if (!chroma_zero && !sheared && !small_frame) {
-        inspection->chroma_stride = chroma_sheared_stride(frame, geometry);
-        if (inspection->chroma_stride != 0) {
-            inspection->verdicts |= verdict_chroma_sheared;
-        }
-    }
-    // Chroma in I420's planes has no rows of pairs to line up with the luma.
-    if (!chroma_zero && !sheared && !small_frame && inspection->chroma_stride == 0) {
-        if (planar_chroma(geometry, rows)) {
-            inspection->verdicts |= verdict_planar;
-        } else if (!chroma_rows_are_planar_rows(frame, geometry)) {
-            inspection->chroma_offset = chroma_offset(geometry, rows);
-        }
-        if (inspection->chroma_offset != 0) {
-            inspection->verdicts |= verdict_chroma_offset;
-        }
-    }
-    if (inspection->figures.y_mean < dark_luma_mean) {
-        inspection->verdicts |= verdict_dark;
-    }
-    if (inspection->figures.y_mean > bright_luma_mean) {
-        inspection->verdicts |= verdict_bright;
-    }
-    bool chroma_grey = true;
-    for (long row = 0; row < chroma_rows && chroma_grey; ++row) {
-        chroma_grey = rows.chroma_uniform[row] != 0 && chroma[row * geometry.width] == 128 &&
-                      chroma[row * geometry.width + 1] == 128;
-    }
-    if (chroma_grey) {
-        inspection->verdicts |= verdict_grey;
-    }
+    return (value + multiple - 1) / multiple * multiple;
 }
-
-} // namespace
 
 std::size_t nv12_size(frame_geometry geometry)
 {
@@ -288,114 +209,57 @@ std::size_t nv12_size(frame_geometry geometry)
            3 / 2;
 }
 
-const char *verdict_word(unsigned verdict)
+bool measure_frame(const unsigned char *frame, frame_geometry geometry, row_figures *rows,
+                   frame_figures *figures)
 {
-    switch (verdict) {
-    case verdict_wrong_size:
-        return "wrong-size";
-    case verdict_zero:
-        return "zero";
-    case verdict_constant:
-        return "constant";
-    case verdict_green:
-        return "green";
-    case verdict_sheared:
-        return "sheared";
-    case verdict_identical:
-        return "identical";
-    case verdict_dark:
-        return "dark";
-    case verdict_grey:
-        return "grey";
-    case verdict_unfilled:
-        return "unfilled";
-    case verdict_chroma_offset:
-        return "chroma-offset";
-    case verdict_near_identical:
-        return "near-identical";
-    case verdict_planar:
-        return "planar";
-    case verdict_bright:
-        return "bright";
-    case verdict_chroma_sheared:
-        return "chroma-sheared";
-    case verdict_not_nv12:
-        return "not-nv12";
-    case verdict_torn:
-        return "torn";
-    case verdict_garbage:
-        return "garbage";
-    case verdict_doubled:
-        return "doubled";
-    case verdict_copied:
-        return "copied";
-    case verdict_small_frame:
-        return "small-frame";
-    default:
-        return "unknown";
-    }
-}
-
-bool inspect_frame(const unsigned char *frame, frame_geometry geometry,
-                   frame_inspection *inspection)
-{
-    return inspect_frame_rows(frame, geometry, inspection, nullptr);
-}
-
-bool inspect_frame_rows(const unsigned char *frame, frame_geometry geometry,
-                        frame_inspection *inspection, std::uint64_t *row_digests)
-{
-    *inspection = frame_inspection{};
-    inspection->unfilled_luma = {-1, -1};
-    inspection->unfilled_chroma = {-1, -1};
-    inspection->torn_row = -1;
-    inspection->garbage = {-1, -1};
-    inspection->doubled = {-1, -1};
-    row_figures rows{};
-    void *memory = nullptr;
-    if (!allocate_rows(geometry, &rows, &memory)) {
+    work_memory *work = rows->work;
+    *rows = row_figures{};
+    rows->work = work;
+    if (!allocate_rows(geometry, rows) || !allocate_row_detail(geometry, rows)) {
         return false;
     }
-    if (!allocate_row_detail(geometry, &rows)) {
-        std::free(memory);
-        return false;
-    }
-    measure_rows(frame, geometry, rows);
+    measure_rows(frame, geometry, *rows);
 
     int y_min = 255;
     int y_max = 0;
     std::uint64_t y_sum = 0;
     for (long row = 0; row < geometry.height; ++row) {
-        y_min = rows.luma_min[row] < y_min ? rows.luma_min[row] : y_min;
-        y_max = rows.luma_max[row] > y_max ? rows.luma_max[row] : y_max;
+        y_min = rows->luma_min[row] < y_min ? rows->luma_min[row] : y_min;
+        y_max = rows->luma_max[row] > y_max ? rows->luma_max[row] : y_max;
     }
     const std::size_t block_sums =
-        static_cast<std::size_t>(rows.block_count) * static_cast<std::size_t>(geometry.height / 2);
+        static_cast<std::size_t>(rows->block_count) * static_cast<std::size_t>(geometry.height / 2);
     for (std::size_t index = 0; index < block_sums; ++index) {
-        y_sum += rows.luma_blocks[index];
+        y_sum += rows->luma_blocks[index];
     }
     std::uint64_t u_sum = 0;
     std::uint64_t v_sum = 0;
     for (long row = 0; row < geometry.height / 2; ++row) {
-        u_sum += rows.chroma_u_sum[row];
-        v_sum += rows.chroma_v_sum[row];
+        u_sum += rows->chroma_u_sum[row];
+        v_sum += rows->chroma_v_sum[row];
     }
     const std::size_t luma_size =
         static_cast<std::size_t>(geometry.width) * static_cast<std::size_t>(geometry.height);
     // Each pair is one Cb and one Cr sample.
     const auto pairs = static_cast<double>(luma_size) / 4;
-    inspection->figures = {y_min, y_max,
-                           static_cast<double>(y_sum) / static_cast<double>(luma_size),
-                           static_cast<double>(u_sum) / pairs, static_cast<double>(v_sum) / pairs};
-    find_verdicts(frame, geometry, rows, inspection);
-    if (row_digests != nullptr) {
-        for (long row = 0; row < geometry.height; ++row) {
-            const bool noisy = row_carries_noise(geometry.width, rows, row);
-            const std::uint64_t digest = rows.luma_digest[row];
-            row_digests[row] = !noisy ? 0 : digest != 0 ? digest : 1;
+    *figures = {y_min, y_max, static_cast<double>(y_sum) / static_cast<double>(luma_size),
+                static_cast<double>(u_sum) / pairs, static_cast<double>(v_sum) / pairs};
+    return true;
+}
+
+std::size_t row_figures_memory(frame_geometry geometry)
+{
+    return memory_for(rows_size(geometry)) + memory_for(row_detail_size(geometry));
+}
+
+bool chroma_is_grey(const unsigned char *frame, frame_geometry geometry, const row_figures &rows)
+{
+    const unsigned char *chroma = frame + geometry.width * geometry.height;
+    for (long row = 0; row < geometry.height / 2; ++row) {
+        if (rows.chroma_uniform[row] == 0 || chroma[row * geometry.width] != 128 ||
+            chroma[row * geometry.width + 1] != 128) {
+            return false;
         }
     }
-    free_row_detail(&rows);
-    std::free(memory);
     return true;
 }

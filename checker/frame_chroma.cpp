@@ -54,11 +54,6 @@ constexpr long shear_margin = 2;
 constexpr long shear_flat_difference = 1;
 constexpr long stride_alignment = 16;
 
-long round_up(long value, long multiple)
-{
-    return (value + multiple - 1) / multiple * multiple;
-}
-
 // How far the sampled chroma rows (3 x width smoothed bytes each, the row
 // itself last) are from the bytes stride bytes before them.
 std::uint64_t chroma_misalignment(const unsigned char *smoothed, long count, long width,
@@ -184,7 +179,8 @@ long chroma_offset(frame_geometry geometry, const row_figures &rows)
         lowest = height - geometry.height;
     }
     const auto cells = static_cast<std::size_t>(change_rows * blocks);
-    auto *memory = static_cast<float *>(std::malloc(3 * cells * sizeof(float)));
+    const std::size_t mark = rows.work->used;
+    auto *memory = take_array<float>(rows.work, 3 * cells);
     if (memory == nullptr) {
         return 0;
     }
@@ -198,7 +194,7 @@ long chroma_offset(frame_geometry geometry, const row_figures &rows)
     }
     const long windows = (changes.last - changes.first) / offset_window_rows;
     if (windows * blocks < min_offset_windows) {
-        std::free(memory);
+        give_back(rows.work, mark);
         return 0;
     }
     for (long cell = changes.first * blocks;
@@ -228,7 +224,7 @@ long chroma_offset(frame_geometry geometry, const row_figures &rows)
     if (offset < 0) {
         offset = rows_higher(changes, best_shift, best, aligned, most_higher);
     }
-    std::free(memory);
+    give_back(rows.work, mark);
     return offset;
 }
 
@@ -287,7 +283,7 @@ bool planar_chroma(frame_geometry geometry, const row_figures &rows)
            mean_pair_difference * planar_ratio < mean_block_difference;
 }
 
-long chroma_sheared_stride(const unsigned char *frame, frame_geometry geometry)
+long chroma_sheared_stride(const unsigned char *frame, frame_geometry geometry, work_memory *work)
 {
     const long width = geometry.width;
     const long chroma_rows = geometry.height / 2;
@@ -300,8 +296,8 @@ long chroma_sheared_stride(const unsigned char *frame, frame_geometry geometry)
     }
     const long span = last_row - first_row + 1;
     const long count = span < shear_sampled_rows ? span : shear_sampled_rows;
-    auto *smoothed =
-        static_cast<unsigned char *>(std::malloc(static_cast<std::size_t>(count * 3 * width)));
+    const std::size_t mark = work->used;
+    auto *smoothed = take_array<unsigned char>(work, static_cast<std::size_t>(count * 3 * width));
     if (smoothed == nullptr) {
         return 0;
     }
@@ -337,10 +333,20 @@ long chroma_sheared_stride(const unsigned char *frame, frame_geometry geometry)
          stride += stride_alignment) {
         try_stride(stride);
     }
-    std::free(smoothed);
+    give_back(work, mark);
     const std::uint64_t compared = static_cast<std::uint64_t>(count * width);
     const bool padded = best_stride > width && best_stride % stride_alignment == 0;
     const bool clearly_better =
         best * shear_margin < packed && packed > shear_flat_difference * compared;
     return padded && clearly_better ? best_stride : 0;
+}
+
+std::size_t chroma_steps_memory(frame_geometry geometry)
+{
+    // The offset is looked for in no more than most_offset_blocks blocks.
+    const auto change_rows = static_cast<std::size_t>(geometry.height / 2);
+    const std::size_t offset = memory_for(3 * change_rows * most_offset_blocks * sizeof(float));
+    const auto shear =
+        memory_for(static_cast<std::size_t>(shear_sampled_rows * 3 * geometry.width));
+    return offset > shear ? offset : shear;
 }

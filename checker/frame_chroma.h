@@ -5,6 +5,7 @@
 
 #include "frame_check.h"
 #include "row_figures.h"
+#include "work_memory.h"
 
 // How many luma rows lower the chroma lies than the luma it belongs to; 0
 // when it lines up as it stands, or the picture has too few edges to tell.
@@ -23,6 +24,10 @@ bool chroma_rows_are_planar_rows(const unsigned char *frame, frame_geometry geom
 // (a multiple of 16 above the width, up to twice it) and the chroma plane
 // was read at the width: the luma rows right, the chroma rows written
 // another stride apart. 0 when they line up best as they stand.
-long chroma_sheared_stride(const unsigned char *frame, frame_geometry geometry);
+long chroma_sheared_stride(const unsigned char *frame, frame_geometry geometry, work_memory *work);
+
+// What the verdicts of the chroma take of the working memory, at most, one
+// at a time.
+std::size_t chroma_steps_memory(frame_geometry geometry);
 
 #endif

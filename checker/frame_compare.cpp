@@ -52,6 +52,14 @@ void mark_detail(detail_block *first, detail_block *second)
     }
 }
 
+// Blocks of the comparison, across and down.
+std::size_t detail_block_count(frame_geometry geometry)
+{
+    const long columns = (geometry.width + detail_block_width - 1) / detail_block_width;
+    const long block_rows = (geometry.height + detail_block_rows - 1) / detail_block_rows;
+    return static_cast<std::size_t>(columns * block_rows);
+}
+
 } // namespace
 
 double frames_psnr(const unsigned char *a, const unsigned char *b, std::size_t count)
@@ -64,14 +72,15 @@ double frames_psnr(const unsigned char *a, const unsigned char *b, std::size_t c
 }
 
 bool compare_detail(const unsigned char *a, const unsigned char *b, frame_geometry geometry,
-                    detail_comparison *comparison)
+                    detail_comparison *comparison, work_memory *work)
 {
     *comparison = detail_comparison{};
     const long width = geometry.width;
     const long columns = (width + detail_block_width - 1) / detail_block_width;
     const long block_rows = (geometry.height + detail_block_rows - 1) / detail_block_rows;
-    const auto count = static_cast<std::size_t>(columns * block_rows);
-    auto *blocks = static_cast<detail_block *>(std::calloc(count, sizeof(detail_block)));
+    const std::size_t count = detail_block_count(geometry);
+    const std::size_t mark = work->used;
+    auto *blocks = take_array<detail_block>(work, count);
     if (blocks == nullptr) {
         return false;
     }
@@ -122,11 +131,16 @@ bool compare_detail(const unsigned char *a, const unsigned char *b, frame_geomet
             ++detail_blocks;
         }
     }
-    std::free(blocks);
+    give_back(work, mark);
     comparison->has_detail =
         detail_blocks > 0 && detail_blocks * static_cast<std::size_t>(min_detail_share) >= count;
     if (comparison->has_detail) {
         comparison->psnr = squared == 0 ? equal_frames_psnr : psnr_of(squared, bytes);
     }
     return true;
+}
+
+std::size_t detail_comparison_memory(frame_geometry geometry)
+{
+    return memory_for(detail_block_count(geometry) * sizeof(detail_block));
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "frame_check.h"
+#include "work_memory.h"
 
 // PSNR where the pictures have detail at or above which two frames of
 // different bytes look like one sensor read twice; stereo pairs are far
@@ -31,8 +32,11 @@ struct detail_comparison {
     double psnr;     // over those blocks' bytes, with has_detail
 };
 
-// False when it has not the memory to compare.
+// False when too little is left of work to compare.
 bool compare_detail(const unsigned char *a, const unsigned char *b, frame_geometry geometry,
-                    detail_comparison *comparison);
+                    detail_comparison *comparison, work_memory *work);
+
+// What compare_detail takes of the working memory.
+std::size_t detail_comparison_memory(frame_geometry geometry);
 
 #endif

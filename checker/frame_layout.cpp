@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "byte_sums.h"
+#include "work_memory.h"
 
 namespace {
 
@@ -24,11 +25,6 @@ constexpr long flat_difference = 1;
 // Strides that a library pads rows to, up to twice the width.
 constexpr long stride_alignment = 16;
 
-long round_up(long value, long multiple)
-{
-    return (value + multiple - 1) / multiple * multiple;
-}
-
 // The sampled luma rows, each with the two rows before it, smoothed along
 // the row by a mean of 8 bytes: that keeps the picture's edges and takes
 // most of a sensor's noise, which would otherwise hide a stride.
@@ -40,14 +36,23 @@ struct smoothed_rows {
 
 constexpr long smoothing = 8;
 
+// Of the luma rows from the third on, every this many is sampled for a shear.
+long shear_row_step(frame_geometry geometry)
+{
+    const long first_row = 2;
+    return (geometry.height - first_row) / sampled_rows > 0
+               ? (geometry.height - first_row) / sampled_rows
+               : 1;
+}
+
 bool smooth_sampled_rows(const unsigned char *luma, frame_geometry geometry, long first_row,
-                         long row_step, smoothed_rows *smoothed)
+                         long row_step, smoothed_rows *smoothed, work_memory *work)
 {
     const long width = geometry.width;
     smoothed->width = width;
     smoothed->count = (geometry.height - first_row + row_step - 1) / row_step;
-    smoothed->bytes = static_cast<unsigned char *>(
-        std::malloc(static_cast<std::size_t>(smoothed->count * 3 * width)));
+    smoothed->bytes =
+        take_array<unsigned char>(work, static_cast<std::size_t>(smoothed->count * 3 * width));
     if (smoothed->bytes == nullptr) {
         return false;
     }
@@ -168,7 +173,7 @@ const other_layout *luma_layout(const unsigned char *frame, frame_geometry geome
 
 // Whether the chroma plane's bytes are a picture's: each byte as like the
 // next as the one after it, its rows the width long, and far from neutral.
-bool chroma_is_a_picture(const unsigned char *frame, frame_geometry geometry)
+bool chroma_is_a_picture(const unsigned char *frame, frame_geometry geometry, work_memory *work)
 {
     const long width = geometry.width;
     const long chroma_rows = geometry.height / 2;
@@ -191,7 +196,8 @@ bool chroma_is_a_picture(const unsigned char *frame, frame_geometry geometry)
     if (along(width) >= along(width / 2) * chroma_row_ratio) {
         return false;
     }
-    auto *neutral = static_cast<unsigned char *>(std::malloc(static_cast<std::size_t>(width)));
+    const std::size_t mark = work->used;
+    auto *neutral = take_array<unsigned char>(work, static_cast<std::size_t>(width));
     if (neutral == nullptr) {
         return false;
     }
@@ -201,7 +207,7 @@ bool chroma_is_a_picture(const unsigned char *frame, frame_geometry geometry)
         off_neutral += sum_abs_difference(chroma + index * row_step * width, neutral,
                                           static_cast<std::size_t>(width));
     }
-    std::free(neutral);
+    give_back(work, mark);
     const double mean_off_neutral =
         static_cast<double>(off_neutral) / static_cast<double>(rows * width);
     return mean_off_neutral > next_pair * off_neutral_ratio;
@@ -295,7 +301,7 @@ double plane_edge(const unsigned char *frame, long width, long height)
 }
 } // namespace
 
-long sheared_stride(const unsigned char *luma, frame_geometry geometry)
+long sheared_stride(const unsigned char *luma, frame_geometry geometry, work_memory *work)
 {
     // Rows from the third on, so that every compared byte lies in the plane;
     // a frame too small to smooth is not searched.
@@ -303,11 +309,10 @@ long sheared_stride(const unsigned char *luma, frame_geometry geometry)
     if (geometry.height <= first_row || geometry.width < 2 * smoothing) {
         return 0;
     }
-    const long row_step = (geometry.height - first_row) / sampled_rows > 0
-                              ? (geometry.height - first_row) / sampled_rows
-                              : 1;
+    const long row_step = shear_row_step(geometry);
     smoothed_rows rows{};
-    if (!smooth_sampled_rows(luma, geometry, first_row, row_step, &rows)) {
+    const std::size_t mark = work->used;
+    if (!smooth_sampled_rows(luma, geometry, first_row, row_step, &rows, work)) {
         return 0;
     }
     const std::uint64_t packed = misalignment(rows, geometry.width);
@@ -330,7 +335,7 @@ long sheared_stride(const unsigned char *luma, frame_geometry geometry)
          stride <= 2 * geometry.width; stride += stride_alignment) {
         try_stride(stride);
     }
-    std::free(rows.bytes);
+    give_back(work, mark);
     const std::uint64_t compared =
         static_cast<std::uint64_t>(rows.count) * static_cast<std::uint64_t>(geometry.width);
     const bool padded = best_stride > geometry.width && best_stride % stride_alignment == 0;
@@ -377,7 +382,7 @@ bool holds_smaller_frame(const unsigned char *frame, frame_geometry geometry, fr
 }
 
 bool looks_like_other_layout(const unsigned char *frame, frame_geometry geometry,
-                             const other_layout **layout)
+                             const other_layout **layout, work_memory *work)
 {
     *layout = nullptr;
     // Too small a frame to sample.
@@ -385,14 +390,8 @@ bool looks_like_other_layout(const unsigned char *frame, frame_geometry geometry
         return false;
     }
     *layout = luma_layout(frame, geometry);
-    if (*layout == nullptr && chroma_is_a_picture(frame, geometry)) {
+    if (*layout == nullptr && chroma_is_a_picture(frame, geometry, work)) {
         *layout = &luma_as_chroma_layout;
-    }
-    // A smaller frame's chroma lies where the luma would: it is NV12 all
-    // the same.
-    frame_geometry held{};
-    if (*layout != nullptr && holds_smaller_frame(frame, geometry, &held)) {
-        *layout = nullptr;
     }
     return *layout != nullptr;
 }
@@ -446,4 +445,15 @@ const char *nv12_size_of(std::size_t bytes)
         }
     }
     return nullptr;
+}
+
+std::size_t layout_steps_memory(frame_geometry geometry)
+{
+    const long first_row = 2;
+    const long row_step = shear_row_step(geometry);
+    const long count =
+        geometry.height > first_row ? (geometry.height - first_row + row_step - 1) / row_step : 0;
+    const std::size_t shear = memory_for(static_cast<std::size_t>(count * 3 * geometry.width));
+    const std::size_t neutral = memory_for(static_cast<std::size_t>(geometry.width));
+    return shear > neutral ? shear : neutral;
 }

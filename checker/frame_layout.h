@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "frame_check.h"
+#include "work_memory.h"
 
 // A layout other than NV12's that a frame's bytes have.
 struct other_layout {
@@ -18,8 +19,9 @@ struct other_layout {
 // Whether the bytes of a whole frame (nv12_size(geometry) of them) are of
 // another layout: a period of 2 or 3 bytes along the rows that no picture
 // has, or a chroma plane that is a picture of its own. Sampled rows only.
+// A smaller frame's bytes look so too; the judge tells them apart.
 bool looks_like_other_layout(const unsigned char *frame, frame_geometry geometry,
-                             const other_layout **layout);
+                             const other_layout **layout, work_memory *work);
 
 // Whether the buffer holds a smaller NV12 frame of a common size at its
 // start, its rows closer together than the width; that size in held.
@@ -28,7 +30,11 @@ bool holds_smaller_frame(const unsigned char *frame, frame_geometry geometry, fr
 // The stride the luma rows line up best with, when it is a padded one: a
 // frame written with padded rows and read packed shifts each row against
 // the one above by the padding. 0 when they line up best as they stand.
-long sheared_stride(const unsigned char *luma, frame_geometry geometry);
+long sheared_stride(const unsigned char *luma, frame_geometry geometry, work_memory *work);
+
+// What the verdicts of the layout take of the working memory, at most, one
+// at a time.
+std::size_t layout_steps_memory(frame_geometry geometry);
 
 // A padded layout that a file of this many bytes fits instead of the packed
 // one: the rows' stride and their number in each plane's full-height terms.

@@ -30,6 +30,15 @@ struct checked_frame {
 
 bool frame_passes(const checked_frame &frame);
 
+// A file name for a terminal: control characters as \xNN, so that each
+// frame keeps to its one line.
+void print_name(std::FILE *out, const char *name);
+
+// A JSON string for any file name: quotes, backslashes and control
+// characters escaped, well-formed UTF-8 kept, and each byte that is not
+// part of it given as U+FFFD, the replacement character.
+void print_json_string(std::FILE *out, const char *text);
+
 // "NAME: pass; ..." or "NAME: FAIL: ..." and the verdicts' meanings, a line.
 void print_text_frame(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "byte_sums.h"
+#include "work_memory.h"
 
 namespace {
 
@@ -151,16 +152,24 @@ bool same_rows(const unsigned char *frame, long width, long a, long b)
     return std::memcmp(frame + a * width, frame + b * width, static_cast<std::size_t>(width)) == 0;
 }
 
-// Flags each noisy row that is byte for byte a row other than its
-// neighbours: found through a table of the rows' digests.
-bool flag_repeated_rows(const unsigned char *frame, frame_geometry geometry,
-                        const row_figures &rows, unsigned char *flags)
+// The digest table's slots: a power of two, at least twice the rows.
+std::size_t repeated_row_slots(frame_geometry geometry)
 {
     std::size_t slots = 16;
     while (slots < static_cast<std::size_t>(geometry.height) * 2) {
         slots *= 2;
     }
-    auto *table = static_cast<long *>(std::malloc(slots * sizeof(long)));
+    return slots;
+}
+
+// Flags each noisy row that is byte for byte a row other than its
+// neighbours: found through a table of the rows' digests.
+bool flag_repeated_rows(const unsigned char *frame, frame_geometry geometry,
+                        const row_figures &rows, unsigned char *flags)
+{
+    const std::size_t slots = repeated_row_slots(geometry);
+    const std::size_t mark = rows.work->used;
+    auto *table = take_array<long>(rows.work, slots);
     if (table == nullptr) {
         return false;
     }
@@ -193,20 +202,25 @@ bool flag_repeated_rows(const unsigned char *frame, frame_geometry geometry,
             table[slot] = row;
         }
     }
-    std::free(table);
+    give_back(rows.work, mark);
     return true;
 }
 
 } // namespace
 
-bool allocate_row_detail(frame_geometry geometry, row_figures *rows)
+std::size_t row_detail_size(frame_geometry geometry)
 {
     const auto luma_rows = static_cast<std::size_t>(geometry.height);
     const auto samples = static_cast<std::size_t>(geometry.width / 2);
-    const std::size_t bytes = luma_rows * (sizeof(std::uint64_t) + 3 * sizeof(std::uint32_t) +
-                                           2 * detail_blocks * sizeof(std::int32_t)) +
-                              3 * samples * sizeof(std::int16_t);
-    auto *base = static_cast<unsigned char *>(std::calloc(bytes, 1));
+    return luma_rows * (sizeof(std::uint64_t) + 3 * sizeof(std::uint32_t) +
+                        2 * detail_blocks * sizeof(std::int32_t)) +
+           3 * samples * sizeof(std::int16_t);
+}
+
+bool allocate_row_detail(frame_geometry geometry, row_figures *rows)
+{
+    const auto luma_rows = static_cast<std::size_t>(geometry.height);
+    auto *base = static_cast<unsigned char *>(take_memory(rows->work, row_detail_size(geometry)));
     if (base == nullptr) {
         return false;
     }
@@ -222,12 +236,6 @@ bool allocate_row_detail(frame_geometry geometry, row_figures *rows)
     rows->detail_scratch = reinterpret_cast<std::int16_t *>( // NOLINT(*-reinterpret-cast)
         signed_word + 2 * luma_rows * detail_blocks);
     return true;
-}
-
-void free_row_detail(row_figures *rows)
-{
-    std::free(rows->luma_digest);
-    rows->luma_digest = nullptr;
 }
 
 void measure_row_detail(const unsigned char *line, const unsigned char *above, long width, long row,
@@ -318,8 +326,8 @@ bool find_unfilled(const unsigned char *frame, frame_geometry geometry, const ro
     // Per luma row: 1 never written whatever borders it (0 over chroma of
     // 0, a fill byte), 2 never written unless the picture is dark beside it
     // (0 under colour).
-    auto *flags =
-        static_cast<unsigned char *>(std::calloc(static_cast<std::size_t>(geometry.height), 1));
+    const std::size_t mark = rows.work->used;
+    auto *flags = take_array<unsigned char>(rows.work, static_cast<std::size_t>(geometry.height));
     if (flags == nullptr) {
         return false;
     }
@@ -375,7 +383,7 @@ bool find_unfilled(const unsigned char *frame, frame_geometry geometry, const ro
             inspection->unfilled_chroma = {band.first * 2, band.last * 2 + 1};
         }
     }
-    std::free(flags);
+    give_back(rows.work, mark);
     return inspection->unfilled_luma.first >= 0 || inspection->unfilled_chroma.first >= 0;
 }
 
@@ -394,11 +402,9 @@ bool measure_continuations(frame_geometry geometry, const row_figures &rows, con
 {
     const long samples = detail_samples(geometry.width);
     const auto count = static_cast<std::size_t>(geometry.height);
-    auto *figures = static_cast<double *>(std::calloc(count * 2, sizeof(double)));
-    auto *counts = static_cast<long *>(std::calloc(count * 3, sizeof(long)));
+    auto *figures = take_array<double>(rows.work, count * 2);
+    auto *counts = take_array<long>(rows.work, count * 3);
     if (figures == nullptr || counts == nullptr) {
-        std::free(figures);
-        std::free(counts);
         return false;
     }
     *found = {figures, figures + count, counts, counts + count, counts + 2 * count};
@@ -446,9 +452,11 @@ double smaller(double a, double b)
 long torn_row(frame_geometry geometry, const row_figures &rows)
 {
     continuations found{};
+    const std::size_t mark = rows.work->used;
     if (geometry.width < min_torn_width || geometry.height < min_torn_height ||
         detail_samples(geometry.width) < detail_blocks ||
         !measure_continuations(geometry, rows, &found)) {
+        give_back(rows.work, mark);
         return -1;
     }
     long best_row = -1;
@@ -485,15 +493,14 @@ long torn_row(frame_geometry geometry, const row_figures &rows)
             best_row = row;
         }
     }
-    std::free(found.weighted);
-    std::free(found.blocks_used);
+    give_back(rows.work, mark);
     return breaks <= max_breaks ? best_row : -1;
 }
 
 row_band garbage_rows(const unsigned char *frame, frame_geometry geometry, const row_figures &rows)
 {
-    auto *flags =
-        static_cast<unsigned char *>(std::calloc(static_cast<std::size_t>(geometry.height), 1));
+    const std::size_t mark = rows.work->used;
+    auto *flags = take_array<unsigned char>(rows.work, static_cast<std::size_t>(geometry.height));
     if (flags == nullptr) {
         return {-1, -1};
     }
@@ -527,14 +534,14 @@ row_band garbage_rows(const unsigned char *frame, frame_geometry geometry, const
     if (flag_repeated_rows(frame, geometry, rows, flags)) {
         band = longest_run(flags, geometry.height, min_garbage_rows, garbage_gap + 1);
     }
-    std::free(flags);
+    give_back(rows.work, mark);
     return band;
 }
 
 row_band doubled_rows(const unsigned char *frame, frame_geometry geometry, const row_figures &rows)
 {
-    auto *flags =
-        static_cast<unsigned char *>(std::calloc(static_cast<std::size_t>(geometry.height), 1));
+    const std::size_t mark = rows.work->used;
+    auto *flags = take_array<unsigned char>(rows.work, static_cast<std::size_t>(geometry.height));
     if (flags == nullptr) {
         return {-1, -1};
     }
@@ -545,10 +552,20 @@ row_band doubled_rows(const unsigned char *frame, frame_geometry geometry, const
         flags[row] = doubled ? 1 : 0;
     }
     row_band band = longest_run(flags, geometry.height, min_doubled_rows, doubled_gap);
-    std::free(flags);
+    give_back(rows.work, mark);
     if (band.first >= 0) {
         // From the first row of its first pair.
         --band.first;
     }
     return band;
+}
+
+std::size_t row_steps_memory(frame_geometry geometry)
+{
+    const auto count = static_cast<std::size_t>(geometry.height);
+    const std::size_t flags = memory_for(count);
+    const std::size_t garbage = flags + memory_for(repeated_row_slots(geometry) * sizeof(long));
+    const std::size_t torn =
+        memory_for(count * 2 * sizeof(double)) + memory_for(count * 3 * sizeof(long));
+    return garbage > torn ? garbage : torn;
 }

@@ -13,8 +13,12 @@
 // The row's detail is measured in this many blocks across it.
 constexpr long detail_blocks = 16;
 
+// The rows' detail, taken from rows->work.
+std::size_t row_detail_size(frame_geometry geometry);
 bool allocate_row_detail(frame_geometry geometry, row_figures *rows);
-void free_row_detail(row_figures *rows);
+
+// What the verdicts of rows take of rows.work, at most, one at a time.
+std::size_t row_steps_memory(frame_geometry geometry);
 
 // The figures of luma row row that the verdicts of rows need; above is the
 // row before it, or null for the first.

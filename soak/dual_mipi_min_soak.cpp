@@ -18,6 +18,7 @@
 #include <getopt.h>
 
 #include "../formatted_output.h"
+#include "../program_exit.h"
 #include "capture_run.h"
 #include "progress_line.h"
 #include "run_directories.h"
@@ -82,11 +83,10 @@ void print_usage()
         program_name);
 }
 
-// "<program>: <problem> '<argument>'", then where to look.
+// In this program's name, with its status for trouble.
 [[noreturn]] void usage_error(const char *problem, const char *argument)
 {
-    print_error("%s: %s '%s'\nTry '%s --help'.\n", program_name, problem, argument, program_name);
-    std::exit(status_trouble);
+    ::usage_error(program_name, problem, argument, status_trouble);
 }
 
 // A whole decimal number from low to high.
@@ -201,21 +201,6 @@ soak_options parse_options(int argc, char **argv)
         usage_error("takes one DIRECTORY, not also", argv[optind + 1]);
     }
     return options;
-}
-
-// Flushes and closes standard output, as the GNU tools do at their end; a
-// failure (a full disk, an I/O error) gets its line on standard error.
-bool close_output()
-{
-    const bool failed_before = std::ferror(stdout) != 0;
-    errno = 0;
-    const bool closed = std::fclose(stdout) == 0;
-    if (failed_before || !closed) {
-        print_error("%s: write error: %s\n", program_name,
-                    errno != 0 ? std::strerror(errno) : "the output failed");
-        return false;
-    }
-    return true;
 }
 
 time_text wall_clock_now()
@@ -410,7 +395,7 @@ int main(int argc, char **argv)
     const bool trouble = state.trouble;
     release(&state);
     // A summary that did not reach its reader is no pass.
-    if (!close_output()) {
+    if (!close_output(program_name)) {
         return status_trouble;
     }
     if (state.ending.interrupted_by != 0) {

@@ -281,25 +281,6 @@ void add_ending_failure(run_outcome *outcome, const char *what, const char *dire
     }
 }
 
-// What a failing verdict shows in this frame alone.
-void add_verdict_detail(run_outcome *outcome, unsigned verdict, const checked_frame &frame)
-{
-    const frame_inspection &inspection = frame.inspection;
-    if (verdict == verdict_wrong_size) {
-        add_detail(outcome, " (%zu bytes)", frame.bytes);
-    } else if (verdict == verdict_sheared) {
-        add_detail(outcome, " (stride %ld)", inspection.stride);
-    } else if (verdict == verdict_chroma_offset) {
-        add_detail(outcome, " (%ld rows low)", inspection.chroma_offset);
-    } else if (verdict == verdict_unfilled && inspection.unfilled_luma.first >= 0) {
-        add_detail(outcome, " (rows %ld-%ld)", inspection.unfilled_luma.first,
-                   inspection.unfilled_luma.last);
-    } else if (verdict == verdict_unfilled) {
-        add_detail(outcome, " (chroma rows %ld-%ld)", inspection.unfilled_chroma.first,
-                   inspection.unfilled_chroma.last);
-    }
-}
-
 void add_frame_failures(run_outcome *outcome)
 {
     for (std::size_t camera = 0; camera < camera_count; ++camera) {
@@ -307,10 +288,19 @@ void add_frame_failures(run_outcome *outcome)
         if (!result.checked) {
             continue;
         }
-        for (unsigned verdict = 1; (verdict & all_verdicts) != 0; verdict <<= 1U) {
-            if ((result.frame.inspection.verdicts & verdict & failing_verdicts) != 0) {
-                add_failure(outcome, "%s frame %s", camera_names[camera], verdict_word(verdict));
-                add_verdict_detail(outcome, verdict, result.frame);
+        if (result.frame.inspection.not_judged != 0) {
+            add_failure(outcome, "%s frame not judged", camera_names[camera]);
+            add_detail(outcome, " (not enough memory)");
+        }
+        for (const verdict_row &row : verdict_table) {
+            if ((result.frame.inspection.verdicts & row.bit) == 0 || !row.failing) {
+                continue;
+            }
+            add_failure(outcome, "%s frame %s", camera_names[camera], row.word);
+            // What it showed in this frame alone.
+            if (row.detail != nullptr && outcome->failure_count > 0) {
+                failure_text &detail = outcome->details[outcome->failure_count - 1];
+                static_cast<void>(row.detail(detail.data(), detail.size(), result.frame));
             }
         }
     }
@@ -377,6 +367,9 @@ void judge_run(const capture_lines &lines, const char *directory, const capture_
                         lines.grab_result[camera]);
         } else if (!lines.saved[camera]) {
             add_failure(outcome, "%s frame not saved", camera_names[camera]);
+        } else if (!outcome->frames[camera].checked) {
+            // Said to be saved, but not there to read.
+            add_failure(outcome, "%s frame missing", camera_names[camera]);
         }
     }
     add_frame_failures(outcome);

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "../checker/frame_check.h"
-#include "../checker/frame_compare.h"
+#include "../checker/frame_judge.h"
 #ifdef SOAK_HAVE_PNG
 #include "../checker/frame_png.h"
 #endif
@@ -77,48 +77,33 @@ void free_frame_buffers(frame_buffers *buffers)
 bool check_saved_frames(const char *directory, const capture_lines &lines, frame_buffers *buffers,
                         run_outcome *outcome)
 {
-    const std::size_t frame_size = nv12_size(capture_geometry);
-    // The checker compares each frame with the one read before it, and
-    // finds one identical to any earlier frame of the frame's size.
-    const unsigned char *earlier = nullptr;
-    const char *earlier_name = nullptr;
-    bool enough_memory = true;
+    // cam1 is judged beside cam0, its pair, and both as the checker judges
+    // `dual_mipi_min_check cam0... cam1...`.
+    judge_history history{};
+    if (!start_history(&history, capture_geometry)) {
+        return false;
+    }
+    std::array<path_text, camera_count> paths{};
+    frame_pair pair = {nullptr, nullptr};
     for (std::size_t camera = 0; camera < camera_count; ++camera) {
         frame_result &result = outcome->frames[camera];
         result = frame_result{};
         result.saved = lines.saved[camera];
         result.frame.name = frame_file_names[camera];
-        path_text path{};
         unsigned char *buffer = buffers->frames[camera];
-        if (!result.saved || !join_path(directory, frame_file_names[camera], &path) ||
-            !read_frame_file(path.data(), buffer, &result.frame)) {
-            earlier = nullptr;
+        if (!result.saved || !join_path(directory, frame_file_names[camera], &paths[camera]) ||
+            !read_frame_file(paths[camera].data(), buffer, &result.frame)) {
+            pair = {nullptr, nullptr};
             continue;
         }
         result.checked = true;
-        checked_frame &frame = result.frame;
-        if (!frame.has_figures) {
-            frame.inspection.verdicts = verdict_wrong_size;
-            frame.found_layout = find_padded_layout(frame.bytes, capture_geometry, &frame.layout);
-            frame.formats = formats_of_size(frame.bytes, capture_geometry);
-            earlier = nullptr;
-            continue;
-        }
-        enough_memory = inspect_frame(buffer, capture_geometry, &frame.inspection) && enough_memory;
-        if (earlier != nullptr && std::memcmp(earlier, buffer, frame_size) == 0) {
-            frame.inspection.verdicts |= verdict_identical;
-            frame.identical_to = earlier_name;
-        } else if (earlier != nullptr) {
-            frame.psnr = frames_psnr(earlier, buffer, frame_size);
-            if (frame.psnr >= near_identical_psnr) {
-                frame.inspection.verdicts |= verdict_near_identical;
-                frame.near_identical_to = earlier_name;
-            }
-        }
-        earlier = buffer;
-        earlier_name = frame.name;
+        // A frame not judged for want of memory says so in its verdicts.
+        static_cast<void>(judge_frame(buffer, paths[camera].data(), pair, &history, &result.frame));
+        pair = result.frame.has_figures ? frame_pair{buffer, result.frame.name}
+                                        : frame_pair{nullptr, nullptr};
     }
-    return enough_memory;
+    end_history(&history);
+    return true;
 }
 
 bool writes_pictures()

@@ -1,5 +1,5 @@
 // The frames a run saved, judged as dual_mipi_min_check judges them (its
-// own code, linked), and for a failing run kept whole the checker's lines
+// own judge, linked), and for a failing run kept whole the checker's lines
 // and pictures beside them.
 #ifndef SOAK_SAVED_FRAMES_H
 #define SOAK_SAVED_FRAMES_H
@@ -18,7 +18,8 @@ void free_frame_buffers(frame_buffers *buffers);
 
 // Checks the frames that lines say were saved in directory, cam0 then cam1,
 // into outcome->frames, as `dual_mipi_min_check cam0... cam1...` would.
-// False when there was no memory to check them.
+// False when there was no memory to start; a frame that could not be
+// judged for want of memory has its not_judged verdicts.
 bool check_saved_frames(const char *directory, const capture_lines &lines, frame_buffers *buffers,
                         run_outcome *outcome);
 

@@ -83,9 +83,9 @@ void print_json_verdicts(std::FILE *out, const run_record &record, std::size_t c
     }
     const char *separator = "";
     static_cast<void>(std::fputc('[', out));
-    for (unsigned verdict = 1; (verdict & all_verdicts) != 0; verdict <<= 1U) {
-        if ((record.verdicts[camera] & verdict) != 0) {
-            print_to(out, "%s\"%s\"", separator, verdict_word(verdict));
+    for (const verdict_row &row : verdict_table) {
+        if ((record.verdicts[camera] & row.bit) != 0) {
+            print_to(out, "%s\"%s\"", separator, row.word);
             separator = ", ";
         }
     }

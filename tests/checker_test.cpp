@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -1317,6 +1318,101 @@ TEST(checker, fails_when_its_report_cannot_be_written)
     }
 }
 
+// Each allocation of a check made to fail in turn: the check either goes as
+// it would have, or ends with status 2, and each frame's line is the line
+// it would have had, or says that the frame was not judged; never a pass or
+// a figure that was not found.
+TEST(checker, out_of_memory_judges_no_frame_in_silence)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator cannot be failed from a preloaded library";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the sanitizer's allocator cannot be failed from a preloaded library";
+#endif
+#endif
+    if (std::getenv("CAPTURE_TEST_WRAPPER") != nullptr) {
+        GTEST_SKIP() << "the wrapper's allocator cannot be failed from a preloaded library";
+    }
+    scratch_dir scratch;
+    program_run capture;
+    capture.working_dir = scratch.path;
+    capture.env = {{"SPCDEV_SIM_GRAB_NOISE_HOST0", "8"}, {"SPCDEV_SIM_GRAB_NOISE_HOST1", "8"}};
+    ASSERT_EQ(run_program(capture).shell_status, 0);
+    const std::string cam0 = read_file(scratch.path + "/cam0_1920x1080_nv12.yuv");
+    std::string mixed = read_file(scratch.path + "/cam1_1920x1080_nv12.yuv");
+    const std::size_t luma = std::size_t{1920} * 1080;
+    mixed.replace(luma / 2, luma / 2, cam0, luma / 2, luma / 2);
+    mixed.replace(luma + luma / 4, luma / 4, cam0, luma + luma / 4, luma / 4);
+    write_file(scratch.path + "/mixed.yuv", mixed);
+    write_file(scratch.path + "/again.yuv", cam0);
+    const std::vector<std::string> files = {"cam0_1920x1080_nv12.yuv", "cam1_1920x1080_nv12.yuv",
+                                            "mixed.yuv", "again.yuv"};
+    for (const bool json : {false, true}) {
+        program_run check;
+        check.program = checker_path;
+        check.working_dir = scratch.path;
+        check.args = files;
+        if (json) {
+            check.args.insert(check.args.begin(), "--json");
+        }
+        check.preload = alloc_shim_path;
+        check.env = {{"ALLOC_COUNT", scratch.path + "/count"}};
+        const program_result clean = run_program(check);
+        ASSERT_EQ(clean.shell_status, 1) << clean.out << clean.err;
+        const long requests = std::stol(read_file(scratch.path + "/count"));
+        ASSERT_GT(requests, 0);
+        // A line's file and its figures, where it has them.
+        const std::regex file_pattern(json ? R"re(\{"file": "([^"]*)")re" : R"re(^([^:]*):)re");
+        const std::regex figures_pattern(
+            json ? R"re("y": \{[^}]*\}, "u": \{[^}]*\}, "v": \{[^}]*\})re"
+                 : R"re(Y min \d+ max \d+ mean [\d.]+; U mean [\d.]+; V mean [\d.]+)re");
+        const auto part = [](const std::string &line, const std::regex &pattern, int group) {
+            std::smatch found;
+            return std::regex_search(line, found, pattern) ? found[group].str() : std::string();
+        };
+        std::set<std::string> clean_lines;
+        std::map<std::string, std::string> clean_figures;
+        std::istringstream clean_out(clean.out);
+        for (std::string line; std::getline(clean_out, line);) {
+            clean_lines.insert(std::regex_replace(line, std::regex(",$"), ""));
+            clean_figures[part(line, file_pattern, 1)] = part(line, figures_pattern, 0);
+        }
+        long not_judged = 0;
+        for (long failing = 1; failing <= requests; ++failing) {
+            check.env = {{"ALLOC_FAIL", std::to_string(failing)}};
+            const program_result result = run_program(check);
+            if (result.shell_status == clean.shell_status) {
+                EXPECT_EQ(result.out, clean.out) << failing;
+                continue;
+            }
+            ASSERT_EQ(result.shell_status, 2) << failing << result.out << result.err;
+            EXPECT_NE(result.err.find("not enough memory"), std::string::npos) << failing;
+            std::istringstream out(result.out);
+            for (std::string line; std::getline(out, line);) {
+                line = std::regex_replace(line, std::regex(",$"), "");
+                if (clean_lines.count(line) != 0) {
+                    continue;
+                }
+                if (json && line.find("{\"file\": ") == std::string::npos) {
+                    continue; // the document's own lines
+                }
+                ++not_judged;
+                EXPECT_NE(line.find(json ? "\"not_judged\": {\"" : "not judged: "),
+                          std::string::npos)
+                    << failing << ": " << line;
+                EXPECT_EQ(line.find(": pass"), std::string::npos) << line;
+                const std::string figures = part(line, figures_pattern, 0);
+                EXPECT_TRUE(figures.empty() ||
+                            figures == clean_figures[part(line, file_pattern, 1)])
+                    << line;
+            }
+        }
+        // Some of the allocations are the judge's own, which the frames' lines tell of.
+        EXPECT_GT(not_judged, 0) << json;
+    }
+}
+
 // A file it cannot read, or a usage it cannot take: status 2 and one line on
 // standard error naming what was wrong; a good file beside it is still checked.
 struct trouble_case {
@@ -1547,6 +1643,35 @@ const std::vector<file_list_case> file_list_cases = {
      0,
      "",
      {{0, {}, ""}, {1, {"near-identical"}, ""}}},
+    // A capture's frames are a pair, cam0's and cam1's; the next capture's
+    // cam0 is paired with none, though it reads the same sensor again.
+    {"captures_in_pairs",
+     [](const std::string &dir) {
+         fs::create_directory(dir + "/run1");
+         fs::create_directory(dir + "/run2");
+         // One picture read again and again, its bytes a level further off each time.
+         std::string picture = small_picture(0);
+         for (const char *name : {"run1/cam0_64x64_nv12.yuv", "run1/cam1_64x64_nv12.yuv",
+                                  "run2/cam0_64x64_nv12.yuv", "other.yuv", "cam1_64x64_nv12.yuv"}) {
+             write_file(dir + "/" + name, picture);
+             picture = read_again(picture);
+         }
+         return std::vector<std::string>{"run1/cam0_64x64_nv12.yuv", "run1/cam1_64x64_nv12.yuv",
+                                         "run2/cam0_64x64_nv12.yuv", "other.yuv",
+                                         "cam1_64x64_nv12.yuv"};
+     },
+     "",
+     "",
+     0,
+     0,
+     "",
+     {{0, {}, ""},
+      {1, {"near-identical"}, ""},
+      {2, {}, ""},
+      // Other names each beside the file before them; cam1 beside a file
+      // that is no cam0's: no pair.
+      {3, {"near-identical"}, ""},
+      {4, {}, ""}}},
 };
 
 class file_list : public testing::TestWithParam<file_list_case> {};

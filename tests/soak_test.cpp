@@ -237,6 +237,100 @@ TEST(soak, json_holds_every_run_and_each_kind_with_its_runs)
         << result.out;
 }
 
+// Two noisy frames of one capture, from the stand-in.
+std::pair<std::string, std::string> noisy_frames(const std::string &dir)
+{
+    program_run capture;
+    capture.working_dir = dir;
+    capture.env = {{"SPCDEV_SIM_GRAB_NOISE_HOST0", "8"}, {"SPCDEV_SIM_GRAB_NOISE_HOST1", "8"}};
+    const program_result ran = run_program(capture);
+    EXPECT_EQ(ran.shell_status, 0) << ran.out << ran.err;
+    return {read_file(dir + "/cam0_1920x1080_nv12.yuv"),
+            read_file(dir + "/cam1_1920x1080_nv12.yuv")};
+}
+
+// cam1's bottom half, luma and chroma, holding cam0's rows.
+std::string bottom_half_of(const std::string &cam0, const std::string &cam1)
+{
+    const std::size_t width = 1920;
+    const std::size_t luma = width * 1080;
+    std::string mixed = cam1;
+    mixed.replace(luma / 2, luma / 2, cam0, luma / 2, luma / 2);
+    mixed.replace(luma + luma / 4, luma / 4, cam0, luma + luma / 4, luma / 4);
+    return mixed;
+}
+
+// A capture that says it saved both frames and leaves the files it is
+// given: the soak's words for them, and the checker's for the same files.
+struct saved_case {
+    const char *name;
+    bool cam1_left; // else the capture leaves no cam1 file
+    // cam1's file from the capture's two frames.
+    std::string (*cam1_file)(const std::string &cam0, const std::string &cam1);
+    std::string kind;  // with its detail, as soak.log gives it
+    std::string check; // the checker's line for cam1, up to its first ';'
+};
+
+void PrintTo(const saved_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class saved_frames : public testing::TestWithParam<saved_case> {};
+
+TEST_P(saved_frames, soak_says_what_the_checker_says)
+{
+    const saved_case &row = GetParam();
+    scratch_dir scratch;
+    const std::string frames = scratch.path + "/frames";
+    fs::create_directory(frames);
+    const auto [cam0, cam1] = noisy_frames(frames);
+    write_file(frames + "/cam1_1920x1080_nv12.yuv", row.cam1_file(cam0, cam1));
+    const std::string script = scratch.path + "/capture";
+    write_file(script,
+               "#!/bin/sh\ncp " + shell_quoted(frames) + "/cam0_1920x1080_nv12.yuv . || exit 1\n" +
+                   (row.cam1_left
+                        ? "cp " + shell_quoted(frames) + "/cam1_1920x1080_nv12.yuv . || exit 1\n"
+                        : std::string()) +
+                   "echo saved cam0_1920x1080_nv12.yuv\n"
+                   "echo saved cam1_1920x1080_nv12.yuv\n");
+    chmod(script.c_str(), 0755);
+    program_run soak;
+    soak.program = soak_path;
+    soak.working_dir = scratch.path;
+    soak.args = {"--program", script, "--runs", "1", "soak"};
+    soak.env = soak_environment(scratch.path, {});
+    const program_result result = run_program(soak);
+    EXPECT_EQ(result.shell_status, 1) << result.out << result.err;
+    const std::string log = read_file(scratch.path + "/soak/soak.log");
+    EXPECT_NE(log.find(": FAIL: " + row.kind + "\n"), std::string::npos) << log;
+
+    program_run check;
+    check.program = checker_path;
+    check.working_dir = frames;
+    check.args = {"cam0_1920x1080_nv12.yuv", "cam1_1920x1080_nv12.yuv"};
+    const program_result checked = run_program(check);
+    EXPECT_NE(checked.out.find("\ncam1_1920x1080_nv12.yuv: " + row.check + ";"), std::string::npos)
+        << checked.out;
+}
+
+const std::vector<saved_case> saved_cases = {
+    {"bottom_half_of_cam0", true, bottom_half_of,
+     "cam1 frame copied (rows 540-1079 of cam0_1920x1080_nv12.yuv)", "FAIL: copied"},
+    {"cam1_missing", false, [](const std::string &, const std::string &cam1) { return cam1; },
+     "cam1 frame missing", "pass"},
+    {"cam1_a_720p_frame", true,
+     [](const std::string &, const std::string &cam1) {
+         return cam1.substr(0, 1280 * 720 * 3 / 2);
+     },
+     "cam1 frame wrong-size (1382400 bytes, a 1280x720 NV12 frame's)", "FAIL: wrong-size"},
+};
+
+INSTANTIATE_TEST_SUITE_P(soak, saved_frames, testing::ValuesIn(saved_cases),
+                         [](const testing::TestParamInfo<saved_case> &info) {
+                             return std::string(info.param.name);
+                         });
+
 // A stop signal in the middle ends the run under way, which is not counted,
 // and the soak with the summary so far and 128 + the signal.
 struct stop_case {

@@ -496,25 +496,30 @@ void make_planar(char *frame)
     std::free(pairs);
 }
 
-// Each packed row moved out to its padded place, the last first, so that no
-// row is overwritten before it moves; what lies beyond the buffer's end is
-// lost, the padding left zero.
-void pad_rows(char *frame, std::size_t row_stride)
+// Each of a plane's rows moved out to its padded place, the last first, so
+// that no row is overwritten before it moves; what lies beyond the plane's
+// end is lost, the padding left zero.
+void pad_plane_rows(char *plane, std::size_t plane_size, std::size_t rows, std::size_t row_stride)
 {
-    constexpr std::size_t rows = std::size_t{sim_height} * 3 / 2;
     for (std::size_t row = rows; row-- > 0;) {
         const std::size_t to = row * row_stride;
-        if (to >= frame_size) {
+        if (to >= plane_size) {
             continue;
         }
-        const std::size_t length = to + sim_width <= frame_size ? sim_width : frame_size - to;
-        std::memmove(frame + to, frame + row * sim_width, length);
+        const std::size_t length = to + sim_width <= plane_size ? sim_width : plane_size - to;
+        std::memmove(plane + to, plane + row * sim_width, length);
         const std::size_t padding_end =
-            to + row_stride <= frame_size ? to + row_stride : frame_size;
+            to + row_stride <= plane_size ? to + row_stride : plane_size;
         if (to + length < padding_end) {
-            std::memset(frame + to + length, 0, padding_end - to - length);
+            std::memset(plane + to + length, 0, padding_end - to - length);
         }
     }
+}
+
+// Both planes' rows as one run of rows, cut at the buffer's end.
+void pad_rows(char *frame, std::size_t row_stride)
+{
+    pad_plane_rows(frame, frame_size, std::size_t{sim_height} * 3 / 2, row_stride);
 }
 
 // The other host's picture from luma row torn_row on, and from the chroma
@@ -553,26 +558,11 @@ void double_rows(char *picture)
     }
 }
 
-// The chroma rows moved out to row_stride apart, the last first, cut off at
-// the buffer's end, the padding 0; the luma stays where it is.
+// The chroma rows moved out to row_stride apart, cut off at the buffer's
+// end; the luma stays where it is.
 void pad_chroma_rows(char *frame, std::size_t row_stride)
 {
-    constexpr std::size_t rows = sim_height / 2;
-    char *chroma = frame + luma_size;
-    constexpr std::size_t chroma_size = frame_size - luma_size;
-    for (std::size_t row = rows; row-- > 0;) {
-        const std::size_t to = row * row_stride;
-        if (to >= chroma_size) {
-            continue;
-        }
-        const std::size_t length = to + sim_width <= chroma_size ? sim_width : chroma_size - to;
-        std::memmove(chroma + to, chroma + row * sim_width, length);
-        const std::size_t padding_end =
-            to + row_stride <= chroma_size ? to + row_stride : chroma_size;
-        if (to + length < padding_end) {
-            std::memset(chroma + to + length, 0, padding_end - to - length);
-        }
-    }
+    pad_plane_rows(frame + luma_size, frame_size - luma_size, sim_height / 2, row_stride);
 }
 
 // One 8-bit level as 12 bits, its top bits repeated below.
