@@ -64,6 +64,17 @@ bool find_on_path(const char *name, path_text *program)
     return false;
 }
 
+// The program that argv[0] names: a path as it stands, a name on the PATH,
+// as the shell found it.
+bool locate_invoked(const char *invoked, path_text *program)
+{
+    if (invoked == nullptr || *invoked == '\0') {
+        return false;
+    }
+    return std::strchr(invoked, '/') != nullptr ? absolute(invoked, program)
+                                                : find_on_path(invoked, program);
+}
+
 } // namespace
 
 bool own_directory(const char *invoked, path_text *directory)
@@ -71,13 +82,7 @@ bool own_directory(const char *invoked, path_text *directory)
     const ssize_t length = readlink("/proc/self/exe", directory->data(), directory->size() - 1);
     if (length > 0) {
         (*directory)[static_cast<std::size_t>(length)] = '\0';
-    } else if (invoked == nullptr || *invoked == '\0') {
-        return false;
-    } else if (std::strchr(invoked, '/') != nullptr) {
-        if (!absolute(invoked, directory)) {
-            return false;
-        }
-    } else if (!find_on_path(invoked, directory)) {
+    } else if (!locate_invoked(invoked, directory)) {
         return false;
     }
     char *slash = std::strrchr(directory->data(), '/');
