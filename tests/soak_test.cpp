@@ -378,6 +378,12 @@ TEST(soak, finds_what_it_runs_without_proc)
     if (run_program(proot).shell_status != 0) {
         GTEST_SKIP() << "no proot on this machine to hide /proc";
     }
+    // valgrind and the sanitizers read /proc as they start.
+    program_run version = soak_run(fs::temp_directory_path().string(), {"--version"}, {});
+    version.wrapper = {"proot", "-b", "/dev/null:/proc"};
+    if (run_program(version).shell_status != 0) {
+        GTEST_SKIP() << "this build's soak, or its wrapper, cannot start without /proc";
+    }
     const fs::path soak = fs::path(soak_path);
     const char *inherited_path = std::getenv("PATH");
     for (const bool on_path : {false, true}) {
@@ -393,6 +399,7 @@ TEST(soak, finds_what_it_runs_without_proc)
         EXPECT_EQ(result.shell_status, 0) << on_path << ": " << result.out << result.err;
         EXPECT_EQ(result.err, "") << on_path;
         bool traced = false;
+        ASSERT_TRUE(fs::is_directory(scratch.path + "/soak")) << on_path;
         for (const fs::directory_entry &entry :
              fs::recursive_directory_iterator(scratch.path + "/soak")) {
             traced = traced || entry.path().filename() == "trace.log";
