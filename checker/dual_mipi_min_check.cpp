@@ -62,7 +62,7 @@ void print_usage()
         "  --size WIDTHxHEIGHT   the frames' size, both even (default 1920x1080)\n"
         "  --png                 a PNG picture beside each frame: NAME.yuv as NAME.png\n"
         "  --show                draw each frame in the terminal before its line\n"
-        "  --help                this text\n"
+        "  -h, --help            this text\n"
         "  --version             the version, and the commit it was built from\n"
         "\n"
         "Fails a frame that is wrong-size, zero, constant, green (no chroma),\n"
@@ -312,7 +312,7 @@ int main(int argc, char **argv)
                                             {nullptr, 0, nullptr, 0}}};
     opterr = 0;
     for (;;) {
-        const int code = getopt_long(argc, argv, "", options.data(), nullptr);
+        const int code = getopt_long(argc, argv, "h", options.data(), nullptr);
         if (code == -1) {
             break;
         }

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr long default_columns = 80;
+constexpr long default_lines = 24;
 constexpr long min_side_by_side_columns = 40;
 constexpr long min_picture_lines = 8;
 constexpr long gap_columns = 2;
@@ -77,14 +78,85 @@ int palette_entry(rgb colour)
     return grey_distance < cube_distance ? 232 + grey : cube;
 }
 
+// The 16 colours as xterm shows them by default; the linux console's are
+// near enough.
+constexpr std::array<rgb, 16> basic_colours = {{{0, 0, 0},
+                                                {205, 0, 0},
+                                                {0, 205, 0},
+                                                {205, 205, 0},
+                                                {0, 0, 238},
+                                                {205, 0, 205},
+                                                {0, 205, 205},
+                                                {229, 229, 229},
+                                                {127, 127, 127},
+                                                {255, 0, 0},
+                                                {0, 255, 0},
+                                                {255, 255, 0},
+                                                {92, 92, 255},
+                                                {255, 0, 255},
+                                                {0, 255, 255},
+                                                {255, 255, 255}}};
+
+int basic_entry(rgb colour)
+{
+    int best = 0;
+    for (int entry = 1; entry < 16; ++entry) {
+        const rgb here = basic_colours.at(static_cast<std::size_t>(entry));
+        const rgb there = basic_colours.at(static_cast<std::size_t>(best));
+        best = squared_distance(colour, here.red, here.green, here.blue) <
+                       squared_distance(colour, there.red, there.green, there.blue)
+                   ? entry
+                   : best;
+    }
+    return best;
+}
+
+// From dark to light, as one draws on a dark screen.
+constexpr const char *luma_ramp = " .:-=+*#%@";
+constexpr int luma_ramp_length = 10;
+
+char luma_character(rgb colour)
+{
+    const int luma = (299 * colour.red + 587 * colour.green + 114 * colour.blue) / 1000;
+    return luma_ramp[luma * luma_ramp_length / 256];
+}
+
 // "38" sets the foreground, "48" the background.
 void print_colour(std::FILE *out, const terminal_settings &terminal, const char *which, rgb colour)
 {
-    if (terminal.truecolor) {
+    switch (terminal.colours) {
+    case terminal_colours::truecolor:
         print_to(out, "\x1b[%s;2;%d;%d;%dm", which, colour.red, colour.green, colour.blue);
-    } else {
+        break;
+    case terminal_colours::palette_256:
         print_to(out, "\x1b[%s;5;%dm", which, palette_entry(colour));
+        break;
+    case terminal_colours::basic_16: {
+        // 30 to 37 and 40 to 47, the bright ones 90 to 97 and 100 to 107.
+        const int entry = basic_entry(colour);
+        const int base = (which[0] == '3' ? 30 : 40) + (entry >= 8 ? 60 : 0);
+        print_to(out, "\x1b[%dm", base + entry % 8);
+        break;
     }
+    case terminal_colours::none:
+        break;
+    }
+}
+
+// Two pixel rows a cell in half blocks, which need colours.
+long rows_a_line(const terminal_settings &terminal)
+{
+    return terminal.utf8 && terminal.colours != terminal_colours::none ? 2 : 1;
+}
+
+bool names_one_of(const char *value, const char *const *names)
+{
+    for (; *names != nullptr; ++names) {
+        if (std::strcmp(value, *names) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool same(rgb a, rgb b)
@@ -122,11 +194,35 @@ void print_name_line(std::FILE *out, const char *name, long columns, long limit)
 
 } // namespace
 
+terminal_colours colours_for(const char *no_color, const char *term, const char *colorterm)
+{
+    // no-color.org: set to anything but the empty string.
+    if (no_color != nullptr && *no_color != '\0') {
+        return terminal_colours::none;
+    }
+    const std::array<const char *, 3> plain = {"dumb", "vt100", nullptr};
+    if (term != nullptr && names_one_of(term, plain.data())) {
+        return terminal_colours::none;
+    }
+    const std::array<const char *, 3> deep = {"truecolor", "24bit", nullptr};
+    if (colorterm != nullptr && names_one_of(colorterm, deep.data())) {
+        return terminal_colours::truecolor;
+    }
+    const std::array<const char *, 3> basic = {"linux", "xterm", nullptr};
+    if (term != nullptr && names_one_of(term, basic.data())) {
+        return terminal_colours::basic_16;
+    }
+    // *-256color, and names unknown or unset: the palette nearly every
+    // terminal has.
+    return terminal_colours::palette_256;
+}
+
 terminal_settings read_terminal_settings()
 {
-    terminal_settings terminal{default_columns, 0, false, false};
+    terminal_settings terminal{default_columns, 0, terminal_colours::palette_256, false};
     winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+    const bool on_terminal = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0;
+    if (on_terminal && size.ws_col > 0) {
         terminal.columns = size.ws_col;
         terminal.lines = size.ws_row;
     } else {
@@ -134,9 +230,12 @@ terminal_settings read_terminal_settings()
         terminal.columns = columns > 0 ? columns : default_columns;
         terminal.lines = positive_number(std::getenv("LINES"));
     }
-    const char *colour = std::getenv("COLORTERM");
-    terminal.truecolor = colour != nullptr && (std::strcmp(colour, "truecolor") == 0 ||
-                                               std::strcmp(colour, "24bit") == 0);
+    // A serial console gives 0x0: its screen is most likely 80x24.
+    if (on_terminal && terminal.lines == 0) {
+        terminal.lines = default_lines;
+    }
+    terminal.colours =
+        colours_for(std::getenv("NO_COLOR"), std::getenv("TERM"), std::getenv("COLORTERM"));
     static_cast<void>(std::setlocale(LC_CTYPE, ""));
     const char *codeset = nl_langinfo(CODESET);
     terminal.utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
@@ -168,7 +267,6 @@ long fitted_lines(long whole, long room)
 preview_layout plan_preview(const terminal_settings &terminal, frame_geometry geometry,
                             long report_rows, int count)
 {
-    const long rows_a_line = terminal.utf8 ? 2 : 1;
     const long half = (terminal.columns - gap_columns) / 2;
     preview_layout layout{};
     layout.side_by_side = half >= min_side_by_side_columns;
@@ -194,7 +292,7 @@ preview_layout plan_preview(const terminal_settings &terminal, frame_geometry ge
         }
     }
     layout.columns = layout.columns > 0 ? layout.columns : 1;
-    layout.pixel_rows = lines * rows_a_line;
+    layout.pixel_rows = lines * rows_a_line(terminal);
     return layout;
 }
 
@@ -246,21 +344,28 @@ namespace {
 void draw_row(std::FILE *out, const terminal_settings &terminal, const preview_layout &layout,
               const preview_picture *pictures, int count)
 {
-    const long rows_a_line = terminal.utf8 ? 2 : 1;
-    for (long line = 0; line < layout.pixel_rows / rows_a_line; ++line) {
+    const long rows = rows_a_line(terminal);
+    const bool coloured = terminal.colours != terminal_colours::none;
+    for (long line = 0; line < layout.pixel_rows / rows; ++line) {
         for (int index = 0; index < count; ++index) {
-            if (index > 0) {
+            if (index > 0 && coloured) {
                 print_colour(out, terminal, "48", gap_colour);
                 print_to(out, "%*s\x1b[0m", static_cast<int>(gap_columns), "");
+            } else if (index > 0) {
+                print_to(out, "%*s", static_cast<int>(gap_columns), "");
             }
-            const rgb *top = pictures[index].cells + line * rows_a_line * layout.columns;
-            const rgb *bottom = top + (rows_a_line - 1) * layout.columns;
+            const rgb *top = pictures[index].cells + line * rows * layout.columns;
+            const rgb *bottom = top + (rows - 1) * layout.columns;
             for (long column = 0; column < layout.columns; ++column) {
+                if (!coloured) {
+                    static_cast<void>(std::putc(luma_character(top[column]), out));
+                    continue;
+                }
                 // A colour is set again only where it changes.
                 if (column == 0 || !same(bottom[column], bottom[column - 1])) {
                     print_colour(out, terminal, "48", bottom[column]);
                 }
-                if (terminal.utf8) {
+                if (rows == 2) {
                     if (column == 0 || !same(top[column], top[column - 1])) {
                         print_colour(out, terminal, "38", top[column]);
                     }
@@ -269,7 +374,9 @@ void draw_row(std::FILE *out, const terminal_settings &terminal, const preview_l
                     static_cast<void>(std::putc(' ', out));
                 }
             }
-            print_to(out, "\x1b[0m");
+            if (coloured) {
+                print_to(out, "\x1b[0m");
+            }
         }
         static_cast<void>(std::putc('\n', out));
     }

@@ -9,17 +9,25 @@
 #include "frame_check.h"
 #include "frame_picture.h"
 
+// The colours a terminal shows; none draws a ramp of characters by luma.
+enum class terminal_colours { none, basic_16, palette_256, truecolor };
+
 // What the terminal on standard output can show.
 struct terminal_settings {
     long columns;
-    long lines;     // 0 when not known
-    bool truecolor; // 24-bit colour, else the 256-colour palette
-    bool utf8;      // half blocks, two pixel rows a cell; else coloured spaces
+    long lines; // 0 when not known
+    terminal_colours colours;
+    bool utf8; // half blocks, two pixel rows a cell; else one pixel row a cell
 };
 
-// The terminal's own size, else COLUMNS (and LINES), else 80 columns;
-// COLORTERM and the locale's character set. Sets the locale's LC_CTYPE.
+// The terminal's own size, else COLUMNS (and LINES), else 80 columns, and
+// 24 lines on a terminal that gives no size; the colours by the names in
+// NO_COLOR, TERM and COLORTERM (no terminfo); the locale's character set.
+// Sets the locale's LC_CTYPE.
 terminal_settings read_terminal_settings();
+
+// The colours that these variables' values (null when unset) ask for.
+terminal_colours colours_for(const char *no_color, const char *term, const char *colorterm);
 
 // How the pictures are laid out: side by side when each can be at least
 // 40 columns wide, else one above the other. Where the terminal's height is

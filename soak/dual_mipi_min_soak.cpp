@@ -27,6 +27,13 @@
 #include "soak_paths.h"
 #include "soak_report.h"
 
+#ifndef SOAK_VERSION
+#define SOAK_VERSION "unknown"
+#endif
+#ifndef SOAK_COMMIT
+#define SOAK_COMMIT "unknown"
+#endif
+
 namespace {
 
 constexpr int status_pass = 0;
@@ -47,6 +54,7 @@ struct soak_options {
     const char *program = capture_name;
     const char *tracer = nullptr;
     const char *directory = nullptr;
+    const char *invoked = nullptr; // argv[0]
 };
 
 void print_usage()
@@ -74,7 +82,8 @@ void print_usage()
         "                     program, else on the PATH)\n"
         "  --tracer PATH      the call tracer (default: libspcdev_trace.so where the\n"
         "                     install or the build tree puts it)\n"
-        "  --help             this text\n"
+        "  -h, --help         this text\n"
+        "  --version          the version, and the commit it was built from\n"
         "\n"
         "SIGINT, SIGTERM or SIGHUP ends the current run, prints the summary of the\n"
         "runs so far and exits with 128 + the signal. Exit status: 0 when every run\n"
@@ -119,6 +128,7 @@ bool parse_seconds(const char *text, double *value)
 soak_options parse_options(int argc, char **argv)
 {
     soak_options options;
+    options.invoked = argv[0];
     enum option_code : int {
         option_runs = 'r',
         option_timeout = 't',
@@ -129,9 +139,10 @@ soak_options parse_options(int argc, char **argv)
         option_json = 'j',
         option_program = 'P',
         option_tracer = 'T',
-        option_help = 'h'
+        option_help = 'h',
+        option_version = 'V'
     };
-    const std::array<option, 11> table = {
+    const std::array<option, 12> table = {
         {{"runs", required_argument, nullptr, option_runs},
          {"timeout", required_argument, nullptr, option_timeout},
          {"pause", required_argument, nullptr, option_pause},
@@ -142,10 +153,11 @@ soak_options parse_options(int argc, char **argv)
          {"program", required_argument, nullptr, option_program},
          {"tracer", required_argument, nullptr, option_tracer},
          {"help", no_argument, nullptr, option_help},
+         {"version", no_argument, nullptr, option_version},
          {nullptr, 0, nullptr, 0}}};
     opterr = 0;
     for (;;) {
-        const int code = getopt_long(argc, argv, "", table.data(), nullptr);
+        const int code = getopt_long(argc, argv, "h", table.data(), nullptr);
         if (code == -1) {
             break;
         }
@@ -189,6 +201,9 @@ soak_options parse_options(int argc, char **argv)
             break;
         case option_help:
             print_usage();
+            std::exit(std::fclose(stdout) == 0 ? status_pass : status_trouble);
+        case option_version:
+            print_formatted("%s %s (commit %s)\n", program_name, SOAK_VERSION, SOAK_COMMIT);
             std::exit(std::fclose(stdout) == 0 ? status_pass : status_trouble);
         default:
             usage_error("unknown option or missing argument:", argv[optind - 1]);
@@ -318,7 +333,7 @@ void soak_runs(soak_state *state)
 // Where the runs' program and tracer are, and the runs' environment.
 bool prepare(soak_state *state)
 {
-    if (!find_program(state->options.program, &state->program)) {
+    if (!find_program(state->options.invoked, state->options.program, &state->program)) {
         print_error("%s: cannot find the capture program %s%s\n", program_name,
                     state->options.program,
                     std::strchr(state->options.program, '/') != nullptr
@@ -326,7 +341,7 @@ bool prepare(soak_state *state)
                         : " beside this program or on the PATH");
         return false;
     }
-    state->traced = find_tracer(state->options.tracer, &state->tracer);
+    state->traced = find_tracer(state->options.invoked, state->options.tracer, &state->tracer);
     if (!state->traced && state->options.tracer != nullptr) {
         print_error("%s: cannot read the tracer %s\n", program_name, state->options.tracer);
         return false;

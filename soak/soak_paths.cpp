@@ -64,15 +64,27 @@ bool find_on_path(const char *name, path_text *program)
     return false;
 }
 
-} // namespace
-
-bool own_directory(path_text *directory)
+// The program that argv[0] names: a path as it stands, a name on the PATH,
+// as the shell found it.
+bool locate_invoked(const char *invoked, path_text *program)
 {
-    const ssize_t length = readlink("/proc/self/exe", directory->data(), directory->size() - 1);
-    if (length <= 0) {
+    if (invoked == nullptr || *invoked == '\0') {
         return false;
     }
-    (*directory)[static_cast<std::size_t>(length)] = '\0';
+    return std::strchr(invoked, '/') != nullptr ? absolute(invoked, program)
+                                                : find_on_path(invoked, program);
+}
+
+} // namespace
+
+bool own_directory(const char *invoked, path_text *directory)
+{
+    const ssize_t length = readlink("/proc/self/exe", directory->data(), directory->size() - 1);
+    if (length > 0) {
+        (*directory)[static_cast<std::size_t>(length)] = '\0';
+    } else if (!locate_invoked(invoked, directory)) {
+        return false;
+    }
     char *slash = std::strrchr(directory->data(), '/');
     if (slash == nullptr) {
         return false;
@@ -81,38 +93,45 @@ bool own_directory(path_text *directory)
     return true;
 }
 
-bool find_program(const char *given, path_text *program)
+bool find_program(const char *invoked, const char *given, path_text *program)
 {
     if (std::strchr(given, '/') != nullptr) {
         return is_executable_file(given) && absolute(given, program);
     }
     path_text directory{};
     path_text beside{};
-    if (own_directory(&directory) && join(directory.data(), given, &beside) &&
+    if (own_directory(invoked, &directory) && join(directory.data(), given, &beside) &&
         is_executable_file(beside.data())) {
         return absolute(beside.data(), program);
     }
     return find_on_path(given, program);
 }
 
-bool find_tracer(const char *given, path_text *tracer)
+bool find_tracer(const char *invoked, const char *given, path_text *tracer)
 {
     if (given != nullptr) {
         return is_readable_file(given) && absolute(given, tracer);
     }
     path_text directory{};
-    if (!own_directory(&directory)) {
-        return false;
-    }
-    const std::array<const char *, 2> places = {"../lib/dual_mipi_min", "camera_lib/trace"};
-    for (const char *place : places) {
-        path_text candidate{};
-        path_text inside{};
-        if (join(directory.data(), place, &inside) &&
-            join(inside.data(), tracer_name, &candidate) && is_readable_file(candidate.data())) {
-            return absolute(candidate.data(), tracer);
+    if (own_directory(invoked, &directory)) {
+        const std::array<const char *, 2> places = {"../lib/dual_mipi_min", "camera_lib/trace"};
+        for (const char *place : places) {
+            path_text candidate{};
+            path_text inside{};
+            if (join(directory.data(), place, &inside) &&
+                join(inside.data(), tracer_name, &candidate) &&
+                is_readable_file(candidate.data())) {
+                return absolute(candidate.data(), tracer);
+            }
         }
     }
+#ifdef SOAK_TRACER_DIR
+    // Where nothing tells where the soak lies, nor where it was installed.
+    path_text installed{};
+    if (join(SOAK_TRACER_DIR, tracer_name, &installed) && is_readable_file(installed.data())) {
+        return absolute(installed.data(), tracer);
+    }
+#endif
     return false;
 }
 

@@ -1768,6 +1768,12 @@ TEST(checker, tells_its_usage_and_version)
     EXPECT_TRUE(std::regex_match(
         version.out, std::regex("dual_mipi_min_check 1\\.0 \\(commit ([0-9a-f]{12}|unknown)\\)\n")))
         << version.out;
+    // -h as --help, and neither checks a file.
+    const program_result short_help = run_checker(scratch.path, {"-h"});
+    EXPECT_EQ(short_help.shell_status, 0);
+    EXPECT_EQ(short_help.out, help.out);
+    EXPECT_EQ(short_help.err, "");
+    EXPECT_NE(help.out.find("  -h, --help "), std::string::npos) << help.out;
 }
 
 // Any file name gives valid JSON: Python's json module reads back the name,

@@ -453,6 +453,40 @@ int nearest_palette_entry(const colour &wanted)
     return best;
 }
 
+// xterm's 16 colours, the entries 0 to 15.
+constexpr std::array<std::array<int, 3>, 16> basic_palette = {{{0, 0, 0},
+                                                               {205, 0, 0},
+                                                               {0, 205, 0},
+                                                               {205, 205, 0},
+                                                               {0, 0, 238},
+                                                               {205, 0, 205},
+                                                               {0, 205, 205},
+                                                               {229, 229, 229},
+                                                               {127, 127, 127},
+                                                               {255, 0, 0},
+                                                               {0, 255, 0},
+                                                               {255, 255, 0},
+                                                               {92, 92, 255},
+                                                               {255, 0, 255},
+                                                               {0, 255, 255},
+                                                               {255, 255, 255}}};
+
+int nearest_basic_entry(const colour &wanted)
+{
+    const auto of = [](std::size_t entry) {
+        const auto &rgb = basic_palette.at(entry);
+        return colour{static_cast<double>(rgb[0]), static_cast<double>(rgb[1]),
+                      static_cast<double>(rgb[2])};
+    };
+    std::size_t best = 0;
+    for (std::size_t entry = 1; entry < basic_palette.size(); ++entry) {
+        if (distance(of(entry), wanted) < distance(of(best), wanted)) {
+            best = entry;
+        }
+    }
+    return static_cast<int>(best);
+}
+
 // capture-pane -e's lines as cells: its SGR sequences read for colours.
 std::vector<std::vector<cell>> screen_cells(const std::string &screen)
 {
@@ -486,6 +520,10 @@ std::vector<std::vector<cell>> screen_cells(const std::string &screen)
                     *target =
                         numbers[index + 2] << 16 | numbers[index + 3] << 8 | numbers[index + 4];
                     index += 4;
+                } else if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97)) {
+                    foreground = palette_flag + code % 10 + (code >= 90 ? 8 : 0);
+                } else if ((code >= 40 && code <= 47) || (code >= 100 && code <= 107)) {
+                    background = palette_flag + code % 10 + (code >= 100 ? 8 : 0);
                 } else if (code == 0) {
                     foreground = background = -1;
                 } else if (code == 39) {
@@ -531,9 +569,13 @@ struct pane_screen {
 // last_line.
 pane_screen screen_of_a_run(const std::string &dir, int columns, int lines, const std::string &lang,
                             const std::string &colorterm, const std::vector<std::string> &args,
-                            const std::string &last_line)
+                            const std::string &last_line, const std::string &term = "",
+                            bool no_size = false)
 {
     std::string command;
+    if (!term.empty()) {
+        command += "TERM=" + shell_quoted(term) + ' ';
+    }
     if (const char *wrapper = std::getenv("CAPTURE_TEST_WRAPPER"); wrapper != nullptr) {
         command += wrapper;
         command += ' ';
@@ -547,8 +589,9 @@ pane_screen screen_of_a_run(const std::string &dir, int columns, int lines, cons
         command += ' ' + shell_quoted(arg);
     }
     // Its errors to a file, so that the screen holds what the checker drew.
-    command =
-        "cd " + shell_quoted(dir) + " && " + command + " 2>errors; echo $? >status; sleep 600";
+    // A serial console's size, as stty leaves it: 0x0.
+    command = "cd " + shell_quoted(dir) + " && " + (no_size ? "stty rows 0 cols 0 && " : "") +
+              command + " 2>errors; echo $? >status; sleep 600";
     const std::string server = "picture_test_" + std::to_string(getpid());
     run_native(dir, tmux_path, {"-L",          server,
                                 "-f",          "/dev/null",
@@ -596,6 +639,9 @@ struct show_case {
     // Long names and the second frame a copy of the first: report lines of
     // 300 characters and more, that wrap.
     bool failing;
+    std::string term{};  // empty: the pane's own
+    bool no_size{};      // the pane's size set to 0x0
+    std::size_t width{}; // of each picture, where held to one
 };
 
 void PrintTo(const show_case &row, std::ostream *out)
@@ -615,6 +661,15 @@ const std::vector<show_case> show_cases = {
     {"medium_100x30", 100, 30, "C.UTF-8", "truecolor", true, true},
     {"tall_100_columns", 100, 60, "C.UTF-8", "truecolor", true, false},
     {"large_180x55", 180, 55, "C.UTF-8", "", true, true},
+    // The narrowest side by side, and the widest one above the other.
+    {"exactly_82_columns", 82, 60, "C.UTF-8", "", true, false, "", false, 40},
+    {"81_columns", 81, 90, "C.UTF-8", "", false, false, "", false, 81},
+    {"xterm_16_colours", 124, 50, "C.UTF-8", "", true, false, "xterm"},
+    {"linux_console_16_colours", 124, 60, "C", "", true, false, "linux"},
+    {"xterm_24_bit", 124, 50, "C.UTF-8", "truecolor", true, false, "xterm"},
+    // Taken as 80x24, the likeliest screen.
+    {"serial_console_of_no_size", 80, 24, "C", "", true, true, "", true},
+    {"no_size_in_half_blocks", 80, 24, "C.UTF-8", "", true, true, "", true},
 };
 
 std::string text_of(const std::vector<cell> &line)
@@ -654,7 +709,7 @@ TEST_P(preview, shows_both_frames_and_their_reports_within_the_pane)
     }
     const pane_screen screen =
         screen_of_a_run(scratch.path, row.columns, row.lines, row.lang, row.colorterm,
-                        {"--show", names[0], names[1]}, report_lines.back());
+                        {"--show", names[0], names[1]}, report_lines.back(), row.term, row.no_size);
     ASSERT_EQ(read_file(scratch.path + "/status"), row.failing ? "1\n" : "0\n")
         << read_file(scratch.path + "/errors");
 
@@ -710,6 +765,9 @@ TEST_P(preview, shows_both_frames_and_their_reports_within_the_pane)
         EXPECT_LE(width, static_cast<std::size_t>(row.columns));
         EXPECT_GE(width, 40U);
     }
+    if (row.width != 0) {
+        EXPECT_EQ(width, row.width);
+    }
     // Nothing wider than the pane.
     for (std::size_t line = 0; line < lines.size(); ++line) {
         EXPECT_LE(lines[line].size(), static_cast<std::size_t>(row.columns)) << "line " << line;
@@ -741,7 +799,10 @@ TEST_P(preview, shows_both_frames_and_their_reports_within_the_pane)
             EXPECT_EQ(shown.text, half_blocks ? "\xe2\x96\x80" : " ");
             for (const int code :
                  {shown.background, half_blocks ? shown.foreground : shown.background}) {
-                if (row.colorterm.empty()) {
+                if (row.colorterm.empty() && (row.term == "xterm" || row.term == "linux")) {
+                    EXPECT_EQ(code, palette_flag + nearest_basic_entry(wanted))
+                        << "host " << host << " bar " << bar;
+                } else if (row.colorterm.empty()) {
                     EXPECT_EQ(code, palette_flag + nearest_palette_entry(wanted))
                         << "host " << host << " bar " << bar;
                 } else {
@@ -782,6 +843,7 @@ struct unseen_terminal_case {
     // In both names: characters of more than one byte, a control character
     // and a byte that is no character; empty for the stand-in's names.
     std::string name_part{};
+    std::size_t picture_columns{}; // of each, where held to one
 };
 
 void PrintTo(const unseen_terminal_case &row, std::ostream *out)
@@ -802,6 +864,9 @@ const std::vector<unseen_terminal_case> unseen_terminal_cases = {
      "\x01"
      "caf\xc3\xa9s_of_" +
          repeated("\xc3\xa9", 96) + "\xff"},
+    // The narrowest side by side, and the widest one above the other.
+    {"columns_82", "82", "", 11, true, "", 40},
+    {"columns_81", "81", "", 23, false, "", 81},
 };
 
 class preview_without_terminal : public testing::TestWithParam<unseen_terminal_case> {};
@@ -821,9 +886,15 @@ TEST_P(preview_without_terminal, takes_its_size_from_columns_and_lines)
     request.working_dir = scratch.path;
     request.args = {"--show", names[0], names[1]};
     request.out = output_to::pipe;
-    request.env = {{"COLUMNS", row.columns}, {"LINES", row.lines}, {"LC_ALL", "C.UTF-8"}};
+    request.env = {{"COLUMNS", row.columns},   {"LINES", row.lines}, {"LC_ALL", "C.UTF-8"},
+                   {"TERM", "xterm-256color"}, {"COLORTERM", ""},    {"NO_COLOR", ""}};
     const program_result result = run_program(request);
     EXPECT_EQ(result.shell_status, 0) << result.err;
+    if (row.picture_columns != 0) {
+        // Cells of the first line: both pictures and the gap, or one.
+        const std::size_t cells = screen_cells(result.out).front().size();
+        EXPECT_EQ(row.side_by_side ? (cells - 2) / 2 : cells, row.picture_columns) << result.out;
+    }
     std::vector<std::string> lines;
     std::istringstream out(result.out);
     for (std::string line; std::getline(out, line);) {
@@ -850,6 +921,123 @@ TEST_P(preview_without_terminal, takes_its_size_from_columns_and_lines)
 
 INSTANTIATE_TEST_SUITE_P(from_the_environment, preview_without_terminal,
                          testing::ValuesIn(unseen_terminal_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The colours by the names of TERM, COLORTERM and NO_COLOR, without
+// terminfo; characters alone where no colour is asked for.
+enum class shown_colours { characters, basic_16, palette_256, truecolor };
+
+struct colours_case {
+    const char *name;
+    std::string term;
+    std::string colorterm;
+    std::string no_color;
+    shown_colours shown;
+};
+
+void PrintTo(const colours_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const std::vector<colours_case> colours_cases = {
+    {"dumb", "dumb", "", "", shown_colours::characters},
+    {"vt100", "vt100", "", "", shown_colours::characters},
+    {"dumb_before_colorterm", "dumb", "truecolor", "", shown_colours::characters},
+    {"no_color_set", "xterm-256color", "truecolor", "1", shown_colours::characters},
+    {"no_color_empty", "xterm-256color", "", "", shown_colours::palette_256},
+    {"linux", "linux", "", "", shown_colours::basic_16},
+    {"xterm", "xterm", "", "", shown_colours::basic_16},
+    {"xterm_256color", "xterm-256color", "", "", shown_colours::palette_256},
+    {"screen_256color", "screen-256color", "", "", shown_colours::palette_256},
+    {"term_empty", "", "", "", shown_colours::palette_256},
+    {"xterm_colorterm_truecolor", "xterm", "truecolor", "", shown_colours::truecolor},
+    {"colorterm_24bit", "xterm-256color", "24bit", "", shown_colours::truecolor},
+};
+
+// The kind of colour an SGR sequence's parameters set; characters for a reset.
+shown_colours kind_of(const std::string &parameters)
+{
+    if (parameters.find(";2;") != std::string::npos) {
+        return shown_colours::truecolor;
+    }
+    if (parameters.find(";5;") != std::string::npos) {
+        return shown_colours::palette_256;
+    }
+    return parameters == "0" ? shown_colours::characters : shown_colours::basic_16;
+}
+
+class preview_colours : public testing::TestWithParam<colours_case> {};
+
+TEST_P(preview_colours, follow_the_terminals_name)
+{
+    const colours_case &row = GetParam();
+    scratch_dir scratch;
+    const std::array<std::string, 2> frames = {stand_in_frame(0), stand_in_frame(1)};
+    write_file(scratch.path + "/" + cam0_file, frames[0]);
+    write_file(scratch.path + "/" + cam1_file, frames[1]);
+    program_run request;
+    request.program = checker_path;
+    request.working_dir = scratch.path;
+    request.args = {"--show"};
+    request.out = output_to::pipe;
+    request.env = {{"COLUMNS", "100"},           {"LINES", "40"},
+                   {"LC_ALL", "C.UTF-8"},        {"TERM", row.term},
+                   {"COLORTERM", row.colorterm}, {"NO_COLOR", row.no_color}};
+    const program_result result = run_program(request);
+    ASSERT_EQ(result.shell_status, 0) << result.err;
+
+    // Every escape sequence of the kind asked for (or a reset), or none at all.
+    std::size_t sequences = 0;
+    for (std::size_t at = result.out.find('\x1b'); at != std::string::npos;
+         at = result.out.find('\x1b', at + 1)) {
+        ASSERT_EQ(result.out.compare(at, 2, "\x1b["), 0) << at;
+        const std::size_t end = result.out.find('m', at);
+        ASSERT_NE(end, std::string::npos);
+        const shown_colours kind = kind_of(result.out.substr(at + 2, end - at - 2));
+        if (kind != shown_colours::characters) {
+            EXPECT_EQ(static_cast<int>(kind), static_cast<int>(row.shown))
+                << result.out.substr(at + 1, end - at);
+            ++sequences;
+        }
+    }
+    EXPECT_EQ(sequences == 0, row.shown == shown_colours::characters) << result.out;
+
+    // Each bar's middle in the first line: side by side, 49 columns each.
+    const std::vector<std::vector<cell>> lines = screen_cells(result.out);
+    ASSERT_EQ(lines.front().size(), 100U) << result.out;
+    constexpr std::size_t width = 49;
+    const std::string ramp = " .:-=+*#%@";
+    for (std::size_t host = 0; host < 2; ++host) {
+        for (std::size_t bar = 0; bar < 8; ++bar) {
+            const cell &shown = lines.front().at(host * (width + 2) + (2 * bar + 1) * width / 16);
+            const colour wanted = stand_in_colour(frames.at(host), (2 * bar + 1) * 1920 / 16, 8);
+            if (row.shown == shown_colours::characters) {
+                // Luma from dark to light, within a step of the ramp.
+                const double luma = 0.299 * wanted.red + 0.587 * wanted.green + 0.114 * wanted.blue;
+                const auto step = static_cast<double>(ramp.find(shown.text));
+                ASSERT_LT(step, 10.0) << "'" << shown.text << "' host " << host << " bar " << bar;
+                EXPECT_NEAR(step, luma * 10 / 256, 1.0) << "host " << host << " bar " << bar;
+            } else if (row.shown == shown_colours::basic_16) {
+                EXPECT_EQ(shown.background, palette_flag + nearest_basic_entry(wanted))
+                    << "host " << host << " bar " << bar;
+            }
+        }
+    }
+    if (row.shown == shown_colours::characters) {
+        // The pictures' lines are the ramp's characters alone, one pixel row a line.
+        const std::size_t names_line = 14;
+        ASSERT_GT(lines.size(), names_line);
+        for (std::size_t line = 0; line < names_line; ++line) {
+            for (const cell &each : lines[line]) {
+                EXPECT_NE(ramp.find(each.text), std::string::npos) << "line " << line;
+            }
+        }
+        EXPECT_EQ(text_of(lines[names_line]).rfind(cam0_file, 0), 0U) << result.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(by_name, preview_colours, testing::ValuesIn(colours_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(preview, is_a_usage_error_with_json)

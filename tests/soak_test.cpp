@@ -456,6 +456,52 @@ TEST(soak, usage_errors_are_status_2)
     }
 }
 
+// Without /proc, as in a chroot or a minimal container, the soak finds the
+// capture and the tracer beside itself from its argv[0]: a path, or a name
+// on the PATH. proot hides /proc under /dev/null.
+TEST(soak, finds_what_it_runs_without_proc)
+{
+    if (*test_emulator != '\0') {
+        GTEST_SKIP() << "the emulator needs /proc";
+    }
+    program_run proot;
+    proot.program = "proot";
+    proot.native = true;
+    proot.working_dir = fs::temp_directory_path().string();
+    proot.args = {"--version"};
+    if (run_program(proot).shell_status != 0) {
+        GTEST_SKIP() << "no proot on this machine to hide /proc";
+    }
+    // valgrind and the sanitizers read /proc as they start.
+    program_run version = soak_run(fs::temp_directory_path().string(), {"--version"}, {});
+    version.wrapper = {"proot", "-b", "/dev/null:/proc"};
+    if (run_program(version).shell_status != 0) {
+        GTEST_SKIP() << "this build's soak, or its wrapper, cannot start without /proc";
+    }
+    const fs::path soak = fs::path(soak_path);
+    const char *inherited_path = std::getenv("PATH");
+    for (const bool on_path : {false, true}) {
+        scratch_dir scratch;
+        program_run run = soak_run(scratch.path, {"--runs", "1", "--keep-all", "soak"}, {});
+        run.wrapper = {"proot", "-b", "/dev/null:/proc"};
+        if (on_path) {
+            run.program = soak.filename().string();
+            run.env.emplace_back("PATH", soak.parent_path().string() + ":" +
+                                             (inherited_path != nullptr ? inherited_path : ""));
+        }
+        const program_result result = run_program(run);
+        EXPECT_EQ(result.shell_status, 0) << on_path << ": " << result.out << result.err;
+        EXPECT_EQ(result.err, "") << on_path;
+        bool traced = false;
+        ASSERT_TRUE(fs::is_directory(scratch.path + "/soak")) << on_path;
+        for (const fs::directory_entry &entry :
+             fs::recursive_directory_iterator(scratch.path + "/soak")) {
+            traced = traced || entry.path().filename() == "trace.log";
+        }
+        EXPECT_TRUE(traced) << on_path << ": no run has a trace";
+    }
+}
+
 // A summary that does not reach its reader is no pass.
 TEST(soak, summary_that_cannot_be_written_is_status_2)
 {
@@ -475,6 +521,17 @@ TEST(soak, help_tells_the_usage)
     EXPECT_EQ(result.shell_status, 0);
     EXPECT_EQ(result.out.rfind("Usage: dual_mipi_min_soak [--runs N] [--timeout SECONDS]", 0), 0U)
         << result.out;
+    EXPECT_EQ(result.err, "");
+    const program_result short_help = run_program(soak_run(scratch.path, {"-h"}, {}));
+    EXPECT_EQ(short_help.shell_status, 0);
+    EXPECT_EQ(short_help.out, result.out);
+    const program_result version = run_program(soak_run(scratch.path, {"--version"}, {}));
+    EXPECT_EQ(version.shell_status, 0);
+    EXPECT_EQ(version.err, "");
+    // The commit, or unknown for a build outside a clone (the emulated board's).
+    EXPECT_TRUE(std::regex_match(
+        version.out, std::regex("dual_mipi_min_soak 1\\.0 \\(commit ([0-9a-f]{12}|unknown)\\)\n")))
+        << version.out;
     // Nothing run: no directory of a soak made.
     for (const std::string &name : directory_listing(scratch.path)) {
         EXPECT_NE(name.rfind("soak-", 0), 0U) << name;
