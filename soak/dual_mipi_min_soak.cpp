@@ -248,6 +248,7 @@ struct soak_state {
     bool has_failed{};
     bool trouble{};
     soak_ending ending{};
+    failure_text interrupted_call{};
 };
 
 // One run: made, run, judged, logged and tidied. False when the soak stops
@@ -266,7 +267,12 @@ bool soak_one_run(soak_state *state, long run)
         run_capture(state->program.data(), state->environment, run_directory.data(),
                     output_file_name, state->options.timeout_seconds);
     if (ended.interrupted_by != 0) {
-        log_interrupted_run(state->log, run, started, ended.interrupted_by);
+        // The camera call the stop signal found the run in, as a timeout names it.
+        if (state->traced && call_at_end_text(run_directory.data(), &state->interrupted_call)) {
+            state->ending.interrupted_in = state->interrupted_call.data();
+        }
+        log_interrupted_run(state->log, run, started, ended.interrupted_by,
+                            state->ending.interrupted_in);
         state->ending.interrupted_by = ended.interrupted_by;
         state->ending.interrupted_run = run;
         return false;

@@ -267,17 +267,13 @@ __attribute__((format(printf, 2, 3))) void add_detail(run_outcome *outcome, cons
 // "hung in sp_vio_get_frame cam1", "SIGSEGV in sp_open_camera_v2 cam0".
 void add_ending_failure(run_outcome *outcome, const char *what, const char *directory, bool traced)
 {
+    failure_text call{};
     if (!traced) {
         add_failure(outcome, "%s (no trace)", what);
-        return;
-    }
-    const open_call_record call = call_at_end(directory);
-    if (!call.found) {
+    } else if (!call_at_end_text(directory, &call)) {
         add_failure(outcome, "%s outside the camera calls", what);
-    } else if (call.camera < 0) {
-        add_failure(outcome, "%s in %s", what, call_names[call.call]);
     } else {
-        add_failure(outcome, "%s in %s cam%d", what, call_names[call.call], call.camera);
+        add_failure(outcome, "%s in %s", what, call.data());
     }
 }
 
@@ -331,6 +327,22 @@ void add_status_failures(run_outcome *outcome, const capture_lines &lines, int s
 }
 
 } // namespace
+
+bool call_at_end_text(const char *directory, failure_text *call)
+{
+    const open_call_record open_call = call_at_end(directory);
+    if (!open_call.found) {
+        return false;
+    }
+    if (open_call.camera < 0) {
+        static_cast<void>(
+            std::snprintf(call->data(), call->size(), "%s", call_names[open_call.call]));
+    } else {
+        static_cast<void>(std::snprintf(call->data(), call->size(), "%s cam%d",
+                                        call_names[open_call.call], open_call.camera));
+    }
+    return true;
+}
 
 capture_lines read_capture_lines(const char *directory)
 {

@@ -63,4 +63,8 @@ capture_lines read_capture_lines(const char *directory);
 void judge_run(const capture_lines &lines, const char *directory, const capture_result &ended,
                bool traced, long timeout_seconds, run_outcome *outcome);
 
+// The camera call the run in directory was in as it ended, from its trace
+// ("sp_vio_get_frame cam0"); false where it was in none.
+bool call_at_end_text(const char *directory, failure_text *call);
+
 #endif

@@ -198,12 +198,13 @@ void log_run(std::FILE *log, const run_record &record, const run_outcome &outcom
     static_cast<void>(std::fflush(log));
 }
 
-void log_interrupted_run(std::FILE *log, long run, const time_text &started, int signal)
+void log_interrupted_run(std::FILE *log, long run, const time_text &started, int signal,
+                         const char *call)
 {
     std::array<char, 16> name{};
     signal_name(signal, &name);
-    print_to(log, "run %ld started %s: interrupted by %s, not counted\n", run, started.data(),
-             name.data());
+    print_to(log, "run %ld started %s: interrupted by %s%s%s, not counted\n", run, started.data(),
+             name.data(), call != nullptr ? " in " : "", call != nullptr ? call : "");
     static_cast<void>(std::fflush(log));
 }
 
@@ -215,7 +216,11 @@ void print_summary(std::FILE *out, const soak_tally &tally, const soak_ending &e
         signal_name(ending.interrupted_by, &name);
         print_to(out, "Interrupted by %s", name.data());
         if (ending.interrupted_run != 0) {
-            print_to(out, " in run %ld, which is not counted", ending.interrupted_run);
+            print_to(out, " in run %ld", ending.interrupted_run);
+            if (ending.interrupted_in != nullptr) {
+                print_to(out, ", in %s", ending.interrupted_in);
+            }
+            static_cast<void>(std::fputs(", which is not counted", out));
         }
         static_cast<void>(std::fputs(".\n", out));
     } else if (ending.failure_limit) {
@@ -250,8 +255,8 @@ void print_json(std::FILE *out, const soak_tally &tally, const soak_ending &endi
         static_cast<void>(std::fputs(index == 0 ? "\n  " : ",\n  ", out));
         print_json_run(out, tally, tally.records[index]);
     }
-    print_to(out, "],\n \"passed\": %ld, \"failed\": %ld,\n \"cameras\": {", tally.passed,
-             tally.failed);
+    print_to(out, "],\n \"runs_asked\": %ld, \"passed\": %ld, \"failed\": %ld,\n \"cameras\": {",
+             ending.runs_asked, tally.passed, tally.failed);
     for (std::size_t camera = 0; camera < camera_count; ++camera) {
         print_to(out, "%s\"%s\": {\"passed\": %ld}", camera == 0 ? "" : ", ", camera_names[camera],
                  tally.frames_passed[camera]);
@@ -275,6 +280,12 @@ void print_json(std::FILE *out, const soak_tally &tally, const soak_ending &endi
         std::array<char, 16> name{};
         signal_name(ending.interrupted_by, &name);
         print_to(out, "\"%s\"", name.data());
+    } else {
+        static_cast<void>(std::fputs("null", out));
+    }
+    static_cast<void>(std::fputs(", \"interrupted_in\": ", out));
+    if (ending.interrupted_in != nullptr) {
+        print_to(out, "\"%s\"", ending.interrupted_in);
     } else {
         static_cast<void>(std::fputs("null", out));
     }

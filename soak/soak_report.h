@@ -50,9 +50,10 @@ struct soak_tally {
 struct soak_ending {
     const char *directory;
     long runs_asked;
-    int interrupted_by;   // the stop signal, or 0
-    long interrupted_run; // the run it ended, or 0 between runs
-    bool failure_limit;   // --max-failures was reached
+    int interrupted_by;         // the stop signal, or 0
+    long interrupted_run;       // the run it ended, or 0 between runs
+    const char *interrupted_in; // the camera call that run was in, or null
+    bool failure_limit;         // --max-failures was reached
 };
 
 // The run's record, made from its outcome.
@@ -66,7 +67,8 @@ void free_tally(soak_tally *tally);
 // "run 3 started 2026-12-21T01:02:03Z, 0.61 s: FAIL: ...", flushed.
 void log_run(std::FILE *log, const run_record &record, const run_outcome &outcome);
 // A run that a stop signal ended, counted under no outcome.
-void log_interrupted_run(std::FILE *log, long run, const time_text &started, int signal);
+void log_interrupted_run(std::FILE *log, long run, const time_text &started, int signal,
+                         const char *call);
 
 void print_summary(std::FILE *out, const soak_tally &tally, const soak_ending &ending);
 void print_json(std::FILE *out, const soak_tally &tally, const soak_ending &ending);

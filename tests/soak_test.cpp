@@ -214,15 +214,16 @@ TEST(soak, json_holds_every_run_and_each_kind_with_its_runs)
     parse.program = python_path;
     parse.native = true;
     parse.working_dir = scratch.path;
-    parse.args = {
-        "-c", "import json, sys\n"
-              "soak = json.load(open('soak.json'))\n"
-              "for run in soak['runs']:\n"
-              "    print(run['run'], run['pass'], run['status'], run['signal'],\n"
-              "          run['failures'], run['frames']['cam0'], run['frames']['cam1'],\n"
-              "          type(run['seconds']).__name__, len(run['started']))\n"
-              "print(soak['passed'], soak['failed'], soak['cameras'], sorted(soak['seconds']))\n"
-              "print(soak['failures'])\n"};
+    parse.args = {"-c",
+                  "import json, sys\n"
+                  "soak = json.load(open('soak.json'))\n"
+                  "for run in soak['runs']:\n"
+                  "    print(run['run'], run['pass'], run['status'], run['signal'],\n"
+                  "          run['failures'], run['frames']['cam0'], run['frames']['cam1'],\n"
+                  "          type(run['seconds']).__name__, len(run['started']))\n"
+                  "print(soak['runs_asked'], soak['passed'], soak['failed'], soak['cameras'],\n"
+                  "      sorted(soak['seconds']), soak['interrupted_by'], soak['interrupted_in'])\n"
+                  "print(soak['failures'])\n"};
     const program_result parsed = run_program(parse);
     ASSERT_EQ(parsed.shell_status, 0) << parsed.err << result.out;
     EXPECT_EQ(parsed.out,
@@ -230,7 +231,7 @@ TEST(soak, json_holds_every_run_and_each_kind_with_its_runs)
               "2 False 0 None ['cam0 frame zero', 'cam1 frame zero', 'cam1 frame identical'] "
               "['zero'] ['zero', 'identical'] float 20\n"
               "3 True 0 None [] [] [] float 20\n"
-              "2 1 {'cam0': {'passed': 2}, 'cam1': {'passed': 2}} ['max', 'median']\n"
+              "3 2 1 {'cam0': {'passed': 2}, 'cam1': {'passed': 2}} ['max', 'median'] None None\n"
               "[{'failure': 'cam0 frame zero', 'runs': [2]}, "
               "{'failure': 'cam1 frame zero', 'runs': [2]}, "
               "{'failure': 'cam1 frame identical', 'runs': [2]}]\n")
@@ -366,6 +367,44 @@ TEST_P(stopped, soak_ends_with_the_summary_so_far)
     const std::string log = read_file(scratch.path + "/soak/soak.log");
     EXPECT_NE(log.find("run 1 started"), std::string::npos) << log;
     EXPECT_EQ(log.find("run 50 started"), std::string::npos) << log;
+}
+
+// A stop signal in a hung run names the call it hung in, as a time limit
+// does: in the summary, in soak.log and in the JSON. cam0's grab, the
+// first, hangs, so that the signal cannot find the run in another call.
+TEST(soak, stop_signal_in_a_hung_run_names_the_call)
+{
+    scratch_dir scratch;
+    program_run soak = soak_run(scratch.path, {"--runs", "3", "--timeout", "30", "--json", "soak"},
+                                {{"SPCDEV_SIM_GRAB_FAULT_HOST0", "hang"}});
+    soak.kill_when_path = scratch.path + "/soak/run-002/trace.log";
+    soak.kill_when_text = "start sp_vio_get_frame";
+    soak.kill_signal = SIGINT;
+    const program_result result = run_program(soak);
+    EXPECT_EQ(result.shell_status, 130) << result.out << result.err;
+    EXPECT_FALSE(result.kill_deadline_passed);
+    const std::string log = read_file(scratch.path + "/soak/soak.log");
+    EXPECT_TRUE(std::regex_search(
+        log, std::regex("\nrun 2 started [^:]+:[^:]+:[^:]+: interrupted by SIGINT in "
+                        "sp_vio_get_frame cam0, not counted\n$")))
+        << log;
+    EXPECT_NE(result.out.find("\"interrupted_by\": \"SIGINT\", "
+                              "\"interrupted_in\": \"sp_vio_get_frame cam0\""),
+              std::string::npos)
+        << result.out;
+
+    program_run text = soak_run(scratch.path, {"--runs", "3", "--timeout", "30", "again"},
+                                {{"SPCDEV_SIM_GRAB_FAULT_HOST0", "hang"}});
+    fs::remove(scratch.path + "/counter");
+    text.kill_when_path = scratch.path + "/again/run-002/trace.log";
+    text.kill_when_text = "start sp_vio_get_frame";
+    text.kill_signal = SIGINT;
+    const program_result summary = run_program(text);
+    EXPECT_EQ(summary.out.rfind("Interrupted by SIGINT in run 2, in sp_vio_get_frame cam0, which "
+                                "is not counted.\n1 of 1 ",
+                                0),
+              0U)
+        << summary.out;
 }
 
 const std::vector<stop_case> stop_cases = {
