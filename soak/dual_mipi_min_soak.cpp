@@ -405,8 +405,12 @@ int main(int argc, char **argv)
     start_progress();
     state.ending.directory = state.directory.data();
     state.ending.runs_asked = state.options.runs;
+    state.ending.started = wall_clock_now();
+    const std::time_t soak_started = std::time(nullptr);
     soak_runs(&state);
     end_progress();
+    state.ending.ended = wall_clock_now();
+    state.ending.seconds = static_cast<long>(std::difftime(std::time(nullptr), soak_started));
     if (state.options.json) {
         print_json(stdout, state.tally, state.ending);
     } else {

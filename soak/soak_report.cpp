@@ -208,6 +208,36 @@ void log_interrupted_run(std::FILE *log, long run, const time_text &started, int
     static_cast<void>(std::fflush(log));
 }
 
+namespace {
+
+// The runs that came after a run that was killed (a hang or a crash), whose
+// cameras the library may not have let go: a fault there may be the
+// killed run's.
+void print_runs_after_killed(std::FILE *out, const soak_tally &tally)
+{
+    std::size_t count = 0;
+    for (std::size_t index = 0; index < tally.record_count; ++index) {
+        count += tally.records[index].after_killed_run ? 1 : 0;
+    }
+    if (count == 0) {
+        return;
+    }
+    print_to(out, "Runs after a killed run: %zu (", count);
+    std::size_t listed = 0;
+    for (std::size_t index = 0; index < tally.record_count && listed < listed_runs; ++index) {
+        if (tally.records[index].after_killed_run) {
+            print_to(out, "%s%ld", listed == 0 ? "" : ", ", tally.records[index].run);
+            ++listed;
+        }
+    }
+    if (count > listed) {
+        print_to(out, ", and %zu more: soak.log has each", count - listed);
+    }
+    static_cast<void>(std::fputs(")\n", out));
+}
+
+} // namespace
+
 void print_summary(std::FILE *out, const soak_tally &tally, const soak_ending &ending)
 {
     const long runs = tally.passed + tally.failed;
@@ -226,8 +256,8 @@ void print_summary(std::FILE *out, const soak_tally &tally, const soak_ending &e
     } else if (ending.failure_limit) {
         print_to(out, "Stopped after %ld failing runs (--max-failures).\n", tally.failed);
     }
-    print_to(out, "%ld of %ld runs passed, %ld failed (of %ld asked for), in %s\n", tally.passed,
-             runs, tally.failed, ending.runs_asked, ending.directory);
+    print_to(out, "%ld of %ld run%s passed, %ld failed (of %ld asked for), in %s\n", tally.passed,
+             runs, runs == 1 ? "" : "s", tally.failed, ending.runs_asked, ending.directory);
     for (std::size_t kind = 0; kind < tally.kind_count; ++kind) {
         const failure_kind &counted = tally.kinds[kind];
         print_to(out, "  %s: %zu run%s (", counted.text.data(), counted.run_count,
@@ -235,7 +265,10 @@ void print_summary(std::FILE *out, const soak_tally &tally, const soak_ending &e
         for (std::size_t index = 0; index < counted.run_count && index < listed_runs; ++index) {
             print_to(out, "%s%ld", index == 0 ? "" : ", ", counted.runs[index]);
         }
-        static_cast<void>(std::fputs(counted.run_count > listed_runs ? ", …)\n" : ")\n", out));
+        if (counted.run_count > listed_runs) {
+            print_to(out, ", and %zu more: soak.log has each", counted.run_count - listed_runs);
+        }
+        static_cast<void>(std::fputs(")\n", out));
     }
     static_cast<void>(std::fputs("Frames passed:", out));
     for (std::size_t camera = 0; camera < camera_count; ++camera) {
@@ -246,6 +279,9 @@ void print_summary(std::FILE *out, const soak_tally &tally, const soak_ending &e
     double longest = 0;
     run_times(tally, &median, &longest);
     print_to(out, "\nTime of a run: median %.2f s, longest %.2f s\n", median, longest);
+    print_runs_after_killed(out, tally);
+    print_to(out, "From %s to %s: %ldh %02ldm %02lds\n", ending.started.data(), ending.ended.data(),
+             ending.seconds / 3600, ending.seconds / 60 % 60, ending.seconds % 60);
 }
 
 void print_json(std::FILE *out, const soak_tally &tally, const soak_ending &ending)
@@ -275,7 +311,9 @@ void print_json(std::FILE *out, const soak_tally &tally, const soak_ending &endi
         }
         static_cast<void>(std::fputs("]}", out));
     }
-    static_cast<void>(std::fputs("],\n \"interrupted_by\": ", out));
+    print_to(out, "],\n \"started\": \"%s\", \"ended\": \"%s\", \"seconds_in_all\": %ld,",
+             ending.started.data(), ending.ended.data(), ending.seconds);
+    static_cast<void>(std::fputs("\n \"interrupted_by\": ", out));
     if (ending.interrupted_by != 0) {
         std::array<char, 16> name{};
         signal_name(ending.interrupted_by, &name);

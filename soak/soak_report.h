@@ -53,7 +53,10 @@ struct soak_ending {
     int interrupted_by;         // the stop signal, or 0
     long interrupted_run;       // the run it ended, or 0 between runs
     const char *interrupted_in; // the camera call that run was in, or null
-    bool failure_limit;         // --max-failures was reached
+    time_text started;
+    time_text ended;
+    long seconds;       // from start to end
+    bool failure_limit; // --max-failures was reached
 };
 
 // The run's record, made from its outcome.

@@ -98,6 +98,10 @@ std::vector<std::string> directory_listing(const std::string &dir)
 
 const std::string summary_tail =
     "Time of a run: median [0-9]+\\.[0-9]{2} s, longest [0-9]+\\.[0-9]{2} s\n";
+const std::string time_stamp = "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z";
+// A soak of a few seconds.
+const std::string summary_times =
+    "From " + time_stamp + " to " + time_stamp + ": 0h 00m [0-9]{2}s\n";
 
 // A fault in run 2 of 3: the kind in the summary with its run, run 2's line
 // in soak.log with what varied, run 2's directory kept and the others gone.
@@ -132,7 +136,9 @@ TEST_P(intermittent, fault_is_reported_with_the_run_that_showed_it)
         std::regex("2 of 3 runs passed, 1 failed \\(of 3 asked for\\), in "
                    "soak\n  " +
                    std::regex_replace(row.kind, std::regex("[().]"), "\\$&") +
-                   ": 1 run \\(2\\)\nFrames passed: " + row.frames_passed + "\n" + summary_tail)))
+                   ": 1 run \\(2\\)\nFrames passed: " + row.frames_passed + "\n" + summary_tail +
+                   (row.run_3_after_killed ? "Runs after a killed run: 1 \\(3\\)\n" : "") +
+                   summary_times)))
         << result.out;
     // Standard error is no terminal here: no progress line, no word at all.
     EXPECT_EQ(result.err, "");
@@ -222,7 +228,8 @@ TEST(soak, json_holds_every_run_and_each_kind_with_its_runs)
                   "          run['failures'], run['frames']['cam0'], run['frames']['cam1'],\n"
                   "          type(run['seconds']).__name__, len(run['started']))\n"
                   "print(soak['runs_asked'], soak['passed'], soak['failed'], soak['cameras'],\n"
-                  "      sorted(soak['seconds']), soak['interrupted_by'], soak['interrupted_in'])\n"
+                  "      sorted(soak['seconds']), soak['interrupted_by'], soak['interrupted_in'],\n"
+                  "      len(soak['started']), len(soak['ended']), soak['seconds_in_all'] >= 0)\n"
                   "print(soak['failures'])\n"};
     const program_result parsed = run_program(parse);
     ASSERT_EQ(parsed.shell_status, 0) << parsed.err << result.out;
@@ -231,7 +238,8 @@ TEST(soak, json_holds_every_run_and_each_kind_with_its_runs)
               "2 False 0 None ['cam0 frame zero', 'cam1 frame zero', 'cam1 frame identical'] "
               "['zero'] ['zero', 'identical'] float 20\n"
               "3 True 0 None [] [] [] float 20\n"
-              "3 2 1 {'cam0': {'passed': 2}, 'cam1': {'passed': 2}} ['max', 'median'] None None\n"
+              "3 2 1 {'cam0': {'passed': 2}, 'cam1': {'passed': 2}} ['max', 'median'] None None 20 "
+              "20 True\n"
               "[{'failure': 'cam0 frame zero', 'runs': [2]}, "
               "{'failure': 'cam1 frame zero', 'runs': [2]}, "
               "{'failure': 'cam1 frame identical', 'runs': [2]}]\n")
@@ -362,7 +370,7 @@ TEST_P(stopped, soak_ends_with_the_summary_so_far)
     EXPECT_TRUE(std::regex_search(
         result.out, std::regex(std::string("^Interrupted by ") + row.signal_name +
                                "( in run [0-9]+, which is not counted)?\\.\n([0-9]+) of \\2 "
-                               "runs passed, 0 failed \\(of 50 asked for\\), in soak\n")))
+                               "runs? passed, 0 failed \\(of 50 asked for\\), in soak\n")))
         << result.out;
     const std::string log = read_file(scratch.path + "/soak/soak.log");
     EXPECT_NE(log.find("run 1 started"), std::string::npos) << log;
