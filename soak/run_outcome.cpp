@@ -98,6 +98,13 @@ bool call_result(const char *line, const char *call, const char *middle, std::si
     return true;
 }
 
+void keep_reason(const char *reason, capture_lines *lines)
+{
+    if (lines->reason[0] == '\0') {
+        static_cast<void>(std::snprintf(lines->reason.data(), lines->reason.size(), "%s", reason));
+    }
+}
+
 void read_line(const char *line, capture_lines *lines)
 {
     std::size_t camera = 0;
@@ -114,12 +121,23 @@ void read_line(const char *line, capture_lines *lines)
         lines->no_buffers = true;
     } else if (starts_with(line, "dual_mipi_min_soak: cannot run ")) {
         lines->not_run = true;
+        // "cannot run PROGRAM: REASON": the reason alone, as the program's path is the soak's own.
+        const char *reason = std::strrchr(line, ':');
+        keep_reason(reason != nullptr ? reason + 2 : line, lines);
     } else if (starts_with(line, "saved ")) {
         for (std::size_t index = 0; index < camera_count; ++index) {
             if (std::strcmp(line + std::strlen("saved "), frame_file_names[index]) == 0) {
                 lines->saved[index] = true;
             }
         }
+    } else if (!starts_with(line, "sp_") && !starts_with(line, "[Error] ") &&
+               std::strcmp(line, "done") != 0 && *line != '\0') {
+        // What the loader says before the program runs, its own prefix left out.
+        const char *loader = std::strstr(line, "error while loading shared libraries: ");
+        keep_reason(loader != nullptr
+                        ? loader + std::strlen("error while loading shared libraries: ")
+                        : line,
+                    lines);
     }
 }
 
@@ -319,9 +337,11 @@ void add_status_failures(run_outcome *outcome, const capture_lines &lines, int s
         add_failure(outcome, "status %d, no memory for the frames", status);
     }
     if (lines.not_run) {
-        add_failure(outcome, "status %d, the program could not be run", status);
+        add_failure(outcome, "status %d, could not be run: %s", status, lines.reason.data());
     }
-    if (outcome->failure_count == before) {
+    if (outcome->failure_count == before && lines.reason[0] != '\0') {
+        add_failure(outcome, "status %d: %s", status, lines.reason.data());
+    } else if (outcome->failure_count == before) {
         add_failure(outcome, "status %d", status);
     }
 }

@@ -52,6 +52,10 @@ struct capture_lines {
     std::array<bool, camera_count> grabbed; // a grab's line, with its result
     std::array<int, camera_count> grab_result;
     std::array<bool, camera_count> saved;
+    // The first line that is none of the capture's own, such as the
+    // loader's "error while loading shared libraries", or the reason the
+    // program could not be run; empty where there is none.
+    failure_text reason;
 };
 
 // Reads the run's output file in directory.

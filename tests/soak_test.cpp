@@ -377,6 +377,44 @@ TEST_P(stopped, soak_ends_with_the_summary_so_far)
     EXPECT_EQ(log.find("run 50 started"), std::string::npos) << log;
 }
 
+// A capture that cannot start tells why in the summary: the loader's line
+// for a program that finds no libspcdev.so, the first line of another's.
+TEST(soak, failed_status_gives_the_captures_reason)
+{
+    scratch_dir scratch;
+    // Away from the build tree its run path finds no stand-in.
+    const std::string moved = scratch.path + "/dual_mipi_min";
+    fs::copy_file(program_path, moved);
+    std::string command = "exec";
+    std::istringstream emulator(test_emulator);
+    for (std::string part; std::getline(emulator, part, ';');) {
+        command += ' ' + shell_quoted(part);
+    }
+    const std::string no_library = scratch.path + "/no_library";
+    write_file(no_library,
+               "#!/bin/sh\nunset LD_LIBRARY_PATH\n" + command + ' ' + shell_quoted(moved) + "\n");
+    const std::string own_words = scratch.path + "/own_words";
+    write_file(own_words, "#!/bin/sh\necho 'sp_open_camera_v2 cam0(host0) ret=0'\n"
+                          "echo 'the board said no' >&2\nexit 3\n");
+    chmod(no_library.c_str(), 0755);
+    chmod(own_words.c_str(), 0755);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {no_library,
+         "  status 127: libspcdev.so: cannot open shared object file: No such file or directory: "
+         "1 run (1)\n"},
+        {own_words, "  status 3: the board said no: 1 run (1)\n"},
+    };
+    for (const auto &[script, line] : cases) {
+        // Its own --program, so not soak_run's, which runs the emulated capture.
+        program_run soak = soak_run(scratch.path, {}, {});
+        soak.args = {"--program", script, "--runs", "1",
+                     fs::path(script).filename().string() + "_soak"};
+        const program_result result = run_program(soak);
+        EXPECT_EQ(result.shell_status, 1) << result.out << result.err;
+        EXPECT_NE(result.out.find("\n" + line), std::string::npos) << result.out;
+    }
+}
+
 // A stop signal in a hung run names the call it hung in, as a time limit
 // does: in the summary, in soak.log and in the JSON. cam0's grab, the
 // first, hangs, so that the signal cannot find the run in another call.
