@@ -236,6 +236,42 @@ void print_runs_after_killed(std::FILE *out, const soak_tally &tally)
     static_cast<void>(std::fputs(")\n", out));
 }
 
+// How many runs' frames of the camera carried the warning.
+long warned_runs(const soak_tally &tally, std::size_t camera, unsigned warning)
+{
+    long count = 0;
+    for (std::size_t index = 0; index < tally.record_count; ++index) {
+        const run_record &record = tally.records[index];
+        count += record.checked[camera] && (record.verdicts[camera] & warning) != 0 ? 1 : 0;
+    }
+    return count;
+}
+
+// "Warnings: cam0 dark 3 runs; cam1 bright 1 run, near-identical 2 runs":
+// a camera that drifts overnight shows here though its frames pass.
+void print_warnings(std::FILE *out, const soak_tally &tally)
+{
+    const char *before_camera = "Warnings: ";
+    for (std::size_t camera = 0; camera < camera_count; ++camera) {
+        const char *before_warning = " ";
+        for (const verdict_row &row : verdict_table) {
+            const long count = row.failing ? 0 : warned_runs(tally, camera, row.bit);
+            if (count == 0) {
+                continue;
+            }
+            if (*before_warning == ' ') {
+                print_to(out, "%s%s", before_camera, camera_names[camera]);
+                before_camera = "; ";
+            }
+            print_to(out, "%s%s %ld run%s", before_warning, row.word, count, count == 1 ? "" : "s");
+            before_warning = ", ";
+        }
+    }
+    if (*before_camera == ';') {
+        static_cast<void>(std::fputc('\n', out));
+    }
+}
+
 } // namespace
 
 void print_summary(std::FILE *out, const soak_tally &tally, const soak_ending &ending)
@@ -279,6 +315,7 @@ void print_summary(std::FILE *out, const soak_tally &tally, const soak_ending &e
     double longest = 0;
     run_times(tally, &median, &longest);
     print_to(out, "\nTime of a run: median %.2f s, longest %.2f s\n", median, longest);
+    print_warnings(out, tally);
     print_runs_after_killed(out, tally);
     print_to(out, "From %s to %s: %ldh %02ldm %02lds\n", ending.started.data(), ending.ended.data(),
              ending.seconds / 3600, ending.seconds / 60 % 60, ending.seconds % 60);
@@ -311,7 +348,20 @@ void print_json(std::FILE *out, const soak_tally &tally, const soak_ending &endi
         }
         static_cast<void>(std::fputs("]}", out));
     }
-    print_to(out, "],\n \"started\": \"%s\", \"ended\": \"%s\", \"seconds_in_all\": %ld,",
+    static_cast<void>(std::fputs("],\n \"warnings\": {", out));
+    for (std::size_t camera = 0; camera < camera_count; ++camera) {
+        print_to(out, "%s\"%s\": {", camera == 0 ? "" : ", ", camera_names[camera]);
+        const char *separator = "";
+        for (const verdict_row &row : verdict_table) {
+            const long count = row.failing ? 0 : warned_runs(tally, camera, row.bit);
+            if (count != 0) {
+                print_to(out, "%s\"%s\": %ld", separator, row.word, count);
+                separator = ", ";
+            }
+        }
+        static_cast<void>(std::fputc('}', out));
+    }
+    print_to(out, "},\n \"started\": \"%s\", \"ended\": \"%s\", \"seconds_in_all\": %ld,",
              ending.started.data(), ending.ended.data(), ending.seconds);
     static_cast<void>(std::fputs("\n \"interrupted_by\": ", out));
     if (ending.interrupted_by != 0) {

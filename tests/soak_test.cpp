@@ -377,6 +377,28 @@ TEST_P(stopped, soak_ends_with_the_summary_so_far)
     EXPECT_EQ(log.find("run 50 started"), std::string::npos) << log;
 }
 
+// A frame that only warns passes its run, and the warning is counted by
+// kind and camera, in the summary and the JSON.
+TEST(soak, counts_the_warnings_of_passing_frames)
+{
+    scratch_dir scratch;
+    const environment planar = {{"SPCDEV_SIM_GRAB_I420_HOST1", "1"}};
+    const program_result result =
+        run_program(soak_run(scratch.path, {"--runs", "3", "soak"}, planar));
+    EXPECT_EQ(result.shell_status, 0) << result.out << result.err;
+    EXPECT_TRUE(
+        std::regex_search(result.out, std::regex("^3 of 3 runs passed, 0 failed .*\n"
+                                                 "Frames passed: cam0 3 of 3, cam1 3 of 3\n" +
+                                                 summary_tail + "Warnings: cam1 planar 1 run\n")))
+        << result.out;
+    fs::remove(scratch.path + "/counter");
+    const program_result json =
+        run_program(soak_run(scratch.path, {"--runs", "3", "--json", "again"}, planar));
+    EXPECT_NE(json.out.find("\n \"warnings\": {\"cam0\": {}, \"cam1\": {\"planar\": 1}},\n"),
+              std::string::npos)
+        << json.out;
+}
+
 // A capture that cannot start tells why in the summary: the loader's line
 // for a program that finds no libspcdev.so, the first line of another's.
 TEST(soak, failed_status_gives_the_captures_reason)
