@@ -147,6 +147,7 @@ constexpr std::array<const char *, 5> call_names = {"sp_init_vio_module", "sp_op
                                                     "sp_release_vio_module"};
 constexpr std::size_t init_call = 0;
 constexpr std::size_t open_call = 1;
+constexpr std::size_t grab_call = 2;
 
 // The call a run was in when it ended: the last that began and never returned.
 struct open_call_record {
@@ -391,6 +392,15 @@ void judge_run(const capture_lines &lines, const char *directory, const capture_
         add_ending_failure(outcome, name.data(), directory, traced);
     } else if (ended.status != 0) {
         add_status_failures(outcome, lines, ended.status);
+    }
+    // A grab that hung or crashed was asked for all the same; the frames
+    // after it were not.
+    const open_call_record last_call =
+        traced && (ended.timed_out || !ended.exited) ? call_at_end(directory) : open_call_record{};
+    for (std::size_t camera = 0; camera < camera_count; ++camera) {
+        outcome->frames[camera].asked =
+            lines.grabbed[camera] || (last_call.found && last_call.call == grab_call &&
+                                      last_call.camera == static_cast<int>(camera));
     }
     const bool ended_well = ended.started && ended.exited && ended.status == 0 && !ended.timed_out;
     for (std::size_t camera = 0; camera < camera_count && ended_well; ++camera) {

@@ -20,6 +20,7 @@ constexpr std::size_t max_run_failures = 24;
 
 // One camera's frame, as the checker saw it.
 struct frame_result {
+    bool asked;   // the capture asked the library for it
     bool saved;   // the capture said it saved it
     bool checked; // and the checker could read it
     checked_frame frame;

@@ -168,6 +168,7 @@ bool tally_run(soak_tally *tally, run_record record, const run_outcome &outcome)
     for (std::size_t camera = 0; camera < camera_count; ++camera) {
         const frame_result &frame = outcome.frames[camera];
         tally->frames_passed[camera] += frame.checked && frame_passes(frame.frame) ? 1 : 0;
+        tally->frames_asked[camera] += outcome.frames[camera].asked ? 1 : 0;
     }
     return true;
 }
@@ -306,10 +307,15 @@ void print_summary(std::FILE *out, const soak_tally &tally, const soak_ending &e
         }
         static_cast<void>(std::fputs(")\n", out));
     }
+    // Of the frames asked for: a frame lost to the other camera's hang, or
+    // to a failed open, is no frame that failed.
     static_cast<void>(std::fputs("Frames passed:", out));
     for (std::size_t camera = 0; camera < camera_count; ++camera) {
         print_to(out, "%s %s %ld of %ld", camera == 0 ? "" : ",", camera_names[camera],
-                 tally.frames_passed[camera], runs);
+                 tally.frames_passed[camera], tally.frames_asked[camera]);
+        if (tally.frames_asked[camera] < runs) {
+            print_to(out, " (%ld not asked)", runs - tally.frames_asked[camera]);
+        }
     }
     double median = 0;
     double longest = 0;
@@ -331,8 +337,8 @@ void print_json(std::FILE *out, const soak_tally &tally, const soak_ending &endi
     print_to(out, "],\n \"runs_asked\": %ld, \"passed\": %ld, \"failed\": %ld,\n \"cameras\": {",
              ending.runs_asked, tally.passed, tally.failed);
     for (std::size_t camera = 0; camera < camera_count; ++camera) {
-        print_to(out, "%s\"%s\": {\"passed\": %ld}", camera == 0 ? "" : ", ", camera_names[camera],
-                 tally.frames_passed[camera]);
+        print_to(out, "%s\"%s\": {\"passed\": %ld, \"asked\": %ld}", camera == 0 ? "" : ", ",
+                 camera_names[camera], tally.frames_passed[camera], tally.frames_asked[camera]);
     }
     double median = 0;
     double longest = 0;

@@ -44,6 +44,7 @@ struct soak_tally {
     long passed;
     long failed;
     std::array<long, camera_count> frames_passed;
+    std::array<long, camera_count> frames_asked;
 };
 
 // How the soak ended, for the summary.

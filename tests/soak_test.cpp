@@ -136,7 +136,9 @@ TEST_P(intermittent, fault_is_reported_with_the_run_that_showed_it)
         std::regex("2 of 3 runs passed, 1 failed \\(of 3 asked for\\), in "
                    "soak\n  " +
                    std::regex_replace(row.kind, std::regex("[().]"), "\\$&") +
-                   ": 1 run \\(2\\)\nFrames passed: " + row.frames_passed + "\n" + summary_tail +
+                   ": 1 run \\(2\\)\nFrames passed: " +
+                   std::regex_replace(row.frames_passed, std::regex("[()]"), "\\$&") + "\n" +
+                   summary_tail +
                    (row.run_3_after_killed ? "Runs after a killed run: 1 \\(3\\)\n" : "") +
                    summary_times)))
         << result.out;
@@ -165,7 +167,7 @@ const std::vector<intermittent_case> intermittent_cases = {
      {},
      "status 254, sp_open_camera_v2 cam1 ret=-16",
      "",
-     "cam0 2 of 3, cam1 2 of 3",
+     "cam0 2 of 2 (1 not asked), cam1 2 of 2 (1 not asked)",
      false},
     {"grab_failure",
      {{"SPCDEV_SIM_GRAB_RESULT_HOST0", "-5"}},
@@ -181,14 +183,14 @@ const std::vector<intermittent_case> intermittent_cases = {
      {"--timeout", "2"},
      "hung in sp_open_camera_v2 cam1",
      " after 2 s",
-     "cam0 2 of 3, cam1 2 of 3",
+     "cam0 2 of 2 (1 not asked), cam1 2 of 2 (1 not asked)",
      true},
     {"crash",
      {{"SPCDEV_SIM_GRAB_FAULT_HOST0", "crash"}},
      {},
      "SIGSEGV in sp_vio_get_frame cam0",
      "",
-     "cam0 2 of 3, cam1 2 of 3",
+     "cam0 2 of 3, cam1 2 of 2 (1 not asked)",
      true},
     {"frame_fault",
      {{"SPCDEV_SIM_GRAB_ROWS_HOST1", "540"}},
@@ -238,7 +240,8 @@ TEST(soak, json_holds_every_run_and_each_kind_with_its_runs)
               "2 False 0 None ['cam0 frame zero', 'cam1 frame zero', 'cam1 frame identical'] "
               "['zero'] ['zero', 'identical'] float 20\n"
               "3 True 0 None [] [] [] float 20\n"
-              "3 2 1 {'cam0': {'passed': 2}, 'cam1': {'passed': 2}} ['max', 'median'] None None 20 "
+              "3 2 1 {'cam0': {'passed': 2, 'asked': 3}, 'cam1': {'passed': 2, 'asked': 3}} "
+              "['max', 'median'] None None 20 "
               "20 True\n"
               "[{'failure': 'cam0 frame zero', 'runs': [2]}, "
               "{'failure': 'cam1 frame zero', 'runs': [2]}, "
