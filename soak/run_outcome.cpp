@@ -131,7 +131,10 @@ void read_line(const char *line, capture_lines *lines)
             }
         }
     } else if (!starts_with(line, "sp_") && !starts_with(line, "[Error] ") &&
-               std::strcmp(line, "done") != 0 && *line != '\0') {
+               std::strcmp(line, "done") != 0 && *line != '\0' &&
+               // The loader's word on a tracer it could not preload into a
+               // --program script's shell, which then runs on.
+               std::strstr(line, "from LD_PRELOAD cannot be preloaded") == nullptr) {
         // What the loader says before the program runs, its own prefix left out.
         const char *loader = std::strstr(line, "error while loading shared libraries: ");
         keep_reason(loader != nullptr

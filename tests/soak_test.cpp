@@ -5,6 +5,7 @@
 // cannot be made; the cap on kept frames; the progress line in a terminal.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -500,6 +501,180 @@ TEST(soak, directory_that_cannot_be_made_is_status_2)
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err,
               "dual_mipi_min_soak: cannot make the directory a_file/soak: Not a directory\n");
+}
+
+// Edges of the soak's own rules, each a run of a few captures: what the
+// summary, soak.log, the JSON or a kept run's files must then hold.
+struct edge_case {
+    const char *name;
+    std::vector<std::string> args; // before the directory, "soak"
+    environment faults;
+    int status;
+    // Checks what the soak left in dir/soak and printed.
+    void (*check)(const std::string &soak_dir, const program_result &result);
+};
+
+void PrintTo(const edge_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class soak_edge : public testing::TestWithParam<edge_case> {};
+
+TEST_P(soak_edge, holds)
+{
+    const edge_case &row = GetParam();
+    scratch_dir scratch;
+    // An empty directory is the soak's to run in.
+    fs::create_directory(scratch.path + "/soak");
+    std::vector<std::string> args = row.args;
+    args.emplace_back("soak");
+    const program_result result = run_program(soak_run(scratch.path, args, row.faults));
+    EXPECT_EQ(result.shell_status, row.status) << result.out << result.err;
+    row.check(scratch.path + "/soak", result);
+}
+
+// The first group of each match of pattern in text.
+std::vector<std::string> matches_of(const std::string &text, const std::string &pattern)
+{
+    const std::regex expression(pattern);
+    std::vector<std::string> found;
+    for (auto at = std::sregex_iterator(text.begin(), text.end(), expression);
+         at != std::sregex_iterator(); ++at) {
+        found.push_back((*at)[1].str());
+    }
+    return found;
+}
+
+const std::vector<edge_case> edge_cases = {
+    {"max_failures_stops_at_the_limit",
+     {"--runs", "5", "--max-failures", "1"},
+     {{"SPCDEV_SIM_OPEN_RESULT_HOST1", "-16"}},
+     1,
+     [](const std::string &dir, const program_result &result) {
+         EXPECT_EQ(result.out.rfind("Stopped after 1 failing runs (--max-failures).\n"
+                                    "1 of 2 runs passed, 1 failed (of 5 asked for)",
+                                    0),
+                   0U)
+             << result.out;
+         EXPECT_EQ(read_file(dir + "/soak.log").find("run 3 "), std::string::npos);
+     }},
+    {"max_failures_reached_in_the_last_run_stops_nothing",
+     {"--runs", "2", "--max-failures", "1"},
+     {{"SPCDEV_SIM_OPEN_RESULT_HOST1", "-16"}},
+     1,
+     [](const std::string &, const program_result &result) {
+         EXPECT_EQ(result.out.rfind("1 of 2 runs passed, 1 failed (of 2 asked for)", 0), 0U)
+             << result.out;
+     }},
+    {"positive_grab_result_is_a_failed_grab",
+     {"--runs", "2"},
+     {{"SPCDEV_SIM_GRAB_RESULT_HOST0", "1"}},
+     1,
+     [](const std::string &, const program_result &result) {
+         EXPECT_NE(result.out.find("\n  sp_vio_get_frame cam0 ret=1: 1 run (2)\n"),
+                   std::string::npos)
+             << result.out;
+     }},
+    {"failed_grab_keeps_the_other_cameras_line",
+     {"--runs", "2"},
+     {{"SPCDEV_SIM_GRAB_RESULT_HOST1", "-5"}},
+     1,
+     [](const std::string &dir, const program_result &result) {
+         const std::string check = read_file(dir + "/run-002/check.txt");
+         EXPECT_EQ(check.rfind("cam0_1920x1080_nv12.yuv: pass;", 0), 0U) << check << result.out;
+         EXPECT_EQ(check.find("cam1_1920x1080_nv12.yuv"), std::string::npos) << check;
+     }},
+    // Run 2 hangs for its second of time limit, so that the two differ.
+    {"median_of_two_runs_is_their_mean",
+     {"--runs", "2", "--timeout", "1", "--json"},
+     {{"SPCDEV_SIM_GRAB_FAULT_HOST0", "hang"}},
+     1,
+     [](const std::string &, const program_result &result) {
+         std::vector<double> runs;
+         for (const std::string &seconds :
+              matches_of(result.out, "\"seconds\": ([0-9.]+), \"frames\"")) {
+             runs.push_back(std::stod(seconds));
+         }
+         ASSERT_EQ(runs.size(), 2U) << result.out;
+         const std::vector<std::string> median =
+             matches_of(result.out, "\"median\": ([0-9.]+), \"max\"");
+         ASSERT_EQ(median.size(), 1U) << result.out;
+         // Each figure is rounded to 0.01 s.
+         EXPECT_NEAR(std::stod(median[0]), (runs[0] + runs[1]) / 2, 0.011) << result.out;
+     }},
+    {"only_the_run_after_a_crash_is_after_a_killed_run",
+     {"--runs", "3", "--json"},
+     {{"SPCDEV_SIM_GRAB_FAULT_HOST0", "crash"}},
+     1,
+     [](const std::string &, const program_result &result) {
+         EXPECT_EQ(matches_of(result.out, "\"after_killed_run\": (true|false)"),
+                   (std::vector<std::string>{"false", "false", "true"}))
+             << result.out;
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(soak, soak_edge, testing::ValuesIn(edge_cases),
+                         [](const testing::TestParamInfo<edge_case> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// A time limit ends the capture's whole process group: a --program that
+// leaves a child waiting leaves no process behind.
+TEST(soak, time_limit_ends_the_whole_process_group)
+{
+    scratch_dir scratch;
+    const std::string script = scratch.path + "/with_a_child";
+    write_file(script, "#!/bin/sh\nsleep 300 &\necho $! >child.pid\nwait\n");
+    chmod(script.c_str(), 0755);
+    program_run soak = soak_run(scratch.path, {}, {});
+    soak.args = {"--program", script, "--runs", "1", "--timeout", "1", "soak"};
+    const program_result result = run_program(soak);
+    EXPECT_EQ(result.shell_status, 1) << result.out << result.err;
+    const pid_t child = std::atoi(read_file(scratch.path + "/soak/run-001/child.pid").c_str());
+    ASSERT_GT(child, 0);
+    bool gone = false;
+    for (int wait = 0; wait < 50 && !gone; ++wait) {
+        gone = kill(child, 0) != 0 && errno == ESRCH;
+        if (!gone) {
+            usleep(100000);
+        }
+    }
+    EXPECT_TRUE(gone) << "the capture's child " << child << " outlived the soak";
+    if (!gone) {
+        kill(child, SIGKILL);
+    }
+}
+
+// A stop signal that the soak was started to ignore, as a shell leaves
+// SIGINT for `&` and nohup SIGHUP, stays ignored: the soak completes.
+TEST(soak, ignored_stop_signal_stays_ignored)
+{
+    scratch_dir scratch;
+    program_run soak = soak_run(scratch.path, {"--runs", "3", "soak"}, {});
+    soak.wrapper = {"/bin/sh", "-c", "trap '' INT; exec \"$@\"", "sh"};
+    soak.kill_when_path = scratch.path + "/soak/soak.log";
+    soak.kill_when_text = "run 1 started";
+    soak.kill_signal = SIGINT;
+    const program_result result = run_program(soak);
+    EXPECT_EQ(result.shell_status, 0) << result.out << result.err;
+    EXPECT_EQ(result.out.rfind("3 of 3 runs passed", 0), 0U) << result.out;
+}
+
+// The soak traces each run itself: a user's own SPCDEV_TRACE_FILE neither
+// takes the runs' traces away from it nor gets them.
+TEST(soak, users_trace_file_is_left_alone)
+{
+    scratch_dir scratch;
+    const std::string users_trace = scratch.path + "/my_trace.log";
+    write_file(users_trace, "mine\n");
+    const program_result result = run_program(
+        soak_run(scratch.path, {"--runs", "2", "--timeout", "2", "soak"},
+                 {{"SPCDEV_TRACE_FILE", users_trace}, {"SPCDEV_SIM_OPEN_FAULT_HOST1", "hang"}}));
+    EXPECT_EQ(result.shell_status, 1) << result.out << result.err;
+    EXPECT_NE(result.out.find("\n  hung in sp_open_camera_v2 cam1: 1 run (2)\n"), std::string::npos)
+        << result.out;
+    EXPECT_EQ(read_file(users_trace), "mine\n");
 }
 
 // A night of failing runs cannot fill the disk: after --keep-frames failing
