@@ -53,6 +53,8 @@
 //   SPCDEV_SIM_ALARM_AFTER_MS=N        the same with one SIGALRM only, N ms after
 //   SPCDEV_SIM_RUN_COUNTER=FILE        counts the runs in FILE: each process takes the
 //                                      next number, under a lock, at its first call
+//   SPCDEV_SIM_RUN=N                   this process is run N: seeds the noise, and is the
+//                                      run's number where SPCDEV_SIM_RUN_COUNTER is unset
 //   SPCDEV_SIM_ONLY_EVERY=K            every fault above (results, faults, INIT_FAIL and
 //                                      the frame's; not trace, alarm, noise or source)
 //                                      acts only in runs whose number is a multiple of K
@@ -164,14 +166,27 @@ bool env_int(const char *name, long *value)
     return true;
 }
 
+// The run's number that SPCDEV_SIM_RUN gives, 0 when unset; one below 1
+// is reported and ignored.
+long given_run_number()
+{
+    long run = 0;
+    if (env_int("SPCDEV_SIM_RUN", &run) && run < 1) {
+        report_ignored("SPCDEV_SIM_RUN", std::getenv("SPCDEV_SIM_RUN"));
+        run = 0;
+    }
+    return run;
+}
+
 // This process's number among the runs that SPCDEV_SIM_RUN_COUNTER counts:
 // the number in the file plus one, written back under a lock so that runs
-// started at once take different numbers. 0 without a counter.
+// started at once take different numbers. Without a counter the number
+// SPCDEV_SIM_RUN gives, else 0.
 long take_run_number()
 {
     const char *path = std::getenv("SPCDEV_SIM_RUN_COUNTER");
     if (path == nullptr || *path == '\0') {
-        return 0;
+        return given_run_number();
     }
     const int file = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (file < 0 || flock(file, LOCK_EX) != 0) {
@@ -455,10 +470,15 @@ long host_setting(std::int32_t host, const char *host0_variable, const char *hos
 
 // Sensor noise of sigma levels on every sample: the sum of four uniform
 // numbers, near enough to a normal distribution, from a generator seeded
-// by the host, so that each run gives the same frame.
+// by the host and SPCDEV_SIM_RUN, so that runs differ as a sensor's do and
+// a run given its number again gives the same frame.
 void add_noise(char *frame, std::size_t size, std::int32_t host, long sigma)
 {
-    std::uint64_t state = 0x9e3779b97f4a7c15ULL * static_cast<std::uint64_t>(host + 1);
+    static const auto run = static_cast<std::uint64_t>(given_run_number());
+    std::uint64_t state = (0x9e3779b97f4a7c15ULL * static_cast<std::uint64_t>(host + 1)) ^
+                          (0xbf58476d1ce4e5b9ULL * run);
+    // xorshift stays at 0 once there.
+    state = state == 0 ? 1 : state;
     // Four uniform 16-bit numbers have a standard deviation of 65536 / sqrt(3),
     // 37837; 443 / 2^24 is its inverse.
     constexpr std::int64_t inverse_deviation = 443;
