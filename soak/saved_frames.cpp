@@ -10,7 +10,7 @@
 
 #include "../checker/frame_check.h"
 #include "../checker/frame_judge.h"
-#ifdef SOAK_HAVE_PNG
+#ifdef HAVE_FRAME_PNG
 #include "../checker/frame_png.h"
 #endif
 
@@ -140,7 +140,7 @@ bool check_saved_frames(const char *directory, const capture_lines &lines, previ
 
 bool writes_pictures()
 {
-#ifdef SOAK_HAVE_PNG
+#ifdef HAVE_FRAME_PNG
     return true;
 #else
     return false;
@@ -161,7 +161,7 @@ void write_check_files(const char *directory, bool pictures, frame_buffers *buff
         if (!result.checked) {
             continue;
         }
-#ifdef SOAK_HAVE_PNG
+#ifdef HAVE_FRAME_PNG
         path_text frame_path{};
         if (pictures && buffers->pixels == nullptr) {
             buffers->pixels =
@@ -185,7 +185,7 @@ void write_check_files(const char *directory, bool pictures, frame_buffers *buff
         if (report != nullptr) {
             print_text_frame(report, result.frame, capture_geometry);
         }
-#ifdef SOAK_HAVE_PNG
+#ifdef HAVE_FRAME_PNG
         result.frame.png_name = nullptr;
         std::free(png_name);
 #endif
