@@ -74,8 +74,8 @@ void print_usage()
         "buffer's start), torn (another picture from a row on), garbage (rows no\n"
         "camera writes), doubled (each row written twice) or copied (rows of an\n"
         "earlier file); warns of a dark, grey (no colour), bright or planar\n"
-        "(I420's layout) frame, and of one near-identical to the frame before it\n"
-        "where the pictures have detail.\n"
+        "(I420's layout) frame, and of a cam1 frame near-identical to its\n"
+        "capture's cam0 where the pictures have detail.\n"
         "Exit status: 0 when every frame passes, 1 when one fails, 2 for a usage\n"
         "error, a file it cannot read or a report it cannot write.\n",
         program_name);
