@@ -28,7 +28,7 @@
 #include "frame_layout.h"
 #include "frame_preview.h"
 #include "frame_report.h"
-#ifdef CHECK_HAVE_PNG
+#ifdef HAVE_FRAME_PNG
 #include "frame_png.h"
 #endif
 
@@ -74,8 +74,8 @@ void print_usage()
         "buffer's start), torn (another picture from a row on), garbage (rows no\n"
         "camera writes), doubled (each row written twice) or copied (rows of an\n"
         "earlier file); warns of a dark, grey (no colour), bright or planar\n"
-        "(I420's layout) frame, and of one near-identical to the frame before it\n"
-        "where the pictures have detail.\n"
+        "(I420's layout) frame, and of a cam1 frame near-identical to its\n"
+        "capture's cam0 where the pictures have detail.\n"
         "Exit status: 0 when every frame passes, 1 when one fails, 2 for a usage\n"
         "error, a file it cannot read or a report it cannot write.\n",
         program_name);
@@ -234,7 +234,7 @@ void show_and_report(check_run *run, checked_frame *frame)
 
 void write_picture(check_run *run, checked_frame *frame)
 {
-#ifdef CHECK_HAVE_PNG
+#ifdef HAVE_FRAME_PNG
     char *png_name = png_name_for(frame->name);
     const char *reason = "not enough memory";
     if (png_name != nullptr &&
@@ -326,7 +326,7 @@ int main(int argc, char **argv)
             }
             break;
         case option_png:
-#ifndef CHECK_HAVE_PNG
+#ifndef HAVE_FRAME_PNG
             print_error("%s: --png: this build has no PNG pictures (libpng was not found when it "
                         "was built)\n",
                         program_name);

@@ -474,6 +474,36 @@ bool pairs_with(const char *earlier, const char *name)
     return !base_starts(name, "cam1_") || base_starts(earlier, "cam0_");
 }
 
+bool remember_frame(const unsigned char *content, const char *name, const char *path,
+                    judge_history *history)
+{
+    const frame_geometry geometry = history->geometry;
+    frame_inspection inspection{};
+    // Its own verdicts are not wanted: only its rows' digests.
+    static_cast<void>(
+        inspect_frame_rows(content, geometry, &inspection, history->row_digests, &history->work));
+    history->work.ran_short = false;
+    if (!inspection.measured) {
+        history->lost |= verdict_identical | verdict_copied;
+        return false;
+    }
+    bool noisy = false;
+    for (long row = 0; row < geometry.height && !noisy; ++row) {
+        noisy = history->row_digests[row] != 0;
+    }
+    if (!noisy) {
+        return true;
+    }
+    const std::uint64_t digest = digest_bytes(content, nv12_size(geometry));
+    if (!remember_digest(&history->digests, {digest, name, path})) {
+        history->lost |= verdict_identical;
+    }
+    if (!remember_rows(&history->rows, history->row_digests, geometry, name, path)) {
+        history->lost |= verdict_copied;
+    }
+    return (history->lost & (verdict_identical | verdict_copied)) == 0;
+}
+
 bool judge_frame(const unsigned char *content, const char *path, frame_pair pair,
                  judge_history *history, checked_frame *frame)
 {

@@ -90,6 +90,13 @@ bool pairs_with(const char *earlier, const char *name);
 bool judge_frame(const unsigned char *content, const char *path, frame_pair pair,
                  judge_history *history, checked_frame *frame);
 
+// Keeps a frame judged elsewhere (a soak's previous run) for identical and
+// copied alone, and only when it carries noise: a drawn picture is the same
+// every run. name and path must outlive the history. False when there was
+// not the memory to measure or keep it.
+bool remember_frame(const unsigned char *content, const char *name, const char *path,
+                    judge_history *history);
+
 // Fills count bytes from the descriptor; false at an error or an early
 // end, with the reason.
 bool read_fully(int descriptor, unsigned char *buffer, std::size_t count, const char **reason);

@@ -237,6 +237,9 @@ struct soak_state {
     path_text tracer{};
     bool traced{};
     char **environment{};
+    // environment's entries and the run's number, rewritten each run
+    char **run_environment{};
+    std::array<char, 40> run_variable{};
     path_text directory{};
     std::FILE *log{};
     frame_buffers buffers{};
@@ -249,7 +252,53 @@ struct soak_state {
     bool trouble{};
     soak_ending ending{};
     failure_text interrupted_call{};
+    // The run before, kept on disk until this run is judged, and what is
+    // then to go of it.
+    long previous_run{};
+    path_text previous_directory{};
+    run_tidying previous_tidying{};
 };
+
+// The previous run's directory tidied as its judging decided.
+void tidy_previous_run(soak_state *state)
+{
+    if (state->previous_tidying == run_tidying::whole) {
+        remove_run_directory(state->previous_directory.data());
+    } else if (state->previous_tidying == run_tidying::frames) {
+        remove_frames(state->previous_directory.data());
+    }
+    state->previous_run = 0;
+    state->previous_tidying = run_tidying::none;
+}
+
+// The runs' environment with the run's own number in it, so that the
+// stand-in's noise differs from run to run as a sensor's does.
+bool make_numbered_environment(soak_state *state)
+{
+    constexpr const char *prefix = "SPCDEV_SIM_RUN=";
+    std::size_t count = 0;
+    while (state->environment[count] != nullptr) {
+        ++count;
+    }
+    state->run_environment = static_cast<char **>(std::calloc(count + 2, sizeof(char *)));
+    if (state->run_environment == nullptr) {
+        return false;
+    }
+    std::size_t kept = 0;
+    for (std::size_t index = 0; index < count; ++index) {
+        if (std::strncmp(state->environment[index], prefix, std::strlen(prefix)) != 0) {
+            state->run_environment[kept++] = state->environment[index];
+        }
+    }
+    state->run_environment[kept] = state->run_variable.data();
+    return true;
+}
+
+void number_run(soak_state *state, long run)
+{
+    static_cast<void>(std::snprintf(state->run_variable.data(), state->run_variable.size(),
+                                    "SPCDEV_SIM_RUN=%ld", run));
+}
 
 // One run: made, run, judged, logged and tidied. False when the soak stops
 // here: a stop signal, a directory it could not make, no memory.
@@ -263,8 +312,9 @@ bool soak_one_run(soak_state *state, long run)
     draw_progress(run, state->options.runs, state->tally.passed, state->tally.failed,
                   state->has_failed ? state->last_failure.data() : nullptr);
     const time_text started = wall_clock_now();
+    number_run(state, run);
     const capture_result ended =
-        run_capture(state->program.data(), state->environment, run_directory.data(),
+        run_capture(state->program.data(), state->run_environment, run_directory.data(),
                     output_file_name, state->options.timeout_seconds);
     if (ended.interrupted_by != 0) {
         // The camera call the stop signal found the run in, as a timeout names it.
@@ -281,7 +331,11 @@ bool soak_one_run(soak_state *state, long run)
     outcome = run_outcome{};
     outcome.after_killed_run = state->last_killed;
     const capture_lines lines = read_capture_lines(run_directory.data());
-    const bool checked = check_saved_frames(run_directory.data(), lines, &state->buffers, &outcome);
+    const previous_run previous = {
+        state->previous_run, state->previous_run != 0 ? state->previous_directory.data() : nullptr};
+    const bool checked =
+        check_saved_frames(run_directory.data(), lines, previous, &state->buffers, &outcome);
+    tidy_previous_run(state);
     judge_run(lines, run_directory.data(), ended, state->traced, state->options.timeout_seconds,
               &outcome);
     const run_record record = make_record(run, started, ended, outcome);
@@ -292,6 +346,9 @@ bool soak_one_run(soak_state *state, long run)
         return false;
     }
     state->last_killed = !ended.exited || ended.timed_out;
+    // What is to go of this run goes once the next run is judged beside it.
+    state->previous_run = run;
+    state->previous_directory = run_directory;
     if (!outcome.pass) {
         state->has_failed = true;
         state->last_failure = outcome.kinds[0];
@@ -300,10 +357,10 @@ bool soak_one_run(soak_state *state, long run)
         if (keep_frames) {
             ++state->kept_frames;
         } else {
-            remove_frames(run_directory.data());
+            state->previous_tidying = run_tidying::frames;
         }
     } else if (!state->options.keep_all) {
-        remove_run_directory(run_directory.data());
+        state->previous_tidying = run_tidying::whole;
     }
     draw_progress(run, state->options.runs, state->tally.passed, state->tally.failed,
                   state->has_failed ? state->last_failure.data() : nullptr);
@@ -314,7 +371,7 @@ bool soak_one_run(soak_state *state, long run)
     return true;
 }
 
-void soak_runs(soak_state *state)
+void soak_all_runs(soak_state *state)
 {
     for (long run = 1; run <= state->options.runs; ++run) {
         int stop = take_stop_signal();
@@ -334,6 +391,12 @@ void soak_runs(soak_state *state)
     if (stop != 0) {
         state->ending.interrupted_by = stop;
     }
+}
+
+void soak_runs(soak_state *state)
+{
+    soak_all_runs(state);
+    tidy_previous_run(state);
 }
 
 // Where the runs' program and tracer are, and the runs' environment.
@@ -359,7 +422,8 @@ bool prepare(soak_state *state)
     }
     state->environment =
         make_run_environment(state->traced ? state->tracer.data() : nullptr, trace_file_name);
-    if (state->environment == nullptr || !allocate_frame_buffers(&state->buffers)) {
+    if (state->environment == nullptr || !make_numbered_environment(state) ||
+        !allocate_frame_buffers(&state->buffers)) {
         print_error("%s: not enough memory\n", program_name);
         return false;
     }
@@ -382,6 +446,7 @@ bool prepare(soak_state *state)
 
 void release(soak_state *state)
 {
+    std::free(static_cast<void *>(state->run_environment));
     free_environment(state->environment);
     free_frame_buffers(&state->buffers);
     free_tally(&state->tally);

@@ -14,6 +14,10 @@ bool make_soak_directory(const char *given, path_text *directory);
 // False, with the reason on standard error, when it cannot be made.
 bool make_run_directory(const char *soak_directory, long run, long runs, path_text *directory);
 
+// What goes of a run's directory once it is judged: nothing, the frames
+// and pictures, or all of it.
+enum class run_tidying { none, frames, whole };
+
 // The run's directory and every file in it.
 void remove_run_directory(const char *directory);
 

@@ -10,7 +10,7 @@
 
 #include "../checker/frame_check.h"
 #include "../checker/frame_judge.h"
-#ifdef SOAK_HAVE_PNG
+#ifdef HAVE_FRAME_PNG
 #include "../checker/frame_png.h"
 #endif
 
@@ -53,6 +53,35 @@ bool read_frame_file(const char *path, unsigned char *buffer, checked_frame *fra
     return frame->bytes != frame_size || got == frame_size;
 }
 
+// Names a frame of an earlier run as the reports give it, "run 6's cam1".
+using frame_name_text = std::array<char, 64>;
+
+// Keeps the previous run's frames of the capture's size in history, read
+// into the buffers before this run's are.
+void remember_previous_run(previous_run previous, frame_buffers *buffers,
+                           std::array<path_text, camera_count> *paths,
+                           std::array<frame_name_text, camera_count> *names, judge_history *history)
+{
+    if (previous.directory == nullptr) {
+        return;
+    }
+    for (std::size_t camera = 0; camera < camera_count; ++camera) {
+        checked_frame frame{};
+        path_text &path = (*paths)[camera];
+        frame_name_text &name = (*names)[camera];
+        const int length =
+            std::snprintf(name.data(), name.size(), "run %ld's cam%zu", previous.run, camera);
+        if (length < 0 || static_cast<std::size_t>(length) >= name.size() ||
+            !join_path(previous.directory, frame_file_names[camera], &path) ||
+            !read_frame_file(path.data(), buffers->frames[camera], &frame) || !frame.has_figures) {
+            continue;
+        }
+        // A frame that could not be kept leaves identical and copied not judged.
+        static_cast<void>(
+            remember_frame(buffers->frames[camera], name.data(), path.data(), history));
+    }
+}
+
 } // namespace
 
 bool allocate_frame_buffers(frame_buffers *buffers)
@@ -74,8 +103,8 @@ void free_frame_buffers(frame_buffers *buffers)
     buffers->pixels = nullptr;
 }
 
-bool check_saved_frames(const char *directory, const capture_lines &lines, frame_buffers *buffers,
-                        run_outcome *outcome)
+bool check_saved_frames(const char *directory, const capture_lines &lines, previous_run previous,
+                        frame_buffers *buffers, run_outcome *outcome)
 {
     // cam1 is judged beside cam0, its pair, and both as the checker judges
     // `dual_mipi_min_check cam0... cam1...`.
@@ -83,6 +112,9 @@ bool check_saved_frames(const char *directory, const capture_lines &lines, frame
     if (!start_history(&history, capture_geometry)) {
         return false;
     }
+    std::array<path_text, camera_count> previous_paths{};
+    std::array<frame_name_text, camera_count> previous_names{};
+    remember_previous_run(previous, buffers, &previous_paths, &previous_names, &history);
     std::array<path_text, camera_count> paths{};
     frame_pair pair = {nullptr, nullptr};
     for (std::size_t camera = 0; camera < camera_count; ++camera) {
@@ -108,7 +140,7 @@ bool check_saved_frames(const char *directory, const capture_lines &lines, frame
 
 bool writes_pictures()
 {
-#ifdef SOAK_HAVE_PNG
+#ifdef HAVE_FRAME_PNG
     return true;
 #else
     return false;
@@ -129,7 +161,7 @@ void write_check_files(const char *directory, bool pictures, frame_buffers *buff
         if (!result.checked) {
             continue;
         }
-#ifdef SOAK_HAVE_PNG
+#ifdef HAVE_FRAME_PNG
         path_text frame_path{};
         if (pictures && buffers->pixels == nullptr) {
             buffers->pixels =
@@ -153,7 +185,7 @@ void write_check_files(const char *directory, bool pictures, frame_buffers *buff
         if (report != nullptr) {
             print_text_frame(report, result.frame, capture_geometry);
         }
-#ifdef SOAK_HAVE_PNG
+#ifdef HAVE_FRAME_PNG
         result.frame.png_name = nullptr;
         std::free(png_name);
 #endif

@@ -16,12 +16,20 @@ struct frame_buffers {
 bool allocate_frame_buffers(frame_buffers *buffers);
 void free_frame_buffers(frame_buffers *buffers);
 
+// The run before, whose frames are kept on disk until this run is judged:
+// its number and directory, or 0 and null for none.
+struct previous_run {
+    long run;
+    const char *directory;
+};
+
 // Checks the frames that lines say were saved in directory, cam0 then cam1,
-// into outcome->frames, as `dual_mipi_min_check cam0... cam1...` would.
+// into outcome->frames, as `dual_mipi_min_check cam0... cam1...` would, and
+// beside the previous run's noisy frames for identical and copied alone.
 // False when there was no memory to start; a frame that could not be
 // judged for want of memory has its not_judged verdicts.
-bool check_saved_frames(const char *directory, const capture_lines &lines, frame_buffers *buffers,
-                        run_outcome *outcome);
+bool check_saved_frames(const char *directory, const capture_lines &lines, previous_run previous,
+                        frame_buffers *buffers, run_outcome *outcome);
 
 // The checker's lines for the checked frames into check.txt in directory,
 // and with pictures, where this build has libpng, their pictures: NAME.png

@@ -5,6 +5,7 @@
 // cannot be made; the cap on kept frames; the progress line in a terminal.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -250,12 +251,16 @@ TEST(soak, json_holds_every_run_and_each_kind_with_its_runs)
         << result.out;
 }
 
-// Two noisy frames of one capture, from the stand-in.
-std::pair<std::string, std::string> noisy_frames(const std::string &dir)
+// Two noisy frames of one capture, from the stand-in, as its run number
+// (SPCDEV_SIM_RUN, unset for 0) seeds their noise.
+std::pair<std::string, std::string> noisy_frames(const std::string &dir, int run = 0)
 {
     program_run capture;
     capture.working_dir = dir;
     capture.env = {{"SPCDEV_SIM_GRAB_NOISE_HOST0", "8"}, {"SPCDEV_SIM_GRAB_NOISE_HOST1", "8"}};
+    if (run != 0) {
+        capture.env.emplace_back("SPCDEV_SIM_RUN", std::to_string(run));
+    }
     const program_result ran = run_program(capture);
     EXPECT_EQ(ran.shell_status, 0) << ran.out << ran.err;
     return {read_file(dir + "/cam0_1920x1080_nv12.yuv"),
@@ -341,6 +346,114 @@ const std::vector<saved_case> saved_cases = {
 
 INSTANTIATE_TEST_SUITE_P(soak, saved_frames, testing::ValuesIn(saved_cases),
                          [](const testing::TestParamInfo<saved_case> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// A capture that hands back run 1's cam1 in run 2, whole or in part (a
+// stale buffer): run 2 fails beside the run it repeats, runs 1 and 3 pass.
+struct stale_case {
+    const char *name;
+    // cam1's file of run 2, from run 1's cam1 and run 2's own
+    std::string (*run_2_cam1)(const std::string &run_1, const std::string &run_2);
+    std::string kind;  // as soak.log gives it
+    std::string check; // in run 2's check.txt
+};
+
+void PrintTo(const stale_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class stale_buffer : public testing::TestWithParam<stale_case> {};
+
+TEST_P(stale_buffer, fails_the_run_beside_the_one_it_repeats)
+{
+    const stale_case &row = GetParam();
+    scratch_dir scratch;
+    std::array<std::pair<std::string, std::string>, 3> runs;
+    for (int run = 1; run <= 3; ++run) {
+        const std::string frames = scratch.path + "/frames-" + std::to_string(run);
+        fs::create_directory(frames);
+        runs.at(run - 1) = noisy_frames(frames, run);
+    }
+    write_file(scratch.path + "/frames-2/cam1_1920x1080_nv12.yuv",
+               row.run_2_cam1(runs[0].second, runs[1].second));
+    const std::string script = scratch.path + "/capture";
+    write_file(script, "#!/bin/sh\ncp " + shell_quoted(scratch.path) +
+                           "/frames-\"$SPCDEV_SIM_RUN\"/cam*.yuv . || exit 1\n"
+                           "echo saved cam0_1920x1080_nv12.yuv\n"
+                           "echo saved cam1_1920x1080_nv12.yuv\n");
+    chmod(script.c_str(), 0755);
+    program_run soak;
+    soak.program = soak_path;
+    soak.working_dir = scratch.path;
+    soak.args = {"--program", script, "--runs", "3", "soak"};
+    soak.env = soak_environment(scratch.path, {});
+    const program_result result = run_program(soak);
+    EXPECT_EQ(result.shell_status, 1) << result.out << result.err;
+    const std::string log = read_file(scratch.path + "/soak/soak.log");
+    EXPECT_TRUE(
+        std::regex_match(log, std::regex("run 1 [^\n]*: pass\nrun 2 [^\n]*: FAIL: " +
+                                         std::regex_replace(row.kind, std::regex("[().]"), "\\$&") +
+                                         "\nrun 3 [^\n]*: pass\n")))
+        << log;
+    EXPECT_EQ(directory_listing(scratch.path + "/soak"),
+              (std::vector<std::string>{"run-002", "soak.log"}));
+    const std::string check = read_file(scratch.path + "/soak/run-002/check.txt");
+    EXPECT_NE(check.find(row.check), std::string::npos) << check;
+}
+
+const std::vector<stale_case> stale_cases = {
+    {"whole_frame", [](const std::string &run_1, const std::string &) { return run_1; },
+     "cam1 frame identical", "identical: the same bytes as run 1's cam1"},
+    {"bottom_half",
+     [](const std::string &run_1, const std::string &run_2) {
+         return bottom_half_of(run_1, run_2);
+     },
+     "cam1 frame copied (rows 540-1079 of run 1's cam1)",
+     "rows 540-1079 the same bytes as rows of run 1's cam1"},
+};
+
+INSTANTIATE_TEST_SUITE_P(soak, stale_buffer, testing::ValuesIn(stale_cases),
+                         [](const testing::TestParamInfo<stale_case> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// Frames that differ from run to run, as the stand-in's noise does, or a
+// drawn picture that is the same every run: no run is judged beside the
+// one before as a stale buffer.
+struct fresh_case {
+    const char *name;
+    environment noise;
+};
+
+void PrintTo(const fresh_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class fresh_frames : public testing::TestWithParam<fresh_case> {};
+
+TEST_P(fresh_frames, pass_every_run)
+{
+    const fresh_case &row = GetParam();
+    scratch_dir scratch;
+    const program_result result =
+        run_program(soak_run(scratch.path, {"--runs", "3", "soak"}, row.noise));
+    EXPECT_EQ(result.shell_status, 0) << result.out << result.err;
+    EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
+              "3 of 3 runs passed, 0 failed (of 3 asked for), in soak");
+    EXPECT_EQ(directory_listing(scratch.path + "/soak"), (std::vector<std::string>{"soak.log"}));
+}
+
+const std::vector<fresh_case> fresh_cases = {
+    {"stand_in_noise",
+     {{"SPCDEV_SIM_GRAB_NOISE_HOST0", "8"}, {"SPCDEV_SIM_GRAB_NOISE_HOST1", "8"}}},
+    {"drawn_picture", {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(soak, fresh_frames, testing::ValuesIn(fresh_cases),
+                         [](const testing::TestParamInfo<fresh_case> &info) {
                              return std::string(info.param.name);
                          });
 
@@ -631,7 +744,8 @@ TEST(soak, time_limit_ends_the_whole_process_group)
     soak.args = {"--program", script, "--runs", "1", "--timeout", "1", "soak"};
     const program_result result = run_program(soak);
     EXPECT_EQ(result.shell_status, 1) << result.out << result.err;
-    const pid_t child = std::atoi(read_file(scratch.path + "/soak/run-001/child.pid").c_str());
+    const pid_t child = static_cast<pid_t>(
+        std::strtol(read_file(scratch.path + "/soak/run-001/child.pid").c_str(), nullptr, 10));
     ASSERT_GT(child, 0);
     bool gone = false;
     for (int wait = 0; wait < 50 && !gone; ++wait) {

@@ -53,6 +53,8 @@
 //   SPCDEV_SIM_ALARM_AFTER_MS=N        the same with one SIGALRM only, N ms after
 //   SPCDEV_SIM_RUN_COUNTER=FILE        counts the runs in FILE: each process takes the
 //                                      next number, under a lock, at its first call
+//   SPCDEV_SIM_RUN=N                   this process is run N: seeds the noise, and is the
+//                                      run's number where SPCDEV_SIM_RUN_COUNTER is unset
 //   SPCDEV_SIM_ONLY_EVERY=K            every fault above (results, faults, INIT_FAIL and
 //                                      the frame's; not trace, alarm, noise or source)
 //                                      acts only in runs whose number is a multiple of K
@@ -164,14 +166,27 @@ bool env_int(const char *name, long *value)
     return true;
 }
 
+// The run's number that SPCDEV_SIM_RUN gives, 0 when unset; one below 1
+// is reported and ignored.
+long given_run_number()
+{
+    long run = 0;
+    if (env_int("SPCDEV_SIM_RUN", &run) && run < 1) {
+        report_ignored("SPCDEV_SIM_RUN", std::getenv("SPCDEV_SIM_RUN"));
+        run = 0;
+    }
+    return run;
+}
+
 // This process's number among the runs that SPCDEV_SIM_RUN_COUNTER counts:
 // the number in the file plus one, written back under a lock so that runs
-// started at once take different numbers. 0 without a counter.
+// started at once take different numbers. Without a counter the number
+// SPCDEV_SIM_RUN gives, else 0.
 long take_run_number()
 {
     const char *path = std::getenv("SPCDEV_SIM_RUN_COUNTER");
     if (path == nullptr || *path == '\0') {
-        return 0;
+        return given_run_number();
     }
     const int file = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (file < 0 || flock(file, LOCK_EX) != 0) {
@@ -430,8 +445,8 @@ constexpr std::size_t frame_size = luma_size * 3 / 2;
 
 // A number from the variable for host 0 or host 1 within [low, high], or 0
 // when it is unset; one outside is reported and ignored.
-long sensor_setting(std::int32_t host, const char *host0_variable, const char *host1_variable,
-                    long low, long high)
+long every_run_setting(std::int32_t host, const char *host0_variable, const char *host1_variable,
+                       long low, long high)
 {
     const char *name = host == 0 ? host0_variable : host1_variable;
     long value = 0;
@@ -445,20 +460,25 @@ long sensor_setting(std::int32_t host, const char *host0_variable, const char *h
     return value;
 }
 
-// sensor_setting for a setting that injects a fault: 0 in the runs where
+// every_run_setting for a setting that injects a fault: 0 in the runs where
 // faults do not act.
-long host_setting(std::int32_t host, const char *host0_variable, const char *host1_variable,
-                  long low, long high)
+long fault_setting(std::int32_t host, const char *host0_variable, const char *host1_variable,
+                   long low, long high)
 {
-    return faults_act() ? sensor_setting(host, host0_variable, host1_variable, low, high) : 0;
+    return faults_act() ? every_run_setting(host, host0_variable, host1_variable, low, high) : 0;
 }
 
 // Sensor noise of sigma levels on every sample: the sum of four uniform
 // numbers, near enough to a normal distribution, from a generator seeded
-// by the host, so that each run gives the same frame.
+// by the host and SPCDEV_SIM_RUN, so that runs differ as a sensor's do and
+// a run given its number again gives the same frame.
 void add_noise(char *frame, std::size_t size, std::int32_t host, long sigma)
 {
-    std::uint64_t state = 0x9e3779b97f4a7c15ULL * static_cast<std::uint64_t>(host + 1);
+    static const auto run = static_cast<std::uint64_t>(given_run_number());
+    std::uint64_t state = (0x9e3779b97f4a7c15ULL * static_cast<std::uint64_t>(host + 1)) ^
+                          (0xbf58476d1ce4e5b9ULL * run);
+    // xorshift stays at 0 once there.
+    state = state == 0 ? 1 : state;
     // Four uniform 16-bit numbers have a standard deviation of 65536 / sqrt(3),
     // 37837; 443 / 2^24 is its inverse.
     constexpr std::int64_t inverse_deviation = 443;
@@ -657,8 +677,8 @@ void deliver_frame(char *frame, std::int32_t host)
         report_ignored(source_variable, std::getenv(source_variable));
         source = host;
     }
-    if (host_setting(host, "SPCDEV_SIM_GRAB_CONSTANT_HOST0", "SPCDEV_SIM_GRAB_CONSTANT_HOST1", 0,
-                     1) != 0) {
+    if (fault_setting(host, "SPCDEV_SIM_GRAB_CONSTANT_HOST0", "SPCDEV_SIM_GRAB_CONSTANT_HOST1", 0,
+                      1) != 0) {
         // A solid red, as a stuck test pattern gives it.
         std::memset(frame, 81, luma_size);
         for (std::size_t index = luma_size; index < frame_size; index += 2) {
@@ -675,8 +695,8 @@ void deliver_frame(char *frame, std::int32_t host)
         fill_test_pattern(frame, static_cast<std::int32_t>(small_width),
                           static_cast<std::int32_t>(small_height),
                           static_cast<std::int32_t>(source));
-        const long small_sigma =
-            host_setting(host, "SPCDEV_SIM_GRAB_NOISE_HOST0", "SPCDEV_SIM_GRAB_NOISE_HOST1", 1, 64);
+        const long small_sigma = every_run_setting(host, "SPCDEV_SIM_GRAB_NOISE_HOST0",
+                                                   "SPCDEV_SIM_GRAB_NOISE_HOST1", 1, 64);
         if (small_sigma > 0) {
             add_noise(frame, small_size, host, small_sigma);
         }
@@ -684,13 +704,13 @@ void deliver_frame(char *frame, std::int32_t host)
         return;
     }
     // Where the library puts the luma and the chroma rows it writes.
-    const long rows = host_setting(host, "SPCDEV_SIM_GRAB_ROWS_HOST0", "SPCDEV_SIM_GRAB_ROWS_HOST1",
-                                   1, sim_height - 1);
-    const long chroma_rows = host_setting(host, "SPCDEV_SIM_GRAB_CHROMA_ROWS_HOST0",
-                                          "SPCDEV_SIM_GRAB_CHROMA_ROWS_HOST1", 1, sim_height - 1);
+    const long rows = fault_setting(host, "SPCDEV_SIM_GRAB_ROWS_HOST0",
+                                    "SPCDEV_SIM_GRAB_ROWS_HOST1", 1, sim_height - 1);
+    const long chroma_rows = fault_setting(host, "SPCDEV_SIM_GRAB_CHROMA_ROWS_HOST0",
+                                           "SPCDEV_SIM_GRAB_CHROMA_ROWS_HOST1", 1, sim_height - 1);
     const long padded_rows =
-        host_setting(host, "SPCDEV_SIM_GRAB_PADDED_ROWS_HOST0", "SPCDEV_SIM_GRAB_PADDED_ROWS_HOST1",
-                     sim_height + 1, 2L * sim_height);
+        fault_setting(host, "SPCDEV_SIM_GRAB_PADDED_ROWS_HOST0",
+                      "SPCDEV_SIM_GRAB_PADDED_ROWS_HOST1", sim_height + 1, 2L * sim_height);
     const bool laid_out = rows > 0 || chroma_rows > 0 || padded_rows > 0;
     // A picture laid out otherwise is made in a buffer of its own, so that
     // what the library does not write of the caller's stays as it was.
@@ -699,29 +719,30 @@ void deliver_frame(char *frame, std::int32_t host)
         return;
     }
     fill_test_pattern(picture, sim_width, sim_height, static_cast<std::int32_t>(source));
-    const long torn_row = host_setting(host, "SPCDEV_SIM_GRAB_TORN_ROW_HOST0",
-                                       "SPCDEV_SIM_GRAB_TORN_ROW_HOST1", 1, sim_height - 1);
+    const long torn_row = fault_setting(host, "SPCDEV_SIM_GRAB_TORN_ROW_HOST0",
+                                        "SPCDEV_SIM_GRAB_TORN_ROW_HOST1", 1, sim_height - 1);
     if (torn_row > 0) {
         tear_frame(picture, static_cast<std::size_t>(torn_row), source == 0 ? 1 : 0);
     }
-    if (host_setting(host, "SPCDEV_SIM_GRAB_LUMA_ONLY_HOST0", "SPCDEV_SIM_GRAB_LUMA_ONLY_HOST1", 0,
-                     1) != 0) {
+    if (fault_setting(host, "SPCDEV_SIM_GRAB_LUMA_ONLY_HOST0", "SPCDEV_SIM_GRAB_LUMA_ONLY_HOST1", 0,
+                      1) != 0) {
         std::memset(picture + luma_size, 0, frame_size - luma_size);
     }
-    const long sigma =
-        sensor_setting(host, "SPCDEV_SIM_GRAB_NOISE_HOST0", "SPCDEV_SIM_GRAB_NOISE_HOST1", 1, 64);
+    const long sigma = every_run_setting(host, "SPCDEV_SIM_GRAB_NOISE_HOST0",
+                                         "SPCDEV_SIM_GRAB_NOISE_HOST1", 1, 64);
     if (sigma > 0) {
         add_noise(picture, frame_size, host, sigma);
     }
-    if (host_setting(host, "SPCDEV_SIM_GRAB_DOUBLED_HOST0", "SPCDEV_SIM_GRAB_DOUBLED_HOST1", 0,
-                     1) != 0) {
+    if (fault_setting(host, "SPCDEV_SIM_GRAB_DOUBLED_HOST0", "SPCDEV_SIM_GRAB_DOUBLED_HOST1", 0,
+                      1) != 0) {
         double_rows(picture);
     }
-    if (host_setting(host, "SPCDEV_SIM_GRAB_RAW12_HOST0", "SPCDEV_SIM_GRAB_RAW12_HOST1", 0, 1) !=
+    if (fault_setting(host, "SPCDEV_SIM_GRAB_RAW12_HOST0", "SPCDEV_SIM_GRAB_RAW12_HOST1", 0, 1) !=
         0) {
         make_raw12(picture);
     }
-    if (host_setting(host, "SPCDEV_SIM_GRAB_I420_HOST0", "SPCDEV_SIM_GRAB_I420_HOST1", 1, 1) != 0) {
+    if (fault_setting(host, "SPCDEV_SIM_GRAB_I420_HOST0", "SPCDEV_SIM_GRAB_I420_HOST1", 1, 1) !=
+        0) {
         make_planar(picture);
     }
     if (laid_out) {
@@ -744,14 +765,15 @@ void deliver_frame(char *frame, std::int32_t host)
         std::free(picture);
     }
 
-    const long stride = host_setting(host, "SPCDEV_SIM_GRAB_STRIDE_HOST0",
-                                     "SPCDEV_SIM_GRAB_STRIDE_HOST1", sim_width + 1, 2L * sim_width);
+    const long stride =
+        fault_setting(host, "SPCDEV_SIM_GRAB_STRIDE_HOST0", "SPCDEV_SIM_GRAB_STRIDE_HOST1",
+                      sim_width + 1, 2L * sim_width);
     if (stride > 0) {
         pad_rows(frame, static_cast<std::size_t>(stride));
     }
     const long chroma_stride =
-        host_setting(host, "SPCDEV_SIM_GRAB_CHROMA_STRIDE_HOST0",
-                     "SPCDEV_SIM_GRAB_CHROMA_STRIDE_HOST1", sim_width + 1, 2L * sim_width);
+        fault_setting(host, "SPCDEV_SIM_GRAB_CHROMA_STRIDE_HOST0",
+                      "SPCDEV_SIM_GRAB_CHROMA_STRIDE_HOST1", sim_width + 1, 2L * sim_width);
     if (chroma_stride > 0) {
         pad_chroma_rows(frame, static_cast<std::size_t>(chroma_stride));
     }
@@ -778,8 +800,8 @@ std::int32_t grab_frame(vio_handle vio, char *frame, std::int32_t width, std::in
         return result_bad_geometry;
     }
     // A camera that reports a frame and delivers none.
-    if (host_setting(module->host, "SPCDEV_SIM_GRAB_BLANK_HOST0", "SPCDEV_SIM_GRAB_BLANK_HOST1", 0,
-                     1) != 0) {
+    if (fault_setting(module->host, "SPCDEV_SIM_GRAB_BLANK_HOST0", "SPCDEV_SIM_GRAB_BLANK_HOST1", 0,
+                      1) != 0) {
         return 0;
     }
     deliver_frame(frame, module->host);
