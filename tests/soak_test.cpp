@@ -751,7 +751,7 @@ TEST(soak, time_limit_ends_the_whole_process_group)
     for (int wait = 0; wait < 50 && !gone; ++wait) {
         gone = kill(child, 0) != 0 && errno == ESRCH;
         if (!gone) {
-            usleep(100000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
     EXPECT_TRUE(gone) << "the capture's child " << child << " outlived the soak";
