@@ -1,5 +1,6 @@
 #include "soak_paths.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -135,6 +136,32 @@ bool find_tracer(const char *invoked, const char *given, path_text *tracer)
     return false;
 }
 
+namespace {
+
+// The stand-in's run counter, where its FILE is relative, made relative to
+// where the soak started: each run works in a directory of its own, which
+// would give each its own counter, every run then run 1. Any other entry
+// as it is; null without memory.
+char *with_counter_from_here(const char *entry)
+{
+    constexpr const char *counter = "SPCDEV_SIM_RUN_COUNTER=";
+    const std::size_t prefix = std::strlen(counter);
+    std::array<char, 4096> here{};
+    if (std::strncmp(entry, counter, prefix) != 0 || entry[prefix] == '/' ||
+        entry[prefix] == '\0' || getcwd(here.data(), here.size()) == nullptr) {
+        return strdup(entry);
+    }
+    const std::size_t length = std::strlen(entry) + std::strlen(here.data()) + 2;
+    auto *absolute = static_cast<char *>(std::malloc(length));
+    if (absolute != nullptr) {
+        static_cast<void>(
+            std::snprintf(absolute, length, "%s%s/%s", counter, here.data(), entry + prefix));
+    }
+    return absolute;
+}
+
+} // namespace
+
 char **make_run_environment(const char *tracer, const char *trace_file)
 {
     std::size_t count = 0;
@@ -156,7 +183,7 @@ char **make_run_environment(const char *tracer, const char *trace_file)
         if (tracer != nullptr && std::strncmp(entry, "SPCDEV_TRACE_FILE=", 18) == 0) {
             continue;
         }
-        environment[kept] = strdup(entry);
+        environment[kept] = with_counter_from_here(entry);
         if (environment[kept++] == nullptr) {
             free_environment(environment);
             return nullptr;

@@ -680,6 +680,21 @@ const std::vector<edge_case> edge_cases = {
          EXPECT_EQ(result.out.rfind("1 of 2 runs passed, 1 failed (of 2 asked for)", 0), 0U)
              << result.out;
      }},
+    // Each run works in a directory of its own: a relative counter is the
+    // soak's, where it started, not each run's.
+    {"relative_run_counter_counts_from_where_the_soak_started",
+     {"--runs", "4"},
+     {{"SPCDEV_SIM_RUN_COUNTER", "counter"},
+      {"SPCDEV_SIM_ONLY_EVERY", "3"},
+      {"SPCDEV_SIM_OPEN_RESULT_HOST1", "-16"}},
+     1,
+     [](const std::string &dir, const program_result &result) {
+         EXPECT_NE(result.out.find("3 of 4 runs passed, 1 failed (of 4 asked for), in soak\n"
+                                   "  status 254, sp_open_camera_v2 cam1 ret=-16: 1 run (3)\n"),
+                   std::string::npos)
+             << result.out;
+         EXPECT_EQ(read_file(dir + "/../counter").rfind('4', 0), 0U);
+     }},
     {"positive_grab_result_is_a_failed_grab",
      {"--runs", "2"},
      {{"SPCDEV_SIM_GRAB_RESULT_HOST0", "1"}},
