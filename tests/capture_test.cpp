@@ -781,16 +781,20 @@ TEST(stand_in, tells_of_each_malformed_variable_once)
                    {"SPCDEV_SIM_GRAB_FAULT_HOST0", "crsh"},
                    {"SPCDEV_SIM_CLOSE_FAULT_HOST1", "Hang"},
                    {"SPCDEV_SIM_GRAB_BLANK_HOST1", "2"},
+                   {"SPCDEV_SIM_OPEN_RESULT_HOST0", "-16@0"},
+                   {"SPCDEV_SIM_GRAB_RESULT_HOST1", "-5@"},
                    {"SPCDEV_SIM_TRACE", scratch.path + "/calls.trace"},
                    {"SPCDEV_SIM_TRACE_KEEP_OPEN", "yes"}};
     const program_result captured = run_program(capture);
     ASSERT_EQ(captured.shell_status, 0) << captured.out;
     EXPECT_EQ(captured.err, "spcdev stand-in: ignoring SPCDEV_SIM_INIT_FAIL=first\n"
                             "spcdev stand-in: ignoring SPCDEV_SIM_TRACE_KEEP_OPEN=yes\n"
+                            "spcdev stand-in: ignoring SPCDEV_SIM_OPEN_RESULT_HOST0=-16@0\n"
                             "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_FAULT_HOST0=crsh\n"
                             "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_ROWS_HOST0=1080\n"
                             "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_NOISE_HOST0=loud\n"
                             "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_I420_HOST0=2\n"
+                            "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_RESULT_HOST1=-5@\n"
                             "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_BLANK_HOST1=2\n"
                             "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_PADDED_ROWS_HOST1=1080\n"
                             "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_NOISE_HOST1=loud\n"

@@ -695,6 +695,18 @@ const std::vector<edge_case> edge_cases = {
              << result.out;
          EXPECT_EQ(read_file(dir + "/../counter").rfind('4', 0), 0U);
      }},
+    // Each fault at a rate of its own, whatever SPCDEV_SIM_ONLY_EVERY says.
+    {"faults_at_rates_of_their_own",
+     {"--runs", "6"},
+     {{"SPCDEV_SIM_OPEN_RESULT_HOST1", "-16@3"}, {"SPCDEV_SIM_GRAB_RESULT_HOST0", "-5@4"}},
+     1,
+     [](const std::string &, const program_result &result) {
+         EXPECT_NE(result.out.find("3 of 6 runs passed, 3 failed (of 6 asked for), in soak\n"
+                                   "  status 254, sp_open_camera_v2 cam1 ret=-16: 2 runs (3, 6)\n"
+                                   "  sp_vio_get_frame cam0 ret=-5: 1 run (4)\n"),
+                   std::string::npos)
+             << result.out;
+     }},
     {"positive_grab_result_is_a_failed_grab",
      {"--runs", "2"},
      {{"SPCDEV_SIM_GRAB_RESULT_HOST0", "1"}},

@@ -58,6 +58,7 @@
 //   SPCDEV_SIM_ONLY_EVERY=K            every fault above (results, faults, INIT_FAIL and
 //                                      the frame's; not trace, alarm, noise or source)
 //                                      acts only in runs whose number is a multiple of K
+//   VALUE@K                            any such fault at a rate of its own, every Kth run
 // An injected nonzero result leaves the camera and the frame buffer untouched.
 #include <array>
 #include <cerrno>
@@ -224,9 +225,10 @@ long take_run_number()
     return number;
 }
 
-// Whether the fault variables act in this run: every fault goes through
-// here, so that SPCDEV_SIM_ONLY_EVERY gates them all alike.
-bool faults_act()
+// Whether a fault acts in this run: every rate-th run where its variable
+// (named) gives a rate of its own, else every SPCDEV_SIM_ONLY_EVERY-th, and
+// every run where neither is set.
+bool faults_act(long rate, const char *variable)
 {
     static bool counted = false;
     static long run_number = 0;
@@ -234,16 +236,76 @@ bool faults_act()
         counted = true;
         run_number = take_run_number();
     }
-    long every = 0;
-    if (!env_int("SPCDEV_SIM_ONLY_EVERY", &every)) {
+    const char *name = rate != 0 ? variable : "SPCDEV_SIM_ONLY_EVERY";
+    long every = rate;
+    if (rate == 0 && !env_int("SPCDEV_SIM_ONLY_EVERY", &every)) {
         return true;
     }
     if (every < 1 || run_number == 0) {
         // Without a run's number no run can be told from another.
-        report_ignored("SPCDEV_SIM_ONLY_EVERY", std::getenv("SPCDEV_SIM_ONLY_EVERY"));
+        report_ignored(name, std::getenv(name));
         return true;
     }
     return run_number % every == 0;
+}
+
+// A fault variable's value where the fault acts in this run, else null:
+// VALUE, or VALUE@K for a fault at a rate of its own, every Kth run,
+// whatever SPCDEV_SIM_ONLY_EVERY says. A malformed K is reported, and the
+// fault left out.
+struct fault_value {
+    std::array<char, 64> text{};
+};
+
+const char *fault_text(const char *name, fault_value *value)
+{
+    const char *text = std::getenv(name);
+    if (text == nullptr || *text == '\0') {
+        return nullptr;
+    }
+    const char *at = std::strchr(text, '@');
+    long rate = 0;
+    if (at != nullptr) {
+        char *end = nullptr;
+        errno = 0;
+        rate = std::strtol(at + 1, &end, 10);
+        if (errno != 0 || end == at + 1 || *end != '\0' || rate < 1 ||
+            static_cast<std::size_t>(at - text) >= value->text.size()) {
+            report_ignored(name, text);
+            return nullptr;
+        }
+    }
+    if (!faults_act(rate, name)) {
+        return nullptr;
+    }
+    const std::size_t length =
+        at != nullptr ? static_cast<std::size_t>(at - text) : std::strlen(text);
+    if (length >= value->text.size()) {
+        report_ignored(name, text);
+        return nullptr;
+    }
+    std::memcpy(value->text.data(), text, length);
+    value->text[length] = '\0';
+    return value->text.data();
+}
+
+// A number from a fault variable where the fault acts in this run.
+bool fault_int(const char *name, long *value)
+{
+    fault_value given{};
+    const char *text = fault_text(name, &given);
+    if (text == nullptr) {
+        return false;
+    }
+    char *end = nullptr;
+    errno = 0;
+    const long parsed = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || parsed < INT32_MIN || parsed > INT32_MAX) {
+        report_ignored(name, std::getenv(name));
+        return false;
+    }
+    *value = parsed;
+    return true;
 }
 
 // The result injected through the variable for host 0 or host 1, or 0 when none is set.
@@ -251,7 +313,7 @@ std::int32_t injected_result(std::int32_t host, const char *host0_variable,
                              const char *host1_variable)
 {
     long value = 0;
-    return faults_act() && env_int(host == 0 ? host0_variable : host1_variable, &value)
+    return fault_int(host == 0 ? host0_variable : host1_variable, &value)
                ? static_cast<std::int32_t>(value)
                : 0;
 }
@@ -356,8 +418,9 @@ enum class fault { none, crash, hang };
 fault injected_fault(std::int32_t host, const char *host0_variable, const char *host1_variable)
 {
     const char *name = host == 0 ? host0_variable : host1_variable;
-    const char *text = std::getenv(name);
-    if (text == nullptr || *text == '\0' || !faults_act()) {
+    fault_value given{};
+    const char *text = fault_text(name, &given);
+    if (text == nullptr) {
         return fault::none;
     }
     if (std::strcmp(text, "crash") == 0) {
@@ -366,7 +429,7 @@ fault injected_fault(std::int32_t host, const char *host0_variable, const char *
     if (std::strcmp(text, "hang") == 0) {
         return fault::hang;
     }
-    report_ignored(name, text);
+    report_ignored(name, std::getenv(name));
     return fault::none;
 }
 
@@ -461,11 +524,20 @@ long every_run_setting(std::int32_t host, const char *host0_variable, const char
 }
 
 // every_run_setting for a setting that injects a fault: 0 in the runs where
-// faults do not act.
+// the fault does not act.
 long fault_setting(std::int32_t host, const char *host0_variable, const char *host1_variable,
                    long low, long high)
 {
-    return faults_act() ? every_run_setting(host, host0_variable, host1_variable, low, high) : 0;
+    const char *name = host == 0 ? host0_variable : host1_variable;
+    long value = 0;
+    if (!fault_int(name, &value)) {
+        return 0;
+    }
+    if (value < low || value > high) {
+        report_ignored(name, std::getenv(name));
+        return 0;
+    }
+    return value;
 }
 
 // Sensor noise of sigma levels on every sample: the sum of four uniform
@@ -639,8 +711,9 @@ void make_raw12(char *frame)
 bool small_frame_size(std::int32_t host, std::size_t *small_width, std::size_t *small_height)
 {
     const char *name = host == 0 ? "SPCDEV_SIM_GRAB_SMALL_HOST0" : "SPCDEV_SIM_GRAB_SMALL_HOST1";
-    const char *text = std::getenv(name);
-    if (text == nullptr || *text == '\0' || !faults_act()) {
+    fault_value given{};
+    const char *text = fault_text(name, &given);
+    if (text == nullptr) {
         return false;
     }
     char *end = nullptr;
@@ -656,7 +729,7 @@ bool small_frame_size(std::int32_t host, std::size_t *small_width, std::size_t *
                parsed_height % 2 == 0 && (parsed_width < sim_width || parsed_height < sim_height);
     }
     if (!good) {
-        report_ignored(name, text);
+        report_ignored(name, std::getenv(name));
         return false;
     }
     *small_width = static_cast<std::size_t>(parsed_width);
@@ -820,8 +893,7 @@ SPCDEV_EXPORT vio_handle sp_init_vio_module()
     }
     long failing_call = 0;
     vio_module *created = nullptr;
-    if (!faults_act() || !env_int("SPCDEV_SIM_INIT_FAIL", &failing_call) ||
-        failing_call != init_calls) {
+    if (!fault_int("SPCDEV_SIM_INIT_FAIL", &failing_call) || failing_call != init_calls) {
         for (vio_module &module : modules) {
             if (!module.in_use) {
                 module = vio_module{true, ++created_modules, not_open};
