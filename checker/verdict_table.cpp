@@ -300,6 +300,11 @@ void torn_json(std::FILE *out, const checked_frame &frame)
     print_to(out, ", \"torn\": %ld", frame.inspection.torn_row);
 }
 
+int torn_detail(char *detail, std::size_t size, const checked_frame &frame)
+{
+    return std::snprintf(detail, size, " at row %ld", frame.inspection.torn_row);
+}
+
 void garbage_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry)
 {
     static_cast<void>(geometry);

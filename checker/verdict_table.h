@@ -70,6 +70,7 @@ void planar_meaning(std::FILE *out, const checked_frame &frame, frame_geometry g
 void bright_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
 void torn_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
 void torn_json(std::FILE *out, const checked_frame &frame);
+int torn_detail(char *detail, std::size_t size, const checked_frame &frame);
 void garbage_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
 void garbage_json(std::FILE *out, const checked_frame &frame);
 void doubled_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
@@ -133,7 +134,7 @@ constexpr std::array<verdict_row, verdict_count> verdict_table = {{
     {verdict_planar, "planar", false, 12, verdict_chroma_offset, 0, planar_meaning, nullptr,
      nullptr},
     {verdict_bright, "bright", false, 14, 0, 0, bright_meaning, nullptr, nullptr},
-    {verdict_torn, "torn", true, 10, 0, 0, torn_meaning, torn_json, nullptr},
+    {verdict_torn, "torn", true, 10, 0, 0, torn_meaning, torn_json, torn_detail},
     {verdict_garbage, "garbage", true, 9, verdict_torn, 0, garbage_meaning, garbage_json, nullptr},
     {verdict_doubled, "doubled", true, 9, verdict_torn, 0, doubled_meaning, doubled_json, nullptr},
     {verdict_chroma_sheared, "chroma-sheared", true, 11, verdict_chroma_offset | verdict_planar, 0,

@@ -39,7 +39,7 @@ bool find_kind(soak_tally *tally, const failure_text &text, std::size_t *index)
     if (!make_room(&tally->kinds, tally->kind_count, &tally->kind_capacity)) {
         return false;
     }
-    tally->kinds[tally->kind_count] = failure_kind{text, nullptr, 0, 0};
+    tally->kinds[tally->kind_count] = failure_kind{text, {}, 0, nullptr, 0, 0};
     *index = tally->kind_count++;
     return true;
 }
@@ -155,6 +155,10 @@ bool tally_run(soak_tally *tally, run_record record, const run_outcome &outcome)
         }
         if (!make_room(&counted.runs, counted.run_count, &counted.run_capacity)) {
             return false;
+        }
+        if (counted.run_count == 0) {
+            counted.first_detail = outcome.details[index];
+            counted.first_run = record.run;
         }
         counted.runs[counted.run_count++] = record.run;
         record.kinds[record.failure_count++] = kind;
@@ -305,7 +309,13 @@ void print_summary(std::FILE *out, const soak_tally &tally, const soak_ending &e
         if (counted.run_count > listed_runs) {
             print_to(out, ", and %zu more: soak.log has each", counted.run_count - listed_runs);
         }
-        static_cast<void>(std::fputs(")\n", out));
+        static_cast<void>(std::fputc(')', out));
+        // What the first of them showed: where it tore, which rows were
+        // left unfilled.
+        if (counted.first_detail[0] != '\0') {
+            print_to(out, ", run %ld%s", counted.first_run, counted.first_detail.data());
+        }
+        static_cast<void>(std::fputc('\n', out));
     }
     // Of the frames asked for: a frame lost to the other camera's hang, or
     // to a failed open, is no frame that failed.

@@ -29,6 +29,8 @@ struct run_record {
 // A kind of failure and every run that showed it.
 struct failure_kind {
     failure_text text;
+    failure_text first_detail; // what the first run of it showed, or ""
+    long first_run;
     long *runs;
     std::size_t run_count;
     std::size_t run_capacity;

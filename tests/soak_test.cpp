@@ -137,8 +137,11 @@ TEST_P(intermittent, fault_is_reported_with_the_run_that_showed_it)
         result.out,
         std::regex("2 of 3 runs passed, 1 failed \\(of 3 asked for\\), in "
                    "soak\n  " +
-                   std::regex_replace(row.kind, std::regex("[().]"), "\\$&") +
-                   ": 1 run \\(2\\)\nFrames passed: " +
+                   std::regex_replace(row.kind, std::regex("[().]"), "\\$&") + ": 1 run \\(2\\)" +
+                   (row.detail.empty()
+                        ? ""
+                        : ", run 2" + std::regex_replace(row.detail, std::regex("[().]"), "\\$&")) +
+                   "\nFrames passed: " +
                    std::regex_replace(row.frames_passed, std::regex("[()]"), "\\$&") + "\n" +
                    summary_tail +
                    (row.run_3_after_killed ? "Runs after a killed run: 1 \\(3\\)\n" : "") +
@@ -707,6 +710,19 @@ const std::vector<edge_case> edge_cases = {
                    std::string::npos)
              << result.out;
      }},
+    {"torn_frame_gives_its_row_in_the_summary",
+     {"--runs", "2"},
+     {{"SPCDEV_SIM_GRAB_NOISE_HOST0", "3"},
+      {"SPCDEV_SIM_GRAB_NOISE_HOST1", "3"},
+      {"SPCDEV_SIM_GRAB_TORN_ROW_HOST1", "540"}},
+     1,
+     [](const std::string &dir, const program_result &result) {
+         EXPECT_NE(result.out.find("\n  cam1 frame torn: 1 run (2), run 2 at row 540\n"),
+                   std::string::npos)
+             << result.out;
+         EXPECT_NE(read_file(dir + "/soak.log").find(": FAIL: cam1 frame torn at row 540\n"),
+                   std::string::npos);
+     }},
     {"positive_grab_result_is_a_failed_grab",
      {"--runs", "2"},
      {{"SPCDEV_SIM_GRAB_RESULT_HOST0", "1"}},
@@ -813,7 +829,8 @@ TEST(soak, users_trace_file_is_left_alone)
         soak_run(scratch.path, {"--runs", "2", "--timeout", "2", "soak"},
                  {{"SPCDEV_TRACE_FILE", users_trace}, {"SPCDEV_SIM_OPEN_FAULT_HOST1", "hang"}}));
     EXPECT_EQ(result.shell_status, 1) << result.out << result.err;
-    EXPECT_NE(result.out.find("\n  hung in sp_open_camera_v2 cam1: 1 run (2)\n"), std::string::npos)
+    EXPECT_NE(result.out.find("\n  hung in sp_open_camera_v2 cam1: 1 run (2), run 2 after 2 s\n"),
+              std::string::npos)
         << result.out;
     EXPECT_EQ(read_file(users_trace), "mine\n");
 }
