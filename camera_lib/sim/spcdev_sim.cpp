@@ -55,6 +55,8 @@
 //                                      next number, under a lock, at its first call
 //   SPCDEV_SIM_RUN=N                   this process is run N: seeds the noise, and is the
 //                                      run's number where SPCDEV_SIM_RUN_COUNTER is unset
+//   SPCDEV_SIM_INIT_FAULT_HOST0=F      cam0's sp_init_vio_module (the first) faults as
+//   SPCDEV_SIM_INIT_FAULT_HOST1=F      the open faults do; cam1's is the second
 //   SPCDEV_SIM_ONLY_EVERY=K            every fault above (results, faults, INIT_FAIL and
 //                                      the frame's; not trace, alarm, noise or source)
 //                                      acts only in runs whose number is a multiple of K
@@ -890,6 +892,16 @@ SPCDEV_EXPORT vio_handle sp_init_vio_module()
     trace_line line;
     if (++init_calls == 1) {
         start_alarms();
+    }
+    // The program makes cam0's module, then cam1's.
+    if (init_calls <= 2) {
+        const fault what =
+            injected_fault(static_cast<std::int32_t>(init_calls - 1), "SPCDEV_SIM_INIT_FAULT_HOST0",
+                           "SPCDEV_SIM_INIT_FAULT_HOST1");
+        if (what != fault::none) {
+            line << "sp_init_vio_module";
+            fail_inside_call(line, what);
+        }
     }
     long failing_call = 0;
     vio_module *created = nullptr;
