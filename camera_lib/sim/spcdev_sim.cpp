@@ -548,7 +548,7 @@ long fault_setting(std::int32_t host, const char *host0_variable, const char *ho
 // a run given its number again gives the same frame.
 void add_noise(char *frame, std::size_t size, std::int32_t host, long sigma)
 {
-    static const auto run = static_cast<std::uint64_t>(given_run_number());
+    const auto run = static_cast<std::uint64_t>(given_run_number());
     std::uint64_t state = (0x9e3779b97f4a7c15ULL * static_cast<std::uint64_t>(host + 1)) ^
                           (0xbf58476d1ce4e5b9ULL * run);
     // xorshift stays at 0 once there.
