@@ -53,14 +53,10 @@ bool read_frame_file(const char *path, unsigned char *buffer, checked_frame *fra
     return frame->bytes != frame_size || got == frame_size;
 }
 
-// Names a frame of an earlier run as the reports give it, "run 6's cam1".
-using frame_name_text = std::array<char, 64>;
-
 // Keeps the previous run's frames of the capture's size in history, read
 // into the buffers before this run's are.
 void remember_previous_run(previous_run previous, frame_buffers *buffers,
-                           std::array<path_text, camera_count> *paths,
-                           std::array<frame_name_text, camera_count> *names, judge_history *history)
+                           std::array<path_text, camera_count> *paths, judge_history *history)
 {
     if (previous.directory == nullptr) {
         return;
@@ -68,7 +64,7 @@ void remember_previous_run(previous_run previous, frame_buffers *buffers,
     for (std::size_t camera = 0; camera < camera_count; ++camera) {
         checked_frame frame{};
         path_text &path = (*paths)[camera];
-        frame_name_text &name = (*names)[camera];
+        previous_name_text &name = buffers->previous_names[camera];
         const int length =
             std::snprintf(name.data(), name.size(), "run %ld's cam%zu", previous.run, camera);
         if (length < 0 || static_cast<std::size_t>(length) >= name.size() ||
@@ -113,8 +109,7 @@ bool check_saved_frames(const char *directory, const capture_lines &lines, previ
         return false;
     }
     std::array<path_text, camera_count> previous_paths{};
-    std::array<frame_name_text, camera_count> previous_names{};
-    remember_previous_run(previous, buffers, &previous_paths, &previous_names, &history);
+    remember_previous_run(previous, buffers, &previous_paths, &history);
     std::array<path_text, camera_count> paths{};
     frame_pair pair = {nullptr, nullptr};
     for (std::size_t camera = 0; camera < camera_count; ++camera) {

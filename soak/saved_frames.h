@@ -7,9 +7,15 @@
 #include "run_outcome.h"
 
 // Room for both frames of a run, kept from one run to the next.
+// "run 6's cam1": how a frame of the run before is named.
+using previous_name_text = std::array<char, 32>;
+
 struct frame_buffers {
     std::array<unsigned char *, camera_count> frames;
     unsigned char *pixels; // for a picture, made when first needed
+    // The names of the run before's frames, which this run's verdicts
+    // point to until its report and its files are written.
+    std::array<previous_name_text, camera_count> previous_names;
 };
 
 // False when there is no memory for them.

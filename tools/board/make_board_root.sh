@@ -26,7 +26,7 @@ mirror=$("$tools/../roots/debian_mirror.sh")
 # The essential tools of a board's shell, and what building and testing need.
 packages=bash,coreutils,dash,diffutils,findutils,grep,sed,gawk,tar,gzip,xz-utils,dpkg,libc-bin
 packages+=,base-files,base-passwd,ncurses-base,sensible-utils,util-linux,procps
-packages+=,cmake,g++,make,libgtest-dev,googletest,strace,binutils
+packages+=,cmake,g++,make,libgtest-dev,libgmock-dev,googletest,strace,binutils
 packages+=,$(grep -v '^#' "$tools/../roots/arm64_root_packages.txt" | tr -s ' \n' ',' | sed 's/^,//; s/,$//')
 rm -rf "$root"
 # The extract variant unpacks the packages and their dependencies without
