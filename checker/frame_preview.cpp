@@ -97,16 +97,21 @@ constexpr std::array<rgb, 16> basic_colours = {{{0, 0, 0},
                                                 {0, 255, 255},
                                                 {255, 255, 255}}};
 
+// The nearest, the first of equals; no .at(), whose throw would bring in
+// the C++ runtime.
 int basic_entry(rgb colour)
 {
     int best = 0;
-    for (int entry = 1; entry < 16; ++entry) {
-        const rgb here = basic_colours.at(static_cast<std::size_t>(entry));
-        const rgb there = basic_colours.at(static_cast<std::size_t>(best));
-        best = squared_distance(colour, here.red, here.green, here.blue) <
-                       squared_distance(colour, there.red, there.green, there.blue)
-                   ? entry
-                   : best;
+    int best_distance = 0;
+    int entry = 0;
+    for (const rgb &candidate : basic_colours) {
+        const int distance =
+            squared_distance(colour, candidate.red, candidate.green, candidate.blue);
+        if (entry == 0 || distance < best_distance) {
+            best = entry;
+            best_distance = distance;
+        }
+        ++entry;
     }
     return best;
 }
