@@ -1331,6 +1331,9 @@ TEST(checker, out_of_memory_judges_no_frame_in_silence)
     GTEST_SKIP() << "the sanitizer's allocator cannot be failed from a preloaded library";
 #endif
 #endif
+#ifdef CHECKER_WRITES_COVERAGE
+    GTEST_SKIP() << "gcov's own writing of the counts at exit fails with the allocation";
+#endif
     if (std::getenv("CAPTURE_TEST_WRAPPER") != nullptr) {
         GTEST_SKIP() << "the wrapper's allocator cannot be failed from a preloaded library";
     }
