@@ -304,9 +304,13 @@ TEST(test_pattern, shows_bars_and_the_hosts_digit)
     const std::vector<char> frame0 = pattern(0);
     const std::vector<char> frame1 = pattern(1);
     EXPECT_FALSE(frame0 == frame1);
-    // Host 0 starts with the white bar, host 1 with the black one.
+    // Host 1 sees host 0's scene 48 pixels along, its right edge the last
+    // bar going on.
+    constexpr std::size_t shift = 48;
     EXPECT_EQ(static_cast<unsigned char>(frame0[0]), 180);
-    EXPECT_EQ(static_cast<unsigned char>(frame1[0]), 16);
+    EXPECT_TRUE(std::equal(frame0.begin() + shift, frame0.begin() + width, frame1.begin()));
+    EXPECT_EQ(std::count(frame1.begin() + width - shift, frame1.begin() + width, char{16}),
+              std::ptrdiff_t{shift});
     // The middle of the frame holds the digit: glyph white on black.
     const std::size_t centre_row = std::size_t{height} / 2 * width;
     const std::string middle0(frame0.begin() + centre_row + 860,

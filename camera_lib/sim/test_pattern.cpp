@@ -35,12 +35,20 @@ constexpr std::array<std::array<unsigned char, glyph_rows>, 2> digit_glyphs = {{
     {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}, // 1
 }};
 
-// Host 0 shows the bars in order, any other host in reverse order.
+// How far host 1's view lies along the rows from host 0's: the two are a
+// stereo camera's, one scene seen from a little to the side.
+std::int32_t view_shift(std::int32_t width, std::int32_t host_index)
+{
+    return host_index == 0 ? 0 : width / 40 / 2 * 2;
+}
+
+// Beyond the scene's right edge the last bar goes on.
 ycbcr bar_at(std::int32_t x, std::int32_t width, std::int32_t host_index)
 {
-    const std::size_t bar =
-        static_cast<std::size_t>(x) * bars.size() / static_cast<std::size_t>(width);
-    return bars[host_index == 0 ? bar : bars.size() - 1 - bar];
+    const std::int32_t seen = x + view_shift(width, host_index);
+    const std::size_t bar = static_cast<std::size_t>(seen < width ? seen : width - 1) *
+                            bars.size() / static_cast<std::size_t>(width);
+    return bars[bar];
 }
 
 // A black box in the middle of the frame with the host's digit in white.
@@ -52,7 +60,7 @@ struct digit_box {
     std::int32_t box_height;
 };
 
-digit_box digit_box_for(std::int32_t width, std::int32_t height)
+digit_box digit_box_for(std::int32_t width, std::int32_t height, std::int32_t host_index)
 {
     digit_box box{};
     box.scale = height / 5 / glyph_rows;
@@ -62,7 +70,7 @@ digit_box digit_box_for(std::int32_t width, std::int32_t height)
     // One glyph pixel of margin on every side; even edges keep chroma aligned.
     box.box_width = ((glyph_columns + 2) * box.scale + 1) / 2 * 2;
     box.box_height = ((glyph_rows + 2) * box.scale + 1) / 2 * 2;
-    box.left = (width - box.box_width) / 4 * 2;
+    box.left = (width - box.box_width) / 4 * 2 - view_shift(width, host_index);
     box.top = (height - box.box_height) / 4 * 2;
     return box;
 }
@@ -95,7 +103,7 @@ void fill_test_pattern(char *frame, std::int32_t width, std::int32_t height,
                        std::int32_t host_index)
 {
     const std::size_t row_bytes = static_cast<std::size_t>(width);
-    const digit_box box = digit_box_for(width, height);
+    const digit_box box = digit_box_for(width, height, host_index);
     char *luma = frame;
     char *chroma = frame + row_bytes * static_cast<std::size_t>(height);
 

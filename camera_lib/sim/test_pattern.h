@@ -7,7 +7,8 @@
 #include <cstdint>
 
 // Fills one packed NV12 frame of width x height (both even):
-// width * height * 3 / 2 bytes. host_index 0 and 1 give different pictures.
+// width * height * 3 / 2 bytes. Host 1 sees the scene from a little to the
+// side of host 0, shifted along the rows, and each view shows its digit.
 void fill_test_pattern(char *frame, std::int32_t width, std::int32_t height,
                        std::int32_t host_index);
 
