@@ -4,18 +4,22 @@
 // as whole processes, run in turn, and the medians of the checker's time
 // over each other's in those runs. Then the peak memory of one check of 400
 // files, and --png on the two frames against ffmpeg making PNG pictures of
-// them. The frames are a capture's against the stand-in, and the times are
-// measured again on two real photographs where they are given (made by
-// tests/make_photographs.sh). Prints the figures and whether the targets
-// are met (at most 2 x the floor's time, 1.8 x on a quiet machine, and 0.1 x
-// ffmpeg's, on both pairs, memory under two frames and 16 MiB, --png at most
-// 0.5 x ffmpeg's pictures). It exits 1 when a run failed, a figure is
-// missing or the memory target is missed; the time targets are only
-// reported, since a ratio of times moves with the machine's load.
+// them. The frames are a capture's against the stand-in, and the times (of
+// the check and of --png) are measured again on two real photographs with
+// a sensor's noise where they are given (made by tests/make_photographs.sh).
+// Prints the figures and whether the targets are met (at most 2 x the
+// floor's time, 1.8 x on a quiet machine, and 0.1 x ffmpeg's, memory under
+// two frames and 16 MiB, --png at most 0.5 x ffmpeg's pictures, the times
+// on both pairs). It exits 1 when a run failed, a figure is missing or the
+// memory target is missed; the time targets are only reported, since a
+// ratio of times moves with the machine's load.
 //
 // Usage: check_cost CHECKER CAPTURE_PROGRAM FLOOR FFMPEG [RUNS [PHOTOGRAPH PHOTOGRAPH]]
-// A photograph that does not exist leaves the photographs' figures out.
+// A photograph that does not exist (no ffmpeg or mate-backgrounds to make
+// it) leaves the photographs' figures not measured, and says so: the time
+// targets are then the stand-in's frames' alone.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -50,6 +54,24 @@ double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// A ratio as the figures give it, or "not measured" where no two runs side
+// by side both completed (ffmpeg missing, say).
+std::string ratio_text(double ratio, int decimals)
+{
+    if (!measured({ratio})) {
+        return "not measured";
+    }
+    std::array<char, 32> text{};
+    static_cast<void>(std::snprintf(text.data(), text.size(), "%.*f x", decimals, ratio));
+    return text.data();
+}
+
+// A ratio's target is met only where the ratio was measured.
+bool within(double ratio, double share)
+{
+    return measured({ratio}) && ratio <= share;
 }
 
 // The checker, the floor and ffmpeg's signalstats on one pair of frames.
@@ -98,8 +120,13 @@ pair_cost measure_pair(const std::string &checker, const std::string &floor,
         ffmpeg_runs.push_back(run(ffmpeg_command, dir, 0));
         cost.all_succeeded = cost.all_succeeded && check_runs.back().succeeded &&
                              floor_runs.back().succeeded && ffmpeg_runs.back().succeeded;
-        over_floor.push_back(check_runs.back().wall_ms / floor_runs.back().wall_ms);
-        over_ffmpeg.push_back(check_runs.back().wall_ms / ffmpeg_runs.back().wall_ms);
+        // A ratio only of two runs that both completed.
+        if (check_runs.back().succeeded && floor_runs.back().succeeded) {
+            over_floor.push_back(check_runs.back().wall_ms / floor_runs.back().wall_ms);
+        }
+        if (check_runs.back().succeeded && ffmpeg_runs.back().succeeded) {
+            over_ffmpeg.push_back(check_runs.back().wall_ms / ffmpeg_runs.back().wall_ms);
+        }
     }
     cost.checker = summarise(check_runs);
     cost.floor = summarise(floor_runs);
@@ -120,8 +147,52 @@ void print_pair_cost(const char *frames, const pair_cost &cost, long runs)
     std::printf("%-34s %12.0f %12.0f %12.0f\n", "peak resident memory (KiB)", cost.checker.peak_kib,
                 cost.floor.peak_kib, cost.ffmpeg.peak_kib);
     std::printf("checker's wall time over each other's, median of the runs side by side:\n");
-    std::printf("  over the floor's: %.2f x   over ffmpeg's: %.3f x\n", cost.over_floor,
-                cost.over_ffmpeg);
+    std::printf("  over the floor's: %s   over ffmpeg's: %s\n",
+                ratio_text(cost.over_floor, 2).c_str(), ratio_text(cost.over_ffmpeg, 3).c_str());
+}
+
+// --png on two frames against one ffmpeg process turning the same two frames
+// into PNG pictures, in turn.
+struct png_cost {
+    summary checker{};
+    summary ffmpeg{};
+    double over_ffmpeg = 0;
+    bool all_succeeded = true;
+};
+
+png_cost measure_png(const std::string &checker, const std::string &ffmpeg, const std::string &dir,
+                     const std::string &first, const std::string &second, const std::string &joined,
+                     long runs)
+{
+    const std::vector<std::string> png_command = {checker, "--png", first, second};
+    const std::vector<std::string> ffmpeg_command = {
+        ffmpeg,        "-v",        "error", "-f",   "rawvideo", "-pixel_format",       "nv12",
+        "-video_size", "1920x1080", "-i",    joined, "-y",       "ffmpeg_picture%d.png"};
+    std::vector<run_cost> png_runs;
+    std::vector<run_cost> ffmpeg_runs;
+    std::vector<double> over_ffmpeg;
+    png_cost cost;
+    for (long i = 0; i < runs; ++i) {
+        png_runs.push_back(run(png_command, dir, 0));
+        ffmpeg_runs.push_back(run(ffmpeg_command, dir, 0));
+        cost.all_succeeded =
+            cost.all_succeeded && png_runs.back().succeeded && ffmpeg_runs.back().succeeded;
+        if (png_runs.back().succeeded && ffmpeg_runs.back().succeeded) {
+            over_ffmpeg.push_back(png_runs.back().wall_ms / ffmpeg_runs.back().wall_ms);
+        }
+    }
+    cost.checker = summarise(png_runs);
+    cost.ffmpeg = summarise(ffmpeg_runs);
+    cost.over_ffmpeg = median(over_ffmpeg);
+    return cost;
+}
+
+void print_png_cost(const char *frames, const png_cost &cost, long runs)
+{
+    std::printf("--png on both frames (%s), medians of %ld runs: %.2f ms, ffmpeg's PNG pictures "
+                "%.2f ms: %s\n",
+                frames, runs, cost.checker.wall_ms, cost.ffmpeg.wall_ms,
+                ratio_text(cost.over_ffmpeg, 2).c_str());
 }
 
 } // namespace
@@ -158,8 +229,6 @@ int main(int argc, char **argv)
     photographs = photographs &&
                   join_frames(dir, "photograph0.yuv", "photograph1.yuv", "both_photographs.yuv");
 
-    const std::vector<std::string> check_command = {checker, "cam0_1920x1080_nv12.yuv",
-                                                    "cam1_1920x1080_nv12.yuv"};
     pair_cost stand_in_cost;
     pair_cost photograph_cost;
     if (captured) {
@@ -172,34 +241,23 @@ int main(int argc, char **argv)
     }
     bool all_succeeded = captured && stand_in_cost.all_succeeded && photograph_cost.all_succeeded;
 
-    // Pictures: --png on the two frames against one ffmpeg process turning
-    // the same two frames into PNG pictures, where this checker has --png.
-    std::vector<std::string> png_command = check_command;
-    png_command.insert(png_command.begin() + 1, "--png");
-    const std::vector<std::string> ffmpeg_png_command = {ffmpeg,
-                                                         "-v",
-                                                         "error",
-                                                         "-f",
-                                                         "rawvideo",
-                                                         "-pixel_format",
-                                                         "nv12",
-                                                         "-video_size",
-                                                         "1920x1080",
-                                                         "-i",
-                                                         "both_frames.yuv",
-                                                         "-y",
-                                                         "ffmpeg_picture%d.png"};
-    const bool has_png = captured && run(png_command, dir, 0).succeeded;
-    std::vector<double> png_over_ffmpeg;
-    std::vector<run_cost> png_runs;
-    std::vector<run_cost> ffmpeg_png_runs;
-    for (long i = 0; i < runs / 2 + 1 && has_png; ++i) {
-        png_runs.push_back(run(png_command, dir, 0));
-        ffmpeg_png_runs.push_back(run(ffmpeg_png_command, dir, 0));
-        all_succeeded =
-            all_succeeded && png_runs.back().succeeded && ffmpeg_png_runs.back().succeeded;
-        png_over_ffmpeg.push_back(png_runs.back().wall_ms / ffmpeg_png_runs.back().wall_ms);
+    // Pictures, where this checker has --png: on the capture's frames, which
+    // a drawn picture makes quick to deflate, and on the photographs, whose
+    // noise makes it slow.
+    const bool has_png =
+        captured && run({checker, "--png", "cam0_1920x1080_nv12.yuv"}, dir, 0).succeeded;
+    const long png_runs = runs / 2 + 1;
+    png_cost stand_in_png;
+    png_cost photograph_png;
+    if (has_png) {
+        stand_in_png = measure_png(checker, ffmpeg, dir, "cam0_1920x1080_nv12.yuv",
+                                   "cam1_1920x1080_nv12.yuv", "both_frames.yuv", png_runs);
     }
+    if (has_png && photographs) {
+        photograph_png = measure_png(checker, ffmpeg, dir, "photograph0.yuv", "photograph1.yuv",
+                                     "both_photographs.yuv", png_runs);
+    }
+    all_succeeded = all_succeeded && stand_in_png.all_succeeded && photograph_png.all_succeeded;
 
     // Many files: names of the two frames, again and again, so that every
     // file from the third on is a copy of an earlier one.
@@ -227,45 +285,56 @@ int main(int argc, char **argv)
     }
 
     print_pair_cost("a capture against the stand-in", stand_in_cost, runs);
+    std::printf("\n");
     if (photographs) {
-        std::printf("\n");
         print_pair_cost("photographs", photograph_cost, runs);
         std::printf("  (%s and %s)\n\n", std::filesystem::path(argv[6]).filename().c_str(),
                     std::filesystem::path(argv[7]).filename().c_str());
+    } else if (argc == 8) {
+        const char *missing = std::filesystem::exists(argv[6]) ? argv[7] : argv[6];
+        std::printf("photographs: not measured: no %s (tests/make_photographs.sh makes it with "
+                    "ffmpeg from mate-backgrounds)\n\n",
+                    missing);
     } else {
-        std::printf("photographs: none given or found, so no figures of them\n");
+        std::printf("photographs: not measured: none given\n\n");
     }
     std::printf("peak resident memory checking %d files: %.0f KiB\n", many_files, many.peak_kib);
     if (has_png) {
-        std::printf("--png on both frames, medians of %zu runs: %.2f ms, ffmpeg's PNG pictures "
-                    "%.2f ms: %.2f x\n",
-                    png_runs.size(), summarise(png_runs).wall_ms,
-                    summarise(ffmpeg_png_runs).wall_ms, median(png_over_ffmpeg));
+        print_png_cost("a capture against the stand-in", stand_in_png, png_runs);
+        if (photographs) {
+            print_png_cost("photographs", photograph_png, png_runs);
+        }
     } else {
         std::printf("--png: this checker was built without libpng\n");
     }
 
     constexpr double frame_kib = 1920.0 * 1080 * 3 / 2 / 1024;
-    const bool near_floor = stand_in_cost.over_floor <= floor_share &&
-                            (!photographs || photograph_cost.over_floor <= floor_share);
-    const bool near_floor_quiet = stand_in_cost.over_floor <= quiet_floor_share &&
-                                  (!photographs || photograph_cost.over_floor <= quiet_floor_share);
-    const bool below_ffmpeg = stand_in_cost.over_ffmpeg <= ffmpeg_share &&
-                              (!photographs || photograph_cost.over_ffmpeg <= ffmpeg_share);
+    const bool near_floor = within(stand_in_cost.over_floor, floor_share) &&
+                            (!photographs || within(photograph_cost.over_floor, floor_share));
+    const bool near_floor_quiet =
+        within(stand_in_cost.over_floor, quiet_floor_share) &&
+        (!photographs || within(photograph_cost.over_floor, quiet_floor_share));
+    const bool below_ffmpeg = within(stand_in_cost.over_ffmpeg, ffmpeg_share) &&
+                              (!photographs || within(photograph_cost.over_ffmpeg, ffmpeg_share));
     const bool bounded = many.peak_kib > 0 && many.peak_kib < 2 * frame_kib + memory_margin_kib;
-    const bool pictures_fast = !has_png || median(png_over_ffmpeg) <= png_share;
+    const bool pictures_fast = within(stand_in_png.over_ffmpeg, png_share) &&
+                               (!photographs || within(photograph_png.over_ffmpeg, png_share));
     const bool figures =
         measured({stand_in_cost.over_floor, stand_in_cost.over_ffmpeg, many.peak_kib}) &&
         (!photographs || measured({photograph_cost.over_floor, photograph_cost.over_ffmpeg})) &&
-        (!has_png || measured({median(png_over_ffmpeg)}));
+        (!has_png || measured({stand_in_png.over_ffmpeg})) &&
+        (!has_png || !photographs || measured({photograph_png.over_ffmpeg}));
+    // A time target met on the stand-in's frames alone says so.
+    const char *pairs = photographs ? "" : " (the stand-in's frames alone)";
     std::printf("targets:\n");
     std::printf("  every run completed:                      %s\n", verdict(all_succeeded));
-    std::printf("  wall time <= 2 x the floor's:             %s\n", verdict(near_floor));
-    std::printf("  wall time <= 1.8 x the floor's (quiet):   %s\n", verdict(near_floor_quiet));
-    std::printf("  wall time <= 0.1 x ffmpeg's:              %s\n", verdict(below_ffmpeg));
+    std::printf("  wall time <= 2 x the floor's:             %s%s\n", verdict(near_floor), pairs);
+    std::printf("  wall time <= 1.8 x the floor's (quiet):   %s%s\n", verdict(near_floor_quiet),
+                pairs);
+    std::printf("  wall time <= 0.1 x ffmpeg's:              %s%s\n", verdict(below_ffmpeg), pairs);
     std::printf("  400 files in < two frames + 16 MiB:       %s\n", verdict(bounded));
-    std::printf("  --png <= 0.5 x ffmpeg's PNG pictures:     %s\n",
-                has_png ? verdict(pictures_fast) : "not built");
+    std::printf("  --png <= 0.5 x ffmpeg's PNG pictures:     %s%s\n",
+                has_png ? verdict(pictures_fast) : "not built", has_png ? pairs : "");
     std::printf("  every figure measured:                    %s\n", verdict(figures));
     return all_succeeded && bounded && figures ? 0 : 1;
 }

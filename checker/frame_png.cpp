@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include "frame_picture.h"
 
@@ -21,6 +23,67 @@ mode_t new_file_mode()
     const mode_t mask = umask(0);
     umask(mask);
     return static_cast<mode_t>(0666) & ~mask;
+}
+
+// libpng's words for the write that failed last.
+std::array<char, 128> png_message{};
+
+// libpng stops a write by a jump back to write_png's setjmp, from here.
+[[noreturn]] void png_failed(png_structp png, png_const_charp message)
+{
+    static_cast<void>(std::snprintf(png_message.data(), png_message.size(), "%s", message));
+    png_longjmp(png, 1);
+}
+
+// Its warnings are of what this writer never asks for; not printed.
+void png_warned(png_structp png, png_const_charp message)
+{
+    static_cast<void>(png);
+    static_cast<void>(message);
+}
+
+void write_rows(png_structp png, const unsigned char *pixels, frame_geometry geometry)
+{
+    const auto row_bytes = static_cast<std::size_t>(geometry.width) * 3;
+    for (long row = 0; row < geometry.height; ++row) {
+        png_write_row(png, pixels + static_cast<std::size_t>(row) * row_bytes);
+    }
+}
+
+// The RGB picture into file. Each row is filtered by the one above (Up),
+// which leaves a drawn frame's rows all but zero and a photograph's its
+// noise, and deflated as runs alone (Z_RLE): on a noisy photograph that is
+// under half the time of no filter at level 3, in a smaller file, since
+// noise leaves the matches that a longer search looks for too few to pay.
+// The pixels are the same whatever the filter and the deflating.
+bool write_png(std::FILE *file, const unsigned char *pixels, frame_geometry geometry)
+{
+    static_cast<void>(std::snprintf(png_message.data(), png_message.size(), "not enough memory"));
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, png_warned);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    // libpng's way out of a failed write; nothing here has a destructor, and
+    // png and info are not changed between the setjmp and the jump.
+    if (setjmp(png_jmpbuf(png)) != 0) { // NOLINT(cert-err52-cpp)
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(geometry.width),
+                 static_cast<png_uint_32>(geometry.height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, Z_RLE);
+    png_write_info(png, info);
+    write_rows(png, pixels, geometry);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
 }
 
 } // namespace
@@ -67,24 +130,12 @@ bool write_frame_png(const unsigned char *frame, frame_geometry geometry, unsign
         *reason = std::strerror(errno);
         close(descriptor);
     } else {
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        image.width = static_cast<png_uint_32>(geometry.width);
-        image.height = static_cast<png_uint_32>(geometry.height);
-        image.format = PNG_FORMAT_RGB;
-#ifdef PNG_IMAGE_FLAG_FAST
-        image.flags |= PNG_IMAGE_FLAG_FAST;
-#endif
         errno = 0;
-        written = png_image_write_to_stdio(&image, file, 0, pixels, 0, nullptr) != 0;
+        written = write_png(file, pixels, geometry);
         if (!written) {
-            // libpng's own words, or the C library's for a write that failed.
-            static std::array<char, sizeof image.message> message{};
-            std::memcpy(message.data(), &image.message[0], message.size());
-            message.back() = '\0';
-            *reason = errno != 0 ? std::strerror(errno) : message.data();
+            // The C library's words for a write that failed, or libpng's.
+            *reason = errno != 0 ? std::strerror(errno) : png_message.data();
         }
-        png_image_free(&image);
         const bool flushed = std::fflush(file) == 0;
         if (written && !flushed) {
             *reason = std::strerror(errno);
