@@ -242,7 +242,7 @@ std::vector<char> column_333_at_0()
 std::vector<char> row_777_at_255()
 {
     std::vector<char> frame = camera(0);
-    std::fill_n(frame.begin() + 777 * width, width, static_cast<char>(255));
+    std::fill_n(frame.begin() + std::ptrdiff_t{777} * width, width, static_cast<char>(255));
     return frame;
 }
 
