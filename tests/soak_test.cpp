@@ -719,6 +719,18 @@ const std::vector<edge_case> edge_cases = {
                    std::string::npos)
              << result.out;
      }},
+    // A picture fault at a rate of its own, a frame of another layout.
+    {"picture_fault_at_a_rate_of_its_own",
+     {"--runs", "4"},
+     {{"SPCDEV_SIM_GRAB_P010_HOST1", "1@2"}},
+     1,
+     [](const std::string &, const program_result &result) {
+         EXPECT_EQ(result.out.rfind("2 of 4 runs passed, 2 failed (of 4 asked for), in soak\n"
+                                    "  cam1 frame not-nv12: 2 runs (2, 4)",
+                                    0),
+                   0U)
+             << result.out;
+     }},
     {"torn_frame_gives_its_row_in_the_summary",
      {"--runs", "2"},
      {{"SPCDEV_SIM_GRAB_TORN_ROW_HOST1", "540"}},
