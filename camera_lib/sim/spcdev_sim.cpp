@@ -857,8 +857,8 @@ void expose(char *picture, long stops)
 // below 0 green, both above magenta).
 void cast_colour(char *picture, long cb_shift, long cr_shift)
 {
+    const std::array<long, 2> shifts = {cb_shift, cr_shift};
     for (std::size_t index = luma_size; index < frame_size; index += 2) {
-        const std::array<long, 2> shifts = {cb_shift, cr_shift};
         for (std::size_t sample = 0; sample < 2; ++sample) {
             const long moved = static_cast<unsigned char>(picture[index + sample]) + shifts[sample];
             picture[index + sample] = static_cast<char>(moved < 16    ? 16
