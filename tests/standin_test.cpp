@@ -544,6 +544,38 @@ TEST_F(stand_in, tells_of_each_malformed_picture_fault_once)
     EXPECT_TRUE(frame1 == camera(1));
 }
 
+// The noise is a sensor's of the size asked for, centred on the picture,
+// in both planes and along every row, not a few samples far off.
+TEST(sensor_noise, has_the_deviation_asked_for)
+{
+    for (const long sigma : {default_noise_sigma, 8L}) {
+        const std::vector<char> drawn = pattern(0);
+        const std::vector<char> noisy = with_noise(drawn, 0, 0, sigma);
+        for (const bool chroma : {false, true}) {
+            double sum = 0;
+            double squares = 0;
+            int largest = 0;
+            const std::size_t begin = chroma ? luma_bytes : 0;
+            const std::size_t end = chroma ? frame_bytes : luma_bytes;
+            for (std::size_t at = begin; at < end; ++at) {
+                const int offset =
+                    static_cast<unsigned char>(noisy[at]) - static_cast<unsigned char>(drawn[at]);
+                sum += offset;
+                squares += static_cast<double>(offset) * offset;
+                largest = std::max(largest, std::abs(offset));
+            }
+            const auto count = static_cast<double>(end - begin);
+            const double mean = sum / count;
+            SCOPED_TRACE(std::to_string(sigma) + (chroma ? " chroma" : " luma"));
+            EXPECT_LT(std::abs(mean), 0.1 * static_cast<double>(sigma));
+            EXPECT_NEAR(std::sqrt(squares / count - mean * mean), static_cast<double>(sigma),
+                        0.05 * static_cast<double>(sigma));
+            // Four uniform numbers reach no further than 2 x sqrt(3) deviations.
+            EXPECT_LE(largest, static_cast<int>(3.5 * static_cast<double>(sigma)) + 1);
+        }
+    }
+}
+
 TEST(test_pattern, shows_bars_and_the_hosts_digit)
 {
     const std::vector<char> frame0 = pattern(0);
