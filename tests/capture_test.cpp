@@ -451,7 +451,7 @@ void expect_file(const std::string &path, after expected, before earlier, int ho
         EXPECT_EQ(fs::file_size(path), frame_bytes);
         // As fopen makes a file under the run's umask 022.
         EXPECT_EQ(fs::status(path).permissions(), fs::perms(0644));
-        EXPECT_TRUE(read_file(path) == stand_in_frame(host)) << "not the stand-in's frame";
+        EXPECT_TRUE(read_file(path) == camera_frame(host)) << "not the stand-in's frame";
         break;
     case after::unchanged:
         EXPECT_EQ(read_file(path), earlier_content(earlier));
@@ -800,8 +800,8 @@ TEST(stand_in, tells_of_each_malformed_variable_once)
                             "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_NOISE_HOST1=loud\n"
                             "spcdev stand-in: ignoring SPCDEV_SIM_CLOSE_FAULT_HOST1=Hang\n");
     EXPECT_EQ(captured.out, opens_ok + grabs_ok + saved_both + "done\n");
-    EXPECT_EQ(read_file(scratch.path + "/" + cam0_file), stand_in_frame(0));
-    EXPECT_EQ(read_file(scratch.path + "/" + cam1_file), stand_in_frame(1));
+    EXPECT_EQ(read_file(scratch.path + "/" + cam0_file), camera_frame(0));
+    EXPECT_EQ(read_file(scratch.path + "/" + cam1_file), camera_frame(1));
 }
 
 // SPCDEV_SIM_RUN_COUNTER's file holds the number of the last run; a file

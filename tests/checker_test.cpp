@@ -2206,6 +2206,7 @@ struct capture_check_case {
     std::vector<std::string> cam1_verdicts;
     std::string cam0_stride;
     std::string cam0_json{}; // what cam0's JSON line must hold besides its verdicts
+    std::string cam1_json{}; // and cam1's
 };
 
 void PrintTo(const capture_check_case &row, std::ostream *out)
@@ -2236,16 +2237,16 @@ const std::vector<capture_check_case> capture_check_cases = {
      {"near-identical"},
      ""},
     {"cam1_i420", {{"SPCDEV_SIM_GRAB_I420_HOST1", "1"}}, {}, {"planar"}, ""},
-    // The frame faults a board shows; torn and doubled through a sensor's
-    // noise, without which the stand-in's bars repeat their rows anyway.
+    // The frame faults a board shows, through the noise the stand-in's
+    // picture carries.
     {"cam0_torn_at_row_540",
-     {{"SPCDEV_SIM_GRAB_TORN_ROW_HOST0", "540"}, {"SPCDEV_SIM_GRAB_NOISE_HOST0", "5"}},
+     {{"SPCDEV_SIM_GRAB_TORN_ROW_HOST0", "540"}},
      {"torn"},
      {},
      "",
      R"("torn": 540)"},
     {"cam0_each_row_twice",
-     {{"SPCDEV_SIM_GRAB_DOUBLED_HOST0", "1"}, {"SPCDEV_SIM_GRAB_NOISE_HOST0", "5"}},
+     {{"SPCDEV_SIM_GRAB_DOUBLED_HOST0", "1"}},
      {"doubled"},
      {},
      "",
@@ -2257,7 +2258,7 @@ const std::vector<capture_check_case> capture_check_cases = {
      "",
      R"("chroma_stride": 2048)"},
     {"cam0_raw12",
-     {{"SPCDEV_SIM_GRAB_RAW12_HOST0", "1"}, {"SPCDEV_SIM_GRAB_NOISE_HOST0", "5"}},
+     {{"SPCDEV_SIM_GRAB_RAW12_HOST0", "1"}},
      {"not-nv12"},
      {},
      "",
@@ -2269,6 +2270,71 @@ const std::vector<capture_check_case> capture_check_cases = {
      {},
      "",
      R"("holds": [1280, 720])"},
+    // The faults of a sensor that a person sees.
+    {"cam0_dead_column",
+     {{"SPCDEV_SIM_GRAB_DEAD_COLUMN_HOST0", "0"}},
+     {"dead-pixels"},
+     {},
+     "",
+     R"("columns": [333])"},
+    {"cam0_stuck_row",
+     {{"SPCDEV_SIM_GRAB_DEAD_ROW_HOST0", "255"}},
+     {"dead-pixels"},
+     {},
+     "",
+     R"("rows": [777])"},
+    {"cam0_dead_block",
+     {{"SPCDEV_SIM_GRAB_DEAD_BLOCK_HOST0", "0"}},
+     {"dead-pixels"},
+     {},
+     "",
+     R"("blocks": [)"},
+    {"cam0_interlaced", {{"SPCDEV_SIM_GRAB_INTERLACED_HOST0", "1"}}, {"interlaced"}, {}, ""},
+    {"cam0_nv16",
+     {{"SPCDEV_SIM_GRAB_NV16_HOST0", "1"}},
+     {"not-nv12"},
+     {},
+     "",
+     R"("looks_like": "nv16")"},
+    {"cam0_p010",
+     {{"SPCDEV_SIM_GRAB_P010_HOST0", "1"}},
+     {"not-nv12"},
+     {},
+     "",
+     R"("looks_like": "p010")"},
+    // What the second camera of one scene tells: on the later frame.
+    {"cam1_two_stops_under",
+     {{"SPCDEV_SIM_GRAB_EXPOSURE_HOST1", "-2"}},
+     {},
+     {"unlike-exposure"},
+     "",
+     "",
+     R"("stops": -2.0)"},
+    {"cam1_green",
+     {{"SPCDEV_SIM_GRAB_CAST_CB_HOST1", "-30"}, {"SPCDEV_SIM_GRAB_CAST_CR_HOST1", "-30"}},
+     {},
+     {"unlike-colour"},
+     ""},
+    {"cam1_u_and_v_swapped",
+     {{"SPCDEV_SIM_GRAB_SWAPPED_UV_HOST1", "1"}},
+     {},
+     {"unlike-colour"},
+     "",
+     "",
+     R"("swapped": true)"},
+    {"cam1_mirrored",
+     {{"SPCDEV_SIM_GRAB_FLIPPED_HOST1", "horizontal"}},
+     {},
+     {"flipped"},
+     "",
+     "",
+     R"("flipped": "horizontal")"},
+    // The picture as drawn, with no light through a lens.
+    {"drawn_pictures",
+     {{"SPCDEV_SIM_GRAB_NOISE_HOST0", "0"}, {"SPCDEV_SIM_GRAB_NOISE_HOST1", "0"}},
+     {"test-pattern"},
+     {"test-pattern"},
+     ""},
 };
 
 class capture_then_check : public testing::TestWithParam<capture_check_case> {};
@@ -2294,6 +2360,7 @@ TEST_P(capture_then_check, fails_the_camera_at_fault)
     EXPECT_EQ(cam1.verdicts, row.cam1_verdicts) << result.out;
     EXPECT_EQ(cam0.stride, row.cam0_stride);
     EXPECT_NE(cam0.line.find(row.cam0_json), std::string::npos) << cam0.line;
+    EXPECT_NE(cam1.line.find(row.cam1_json), std::string::npos) << cam1.line;
     EXPECT_EQ(cam1.identical_to,
               row.cam1_verdicts == std::vector<std::string>{"identical"} ? cam0_file : "");
 }

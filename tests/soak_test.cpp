@@ -460,7 +460,8 @@ TEST_P(fresh_frames, pass_every_run)
 const std::vector<fresh_case> fresh_cases = {
     {"stand_in_noise",
      {{"SPCDEV_SIM_GRAB_NOISE_HOST0", "8"}, {"SPCDEV_SIM_GRAB_NOISE_HOST1", "8"}}},
-    {"drawn_picture", {}},
+    {"camera_noise", {}},
+    {"drawn_picture", {{"SPCDEV_SIM_GRAB_NOISE_HOST0", "0"}, {"SPCDEV_SIM_GRAB_NOISE_HOST1", "0"}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(soak, fresh_frames, testing::ValuesIn(fresh_cases),
@@ -718,11 +719,21 @@ const std::vector<edge_case> edge_cases = {
                    std::string::npos)
              << result.out;
      }},
+    // A picture fault at a rate of its own, a frame of another layout.
+    {"picture_fault_at_a_rate_of_its_own",
+     {"--runs", "4"},
+     {{"SPCDEV_SIM_GRAB_P010_HOST1", "1@2"}},
+     1,
+     [](const std::string &, const program_result &result) {
+         EXPECT_EQ(result.out.rfind("2 of 4 runs passed, 2 failed (of 4 asked for), in soak\n"
+                                    "  cam1 frame not-nv12: 2 runs (2, 4)",
+                                    0),
+                   0U)
+             << result.out;
+     }},
     {"torn_frame_gives_its_row_in_the_summary",
      {"--runs", "2"},
-     {{"SPCDEV_SIM_GRAB_NOISE_HOST0", "3"},
-      {"SPCDEV_SIM_GRAB_NOISE_HOST1", "3"},
-      {"SPCDEV_SIM_GRAB_TORN_ROW_HOST1", "540"}},
+     {{"SPCDEV_SIM_GRAB_TORN_ROW_HOST1", "540"}},
      1,
      [](const std::string &dir, const program_result &result) {
          EXPECT_NE(result.out.find("\n  cam1 frame torn: 1 run (2), run 2 at row 540\n"),

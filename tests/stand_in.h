@@ -1,5 +1,5 @@
 // What a run against the stand-in leaves: its frames, which the tests know
-// from its test pattern, and its own trace, SPCDEV_SIM_TRACE, one line per
+// from its test pattern and its sensor's noise, and its own trace, SPCDEV_SIM_TRACE, one line per
 // call stamped with when the call came in.
 #ifndef TESTS_STAND_IN_H
 #define TESTS_STAND_IN_H
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sensor_noise.h"
 #include "test_pattern.h"
 
 constexpr int stand_in_width = 1920;
@@ -18,11 +19,23 @@ constexpr std::size_t frame_bytes = std::size_t{stand_in_width} * stand_in_heigh
 inline const std::string cam0_file = "cam0_1920x1080_nv12.yuv";
 inline const std::string cam1_file = "cam1_1920x1080_nv12.yuv";
 
-// The frame that the stand-in's camera on this host delivers.
+// The picture that the stand-in's camera on this host draws, before its
+// sensor's noise: what it delivers with SPCDEV_SIM_GRAB_NOISE_HOSTn=0.
 inline std::string stand_in_frame(int host)
 {
     std::string frame(frame_bytes, '\0');
     fill_test_pattern(frame.data(), stand_in_width, stand_in_height, host);
+    return frame;
+}
+
+// The frame that the stand-in's camera on this host delivers unless told
+// otherwise: its picture with its sensor's noise in run `run`
+// (SPCDEV_SIM_RUN, 0 where unset).
+inline std::string camera_frame(int host, long run = 0)
+{
+    std::string frame = stand_in_frame(host);
+    add_sensor_noise(frame.data(), stand_in_width, stand_in_height, noise_seed(host, run),
+                     default_noise_sigma);
     return frame;
 }
 

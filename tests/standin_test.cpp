@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "../camera_lib/spcdev.h"
+#include "sensor_noise.h"
 #include "test_pattern.h"
 
 namespace {
@@ -19,11 +22,26 @@ constexpr std::int32_t width = 1920;
 constexpr std::int32_t height = 1080;
 constexpr std::size_t frame_bytes = std::size_t{width} * height * 3 / 2;
 
+// The picture a host's camera draws, before its sensor's noise.
 std::vector<char> pattern(std::int32_t host)
 {
     std::vector<char> frame(frame_bytes);
     fill_test_pattern(frame.data(), width, height, host);
     return frame;
+}
+
+// A picture with the noise of owner's sensor in run `run`.
+std::vector<char> with_noise(std::vector<char> frame, std::int32_t owner, long run = 0,
+                             long sigma = default_noise_sigma)
+{
+    add_sensor_noise(frame.data(), width, height, noise_seed(owner, run), sigma);
+    return frame;
+}
+
+// The frame a host's camera delivers unless told otherwise.
+std::vector<char> camera(std::int32_t host)
+{
+    return with_noise(pattern(host), host);
 }
 
 std::int32_t open_on(vio_handle vio, std::int32_t host)
@@ -62,8 +80,9 @@ TEST_F(stand_in, delivers_each_hosts_own_frame)
     std::vector<char> frame1(frame_bytes);
     EXPECT_EQ(sp_vio_get_frame(vio0, frame0.data(), width, height, 2000), 0);
     EXPECT_EQ(sp_vio_get_frame(vio1, frame1.data(), width, height, 2000), 0);
-    EXPECT_TRUE(frame0 == pattern(0));
-    EXPECT_TRUE(frame1 == pattern(1));
+    EXPECT_TRUE(frame0 == camera(0));
+    EXPECT_TRUE(frame1 == camera(1));
+    EXPECT_FALSE(frame0 == with_noise(pattern(0), 1)) << "each camera its own noise";
     EXPECT_EQ(sp_vio_close(vio0), 0);
     EXPECT_EQ(sp_vio_close(vio1), 0);
 }
@@ -144,7 +163,7 @@ struct environment_for_test {
 constexpr std::size_t luma_bytes = std::size_t{width} * height;
 
 // Host 0's frame under one of the picture faults, as the test builds it
-// from the two hosts' patterns.
+// from the two hosts' patterns and the library's noise.
 struct picture_fault_case {
     const char *name;
     std::vector<std::pair<std::string, std::string>> env;
@@ -152,7 +171,7 @@ struct picture_fault_case {
 };
 
 // Rows from 301 on, and the chroma rows from 150 on, host 1's, each moved
-// 40 pixels to the right, the last 40 bytes first.
+// 40 pixels to the right, the last 40 bytes first; the noise after.
 std::vector<char> torn_at_row_301()
 {
     std::vector<char> frame = pattern(0);
@@ -169,14 +188,15 @@ std::vector<char> torn_at_row_301()
     for (std::size_t row = height + 150; row < frame_bytes / width; ++row) {
         torn(row);
     }
-    return frame;
+    return with_noise(frame, 0);
 }
+
+constexpr std::size_t frame_rows = frame_bytes / width;
 
 std::vector<char> each_row_twice()
 {
-    std::vector<char> frame = pattern(0);
-    constexpr std::size_t rows = frame_bytes / width;
-    for (std::size_t row = 1; row < rows; row += 2) {
+    std::vector<char> frame = camera(0);
+    for (std::size_t row = 1; row < frame_rows; row += 2) {
         std::memcpy(frame.data() + row * width, frame.data() + (row - 1) * width, width);
     }
     return frame;
@@ -186,7 +206,7 @@ std::vector<char> each_row_twice()
 // cut off, 80 bytes of 0 after each row.
 std::vector<char> chroma_at_stride_2000()
 {
-    const std::vector<char> packed = pattern(0);
+    const std::vector<char> packed = camera(0);
     std::vector<char> frame(frame_bytes, 0);
     std::memcpy(frame.data(), packed.data(), luma_bytes);
     constexpr std::size_t chroma_rows = height / 2;
@@ -204,7 +224,140 @@ std::vector<char> a_640x480_frame()
 {
     std::vector<char> frame(frame_bytes, 0);
     fill_test_pattern(frame.data(), 640, 480, 0);
+    add_sensor_noise(frame.data(), 640, 480, noise_seed(0, 0), default_noise_sigma);
     return frame;
+}
+
+// Luma column 333, row 777, or the block of 40x40 at (1500, 200) at one
+// level, the noise beneath it gone.
+std::vector<char> column_333_at_0()
+{
+    std::vector<char> frame = camera(0);
+    for (std::size_t row = 0; row < height; ++row) {
+        frame[row * width + 333] = 0;
+    }
+    return frame;
+}
+
+std::vector<char> row_777_at_255()
+{
+    std::vector<char> frame = camera(0);
+    std::fill_n(frame.begin() + std::ptrdiff_t{777} * width, width, static_cast<char>(255));
+    return frame;
+}
+
+std::vector<char> block_at_16()
+{
+    std::vector<char> frame = camera(0);
+    for (std::size_t row = 200; row < 240; ++row) {
+        std::fill_n(frame.begin() + static_cast<std::ptrdiff_t>(row * width + 1500), 40, char{16});
+    }
+    return frame;
+}
+
+// Each plane's even rows, then its odd rows.
+std::vector<char> two_fields()
+{
+    const std::vector<char> frame = camera(0);
+    std::vector<char> fields(frame_bytes);
+    for (std::size_t row = 0; row < frame_rows; ++row) {
+        const bool chroma = row >= height;
+        const std::size_t rows = chroma ? height / 2 : height;
+        const std::size_t in_plane = chroma ? row - height : row;
+        const std::size_t to =
+            (chroma ? height : 0) + (in_plane % 2 == 0 ? in_plane / 2 : rows / 2 + in_plane / 2);
+        std::memcpy(fields.data() + to * width, frame.data() + row * width, width);
+    }
+    return fields;
+}
+
+// Chroma row r the drawn 4:2:0 row r / 2, for luma rows 0 to 539, then noise.
+std::vector<char> nv16_chroma()
+{
+    const std::vector<char> drawn = pattern(0);
+    std::vector<char> frame = drawn;
+    for (std::size_t row = 0; row < height / 2; ++row) {
+        std::memcpy(frame.data() + luma_bytes + row * width,
+                    drawn.data() + luma_bytes + row / 2 * width, width);
+    }
+    return with_noise(frame, 0);
+}
+
+// Luma sample i as a 10-bit value v (the 8 bits, then their top 2 again) in
+// bytes 2i and 2i + 1: v << 6, low byte first.
+std::vector<char> p010()
+{
+    const std::vector<char> frame = camera(0);
+    std::vector<char> words(frame_bytes);
+    for (std::size_t sample = 0; sample < frame_bytes / 2; ++sample) {
+        const unsigned level = static_cast<unsigned char>(frame[sample]);
+        const unsigned value = level << 2U | level >> 6U;
+        words[2 * sample] = static_cast<char>((value << 6U) & 0xffU);
+        words[2 * sample + 1] = static_cast<char>(value >> 2U);
+    }
+    return words;
+}
+
+// The drawn picture's light times 2^stops, rounded half away from zero and
+// clipped to limited range (luma from 16, chroma from 128), then noise.
+std::vector<char> exposed(int stops)
+{
+    std::vector<char> frame = pattern(0);
+    const double factor = std::ldexp(1.0, stops);
+    for (std::size_t at = 0; at < frame_bytes; ++at) {
+        const bool luma = at < luma_bytes;
+        const long zero = luma ? 16 : 128;
+        const long level = static_cast<unsigned char>(frame[at]);
+        const long scaled = zero + std::lround(static_cast<double>(level - zero) * factor);
+        frame[at] = static_cast<char>(std::clamp(scaled, 16L, luma ? 235L : 240L));
+    }
+    return with_noise(frame, 0);
+}
+
+// Every Cb and Cr moved by its shift, clipped to 16..240, then noise.
+std::vector<char> cast(int cb_shift, int cr_shift)
+{
+    std::vector<char> frame = pattern(0);
+    for (std::size_t at = luma_bytes; at < frame_bytes; ++at) {
+        const int shift = (at - luma_bytes) % 2 == 0 ? cb_shift : cr_shift;
+        frame[at] =
+            static_cast<char>(std::clamp(static_cast<unsigned char>(frame[at]) + shift, 16, 240));
+    }
+    return with_noise(frame, 0);
+}
+
+std::vector<char> cr_before_cb()
+{
+    std::vector<char> frame = camera(0);
+    for (std::size_t at = luma_bytes; at < frame_bytes; at += 2) {
+        std::swap(frame[at], frame[at + 1]);
+    }
+    return frame;
+}
+
+// Pixel (x, y) of each plane from (x, rows - 1 - y), from (columns - 1 - x,
+// y), or both; a chroma pixel is its Cb/Cr pair.
+std::vector<char> flipped(bool rows_turned, bool columns_turned)
+{
+    const std::vector<char> frame = camera(0);
+    std::vector<char> turned(frame_bytes);
+    for (const bool chroma : {false, true}) {
+        const std::size_t start = chroma ? luma_bytes : 0;
+        const std::size_t rows = chroma ? height / 2 : height;
+        const std::size_t pixel = chroma ? 2 : 1;
+        const std::size_t columns = width / pixel;
+        for (std::size_t y = 0; y < rows; ++y) {
+            for (std::size_t x = 0; x < columns; ++x) {
+                const std::size_t from_y = rows_turned ? rows - 1 - y : y;
+                const std::size_t from_x = columns_turned ? columns - 1 - x : x;
+                for (std::size_t byte = 0; byte < pixel; ++byte) {
+                    turned[start + y * width + x * pixel + byte] =
+                        frame[start + from_y * width + from_x * pixel + byte];
+                }
+            }
+        }
+    }
+    return turned;
 }
 
 const std::vector<picture_fault_case> picture_fault_cases = {
@@ -214,6 +367,41 @@ const std::vector<picture_fault_case> picture_fault_cases = {
      {{"SPCDEV_SIM_GRAB_CHROMA_STRIDE_HOST0", "2000"}},
      chroma_at_stride_2000},
     {"a_640x480_frame", {{"SPCDEV_SIM_GRAB_SMALL_HOST0", "640x480"}}, a_640x480_frame},
+    // The noise: none, another amount, another run's, and the other camera's
+    // picture with its noise, a copy of its frame.
+    {"drawn_without_noise", {{"SPCDEV_SIM_GRAB_NOISE_HOST0", "0"}}, [] { return pattern(0); }},
+    {"noise_of_8_levels",
+     {{"SPCDEV_SIM_GRAB_NOISE_HOST0", "8"}},
+     [] { return with_noise(pattern(0), 0, 0, 8); }},
+    {"noise_of_run_5", {{"SPCDEV_SIM_RUN", "5"}}, [] { return with_noise(pattern(0), 0, 5); }},
+    {"host_1s_frame", {{"SPCDEV_SIM_GRAB_SOURCE_HOST0", "1"}}, [] { return camera(1); }},
+    {"host_1s_picture_through_its_own_sensor",
+     {{"SPCDEV_SIM_GRAB_SOURCE_HOST0", "1"}, {"SPCDEV_SIM_GRAB_NOISE_HOST0", "3"}},
+     [] { return with_noise(pattern(1), 0); }},
+    {"dead_column_333", {{"SPCDEV_SIM_GRAB_DEAD_COLUMN_HOST0", "0"}}, column_333_at_0},
+    {"stuck_row_777", {{"SPCDEV_SIM_GRAB_DEAD_ROW_HOST0", "255"}}, row_777_at_255},
+    {"dead_block", {{"SPCDEV_SIM_GRAB_DEAD_BLOCK_HOST0", "16"}}, block_at_16},
+    {"interlaced", {{"SPCDEV_SIM_GRAB_INTERLACED_HOST0", "1"}}, two_fields},
+    {"nv16_chroma", {{"SPCDEV_SIM_GRAB_NV16_HOST0", "1"}}, nv16_chroma},
+    {"p010", {{"SPCDEV_SIM_GRAB_P010_HOST0", "1"}}, p010},
+    {"two_stops_under", {{"SPCDEV_SIM_GRAB_EXPOSURE_HOST0", "-2"}}, [] { return exposed(-2); }},
+    {"one_stop_over_clipped", {{"SPCDEV_SIM_GRAB_EXPOSURE_HOST0", "1"}}, [] { return exposed(1); }},
+    {"green_cast",
+     {{"SPCDEV_SIM_GRAB_CAST_CB_HOST0", "-30"}, {"SPCDEV_SIM_GRAB_CAST_CR_HOST0", "-30"}},
+     [] { return cast(-30, -30); }},
+    {"magenta_cast_clipped",
+     {{"SPCDEV_SIM_GRAB_CAST_CB_HOST0", "112"}, {"SPCDEV_SIM_GRAB_CAST_CR_HOST0", "20"}},
+     [] { return cast(112, 20); }},
+    {"u_and_v_swapped", {{"SPCDEV_SIM_GRAB_SWAPPED_UV_HOST0", "1"}}, cr_before_cb},
+    {"flipped_vertically",
+     {{"SPCDEV_SIM_GRAB_FLIPPED_HOST0", "vertical"}},
+     [] { return flipped(true, false); }},
+    {"flipped_horizontally",
+     {{"SPCDEV_SIM_GRAB_FLIPPED_HOST0", "horizontal"}},
+     [] { return flipped(false, true); }},
+    {"turned_round",
+     {{"SPCDEV_SIM_GRAB_FLIPPED_HOST0", "both"}},
+     [] { return flipped(true, true); }},
 };
 
 void PrintTo(const picture_fault_case &row, std::ostream *out)
@@ -233,12 +421,42 @@ TEST_P(picture_fault, gives_the_frame_it_names)
     std::vector<char> frame1(frame_bytes, 'u');
     EXPECT_EQ(sp_vio_get_frame(vio0, frame0.data(), width, height, 2000), 0);
     EXPECT_EQ(sp_vio_get_frame(vio1, frame1.data(), width, height, 2000), 0);
-    EXPECT_TRUE(frame0 == row.expected());
-    EXPECT_TRUE(frame1 == pattern(1)) << "host 1 keeps its own picture";
+    const std::vector<char> expected = row.expected();
+    EXPECT_EQ(std::mismatch(frame0.begin(), frame0.end(), expected.begin()).first - frame0.begin(),
+              std::ptrdiff_t{frame_bytes})
+        << "the first byte that differs";
+    long run = 0;
+    for (const auto &[name, value] : row.env) {
+        run = name == "SPCDEV_SIM_RUN" ? std::stol(value) : run;
+    }
+    EXPECT_TRUE(frame1 == with_noise(pattern(1), 1, run)) << "host 1 keeps its own picture";
 }
 
 INSTANTIATE_TEST_SUITE_P(host0, picture_fault, testing::ValuesIn(picture_fault_cases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// No two rows of the cameras' frames alike, luma or chroma, in one frame,
+// in the two of one run, or in three runs: a drawn picture repeats its rows,
+// and the noise must not, or the checker would take them for rows written
+// twice, copied or repeated garbage.
+TEST_F(stand_in, no_two_rows_of_any_frame_alike)
+{
+    ASSERT_EQ(open_on(vio0, 0), 0);
+    ASSERT_EQ(open_on(vio1, 1), 0);
+    std::set<std::string> rows;
+    std::size_t row_count = 0;
+    for (const char *run : {"", "1", "2"}) {
+        const environment_for_test environment(variable_settings{{"SPCDEV_SIM_RUN", run}});
+        for (vio_handle vio : {vio0, vio1}) {
+            std::vector<char> frame(frame_bytes);
+            ASSERT_EQ(sp_vio_get_frame(vio, frame.data(), width, height, 2000), 0);
+            for (std::size_t row = 0; row < frame_rows; ++row, ++row_count) {
+                rows.emplace(frame.data() + row * width, width);
+            }
+        }
+    }
+    EXPECT_EQ(rows.size(), row_count);
+}
 
 // The 12-bit sample at column x of raw row y, unpacked as MIPI's RAW12 packs it.
 unsigned raw12_sample(const std::vector<char> &frame, std::size_t x, std::size_t y)
@@ -251,7 +469,8 @@ unsigned raw12_sample(const std::vector<char> &frame, std::size_t x, std::size_t
 
 TEST_F(stand_in, delivers_packed_raw12_bayer_data)
 {
-    const environment_for_test environment(variable_settings{{"SPCDEV_SIM_GRAB_RAW12_HOST0", "1"}});
+    const environment_for_test environment(variable_settings{{"SPCDEV_SIM_GRAB_RAW12_HOST0", "1"},
+                                                             {"SPCDEV_SIM_GRAB_NOISE_HOST0", "0"}});
     ASSERT_EQ(open_on(vio0, 0), 0);
     std::vector<char> frame(frame_bytes);
     EXPECT_EQ(sp_vio_get_frame(vio0, frame.data(), width, height, 2000), 0);
@@ -278,7 +497,20 @@ TEST_F(stand_in, tells_of_each_malformed_picture_fault_once)
                           {"SPCDEV_SIM_GRAB_CHROMA_STRIDE_HOST0", "1920"},
                           {"SPCDEV_SIM_GRAB_RAW12_HOST0", "2"},
                           {"SPCDEV_SIM_GRAB_SMALL_HOST1", "1280x721"},
-                          {"SPCDEV_SIM_GRAB_SMALL_HOST0", "1920x1080"}});
+                          {"SPCDEV_SIM_GRAB_SMALL_HOST0", "1920x1080"},
+                          {"SPCDEV_SIM_GRAB_NOISE_HOST0", "65"},
+                          {"SPCDEV_SIM_GRAB_NOISE_HOST1", "-1"},
+                          {"SPCDEV_SIM_GRAB_DEAD_COLUMN_HOST0", "256"},
+                          {"SPCDEV_SIM_GRAB_DEAD_ROW_HOST1", "-1"},
+                          {"SPCDEV_SIM_GRAB_DEAD_BLOCK_HOST0", "black"},
+                          {"SPCDEV_SIM_GRAB_INTERLACED_HOST1", "2"},
+                          {"SPCDEV_SIM_GRAB_NV16_HOST0", "yes"},
+                          {"SPCDEV_SIM_GRAB_P010_HOST1", "10"},
+                          {"SPCDEV_SIM_GRAB_EXPOSURE_HOST0", "-9"},
+                          {"SPCDEV_SIM_GRAB_CAST_CB_HOST1", "113"},
+                          {"SPCDEV_SIM_GRAB_CAST_CR_HOST0", "-20@"},
+                          {"SPCDEV_SIM_GRAB_SWAPPED_UV_HOST1", "2"},
+                          {"SPCDEV_SIM_GRAB_FLIPPED_HOST0", "sideways"}});
     ASSERT_EQ(open_on(vio0, 0), 0);
     ASSERT_EQ(open_on(vio1, 1), 0);
     std::vector<char> frame0(frame_bytes);
@@ -291,12 +523,57 @@ TEST_F(stand_in, tells_of_each_malformed_picture_fault_once)
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_SMALL_HOST0=1920x1080\n"
               "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_TORN_ROW_HOST0=1080\n"
+              "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_EXPOSURE_HOST0=-9\n"
+              "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_CAST_CR_HOST0=-20@\n"
+              "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_NV16_HOST0=yes\n"
+              "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_NOISE_HOST0=65\n"
+              "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_DEAD_COLUMN_HOST0=256\n"
+              "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_DEAD_BLOCK_HOST0=black\n"
               "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_DOUBLED_HOST0=yes\n"
+              "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_FLIPPED_HOST0=sideways\n"
               "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_RAW12_HOST0=2\n"
               "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_CHROMA_STRIDE_HOST0=1920\n"
-              "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_SMALL_HOST1=1280x721\n");
-    EXPECT_TRUE(frame0 == pattern(0));
-    EXPECT_TRUE(frame1 == pattern(1));
+              "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_SMALL_HOST1=1280x721\n"
+              "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_CAST_CB_HOST1=113\n"
+              "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_NOISE_HOST1=-1\n"
+              "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_DEAD_ROW_HOST1=-1\n"
+              "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_INTERLACED_HOST1=2\n"
+              "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_SWAPPED_UV_HOST1=2\n"
+              "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_P010_HOST1=10\n");
+    EXPECT_TRUE(frame0 == camera(0));
+    EXPECT_TRUE(frame1 == camera(1));
+}
+
+// The noise is a sensor's of the size asked for, centred on the picture,
+// in both planes and along every row, not a few samples far off.
+TEST(sensor_noise, has_the_deviation_asked_for)
+{
+    for (const long sigma : {default_noise_sigma, 8L}) {
+        const std::vector<char> drawn = pattern(0);
+        const std::vector<char> noisy = with_noise(drawn, 0, 0, sigma);
+        for (const bool chroma : {false, true}) {
+            double sum = 0;
+            double squares = 0;
+            int largest = 0;
+            const std::size_t begin = chroma ? luma_bytes : 0;
+            const std::size_t end = chroma ? frame_bytes : luma_bytes;
+            for (std::size_t at = begin; at < end; ++at) {
+                const int offset =
+                    static_cast<unsigned char>(noisy[at]) - static_cast<unsigned char>(drawn[at]);
+                sum += offset;
+                squares += static_cast<double>(offset) * offset;
+                largest = std::max(largest, std::abs(offset));
+            }
+            const auto count = static_cast<double>(end - begin);
+            const double mean = sum / count;
+            SCOPED_TRACE(std::to_string(sigma) + (chroma ? " chroma" : " luma"));
+            EXPECT_LT(std::abs(mean), 0.1 * static_cast<double>(sigma));
+            EXPECT_NEAR(std::sqrt(squares / count - mean * mean), static_cast<double>(sigma),
+                        0.05 * static_cast<double>(sigma));
+            // Four uniform numbers reach no further than 2 x sqrt(3) deviations.
+            EXPECT_LE(largest, static_cast<int>(3.5 * static_cast<double>(sigma)) + 1);
+        }
+    }
 }
 
 TEST(test_pattern, shows_bars_and_the_hosts_digit)
@@ -320,13 +597,13 @@ TEST(test_pattern, shows_bars_and_the_hosts_digit)
 }
 
 // The stand-in's picture faults that lay the frame out otherwise, read back
-// byte for byte against the test pattern laid out so by the test: each
+// byte for byte against the camera's frame laid out so by the test: each
 // variable set for one grab into a buffer the test filled beforehand.
 struct layout_case {
     const char *name;
     const char *variable;
     const char *value;
-    std::vector<char> (*expected)(const std::vector<char> &pattern, char before);
+    std::vector<char> (*expected)(const std::vector<char> &delivered, char before);
 };
 
 void PrintTo(const layout_case &row, std::ostream *out)
@@ -336,41 +613,41 @@ void PrintTo(const layout_case &row, std::ostream *out)
 
 // The luma plane padded to rows rows, the chroma after them, cut at the
 // buffer's end; the padding left as the buffer held it.
-std::vector<char> padded_to(const std::vector<char> &pattern, char before, std::size_t rows)
+std::vector<char> padded_to(const std::vector<char> &delivered, char before, std::size_t rows)
 {
     std::vector<char> frame(frame_bytes, before);
-    std::copy(pattern.begin(), pattern.begin() + luma_bytes, frame.begin());
+    std::copy(delivered.begin(), delivered.begin() + luma_bytes, frame.begin());
     for (std::size_t at = luma_bytes;
          at < frame_bytes && at - luma_bytes + rows * width < frame_bytes; ++at) {
-        frame[at - luma_bytes + rows * width] = pattern[at];
+        frame[at - luma_bytes + rows * width] = delivered[at];
     }
     return frame;
 }
 
 const std::vector<layout_case> layout_cases = {
     {"luma_padded_to_1088", "SPCDEV_SIM_GRAB_PADDED_ROWS_HOST0", "1088",
-     [](const std::vector<char> &pattern, char before) {
-         return padded_to(pattern, before, 1088);
+     [](const std::vector<char> &delivered, char before) {
+         return padded_to(delivered, before, 1088);
      }},
     {"luma_padded_to_1152", "SPCDEV_SIM_GRAB_PADDED_ROWS_HOST0", "1152",
-     [](const std::vector<char> &pattern, char before) {
-         return padded_to(pattern, before, 1152);
+     [](const std::vector<char> &delivered, char before) {
+         return padded_to(delivered, before, 1152);
      }},
     // Twice the height, the most it takes: no chroma fits.
     {"luma_padded_to_2160", "SPCDEV_SIM_GRAB_PADDED_ROWS_HOST0", "2160",
-     [](const std::vector<char> &pattern, char before) {
-         return padded_to(pattern, before, 2160);
+     [](const std::vector<char> &delivered, char before) {
+         return padded_to(delivered, before, 2160);
      }},
     {"luma_padded_past_twice_the_height", "SPCDEV_SIM_GRAB_PADDED_ROWS_HOST0", "2161",
-     [](const std::vector<char> &pattern, char) { return pattern; }},
-    // Every Cb of the pattern, then every Cr.
+     [](const std::vector<char> &delivered, char) { return delivered; }},
+    // Every Cb of the frame, then every Cr.
     {"i420", "SPCDEV_SIM_GRAB_I420_HOST0", "1",
-     [](const std::vector<char> &pattern, char) {
-         std::vector<char> frame = pattern;
+     [](const std::vector<char> &delivered, char) {
+         std::vector<char> frame = delivered;
          const std::size_t pairs = (frame_bytes - luma_bytes) / 2;
          for (std::size_t pair = 0; pair < pairs; ++pair) {
-             frame[luma_bytes + pair] = pattern[luma_bytes + 2 * pair];
-             frame[luma_bytes + pairs + pair] = pattern[luma_bytes + 2 * pair + 1];
+             frame[luma_bytes + pair] = delivered[luma_bytes + 2 * pair];
+             frame[luma_bytes + pairs + pair] = delivered[luma_bytes + 2 * pair + 1];
          }
          return frame;
      }},
@@ -378,7 +655,7 @@ const std::vector<layout_case> layout_cases = {
 
 class stand_in_layout : public testing::TestWithParam<layout_case> {};
 
-TEST_P(stand_in_layout, lays_the_test_pattern_out_so)
+TEST_P(stand_in_layout, lays_the_frame_out_so)
 {
     const layout_case &row = GetParam();
     vio_handle vio = sp_init_vio_module();
@@ -390,7 +667,7 @@ TEST_P(stand_in_layout, lays_the_test_pattern_out_so)
     const std::int32_t grabbed = sp_vio_get_frame(vio, frame.data(), width, height, 2000);
     unsetenv(row.variable);
     EXPECT_EQ(grabbed, 0);
-    const std::vector<char> expected = row.expected(pattern(0), before);
+    const std::vector<char> expected = row.expected(camera(0), before);
     std::size_t first_difference = 0;
     while (first_difference < frame_bytes &&
            frame[first_difference] == expected[first_difference]) {

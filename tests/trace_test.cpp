@@ -237,7 +237,7 @@ TEST(tracer, flags_a_frame_left_all_zero)
     EXPECT_NE(grab_returns[0].find(" -> 0 frame=zero fnv1a64=" + fnv1a64(zeros) + " "),
               std::string::npos)
         << grab_returns[0];
-    std::string luma_only = stand_in_frame(1);
+    std::string luma_only = camera_frame(1);
     luma_only.replace(frame_bytes * 2 / 3, frame_bytes / 3, frame_bytes / 3, '\0');
     EXPECT_NE(grab_returns[1].find(" -> 0 frame=data fnv1a64=" + fnv1a64(luma_only) + " "),
               std::string::npos)

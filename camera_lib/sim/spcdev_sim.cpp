@@ -1,5 +1,6 @@
 // Stand-in for the board's libspcdev.so: a pair of cameras on hosts 0 and 1
-// that deliver a test pattern, so the program runs and is tested anywhere.
+// that deliver a drawn scene through a sensor's noise, so the program runs
+// and is tested anywhere.
 //
 // Environment, read at each call; a malformed variable (not a number, out of
 // its range, a fault other than crash or hang) is reported on stderr once a
@@ -18,10 +19,13 @@
 //   SPCDEV_SIM_GRAB_STRIDE_HOST0=S     host 0's camera writes its rows S bytes apart
 //                                      (width < S <= 2 x width), cut off at the buffer's end
 //   SPCDEV_SIM_GRAB_SOURCE_HOST1=0     host 1's camera delivers host 0's picture (and
-//                                      the other way round)
+//                                      the other way round), with its noise: a copy
 //   SPCDEV_SIM_GRAB_NOISE_HOST0=S      host 0's camera adds sensor noise of S levels
 //                                      (1 to 64) to every sample, the same each run
-//                                      and different for each host
+//                                      and different for each host; 0 gives the
+//                                      picture as drawn. Unset, the picture carries
+//                                      noise of 3 levels, that of the host whose
+//                                      picture it is (see SOURCE)
 //   SPCDEV_SIM_GRAB_ROWS_HOST0=R       host 0's camera writes only its first R rows
 //                                      (0 < R < height), luma and chroma
 //   SPCDEV_SIM_GRAB_CHROMA_ROWS_HOST0=R  host 0's camera writes the chroma of its
@@ -45,6 +49,28 @@
 //   SPCDEV_SIM_GRAB_SMALL_HOST0=WxH    host 0's camera delivers a smaller NV12 frame (W
 //                                      and H even, smaller than the frame) at the start
 //                                      of the buffer, the rest 0
+//   SPCDEV_SIM_GRAB_DEAD_COLUMN_HOST0=L  host 0's luma column 333 stuck at level L
+//                                      (0 to 255) through the whole frame, no noise
+//   SPCDEV_SIM_GRAB_DEAD_ROW_HOST0=L   host 0's luma row 777 stuck at L alike
+//   SPCDEV_SIM_GRAB_DEAD_BLOCK_HOST0=L  host 0's 40x40 luma block at column 1500,
+//                                      row 200, stuck at L alike
+//   SPCDEV_SIM_GRAB_INTERLACED_HOST0=1  host 0's camera writes each plane's rows as two
+//                                      fields, the even rows, then the odd
+//   SPCDEV_SIM_GRAB_NV16_HOST0=1       host 0's camera delivers 4:2:2 chroma as NV16
+//                                      lays it, a row for every luma row, cut off at
+//                                      NV12's size: the chroma of rows 0 to 539
+//   SPCDEV_SIM_GRAB_P010_HOST0=1       host 0's camera delivers P010, 16-bit little-
+//                                      endian samples with the value in the top 10
+//                                      bits, cut off at NV12's size (luma rows 0-809)
+//   SPCDEV_SIM_GRAB_EXPOSURE_HOST0=E   host 0's camera exposes E stops (-8 to 8) longer:
+//                                      luma from 16 and chroma from 128 scaled by 2^E,
+//                                      clipped to 16..235 and 16..240, before the noise
+//   SPCDEV_SIM_GRAB_CAST_CB_HOST0=D    host 0's Cb samples moved D levels (-112 to 112),
+//   SPCDEV_SIM_GRAB_CAST_CR_HOST0=D    its Cr samples alike, clipped to 16..240: a
+//                                      colour cast, both below 0 green, above magenta
+//   SPCDEV_SIM_GRAB_SWAPPED_UV_HOST0=1  host 0's camera gives each chroma pair Cr first
+//   SPCDEV_SIM_GRAB_FLIPPED_HOST0=F    host 0's picture turned over: F is vertical
+//                                      (upside down), horizontal (mirrored) or both
 //   SPCDEV_SIM_TRACE=PATH              append one line per call to PATH
 //   SPCDEV_SIM_TRACE_KEEP_OPEN=1       open PATH at the first call and keep it open,
 //                                      as a library does with its log
@@ -82,6 +108,7 @@
 
 #include "../../formatted_output.h"
 #include "../spcdev.h"
+#include "sensor_noise.h"
 #include "test_pattern.h"
 
 #define SPCDEV_EXPORT __attribute__((visibility("default")))
@@ -508,68 +535,100 @@ std::int32_t open_camera(vio_handle vio, std::int32_t host, const cam_params *pa
 constexpr std::size_t luma_size = std::size_t{sim_width} * sim_height;
 constexpr std::size_t frame_size = luma_size * 3 / 2;
 
-// A number from the variable for host 0 or host 1 within [low, high], or 0
-// when it is unset; one outside is reported and ignored.
-long every_run_setting(std::int32_t host, const char *host0_variable, const char *host1_variable,
-                       long low, long high)
+// A number from the variable for host 0 or host 1 within [low, high]: false
+// when it is unset, and for one outside, which is reported and ignored.
+bool every_run_value(std::int32_t host, const char *host0_variable, const char *host1_variable,
+                     long low, long high, long *value)
 {
     const char *name = host == 0 ? host0_variable : host1_variable;
-    long value = 0;
-    if (!env_int(name, &value)) {
-        return 0;
+    long given = 0;
+    if (!env_int(name, &given)) {
+        return false;
     }
-    if (value < low || value > high) {
+    if (given < low || given > high) {
         report_ignored(name, std::getenv(name));
-        return 0;
+        return false;
     }
-    return value;
+    *value = given;
+    return true;
 }
 
-// every_run_setting for a setting that injects a fault: 0 in the runs where
-// the fault does not act.
+// every_run_value for a setting that injects a fault: false also in the
+// runs where the fault does not act.
+bool fault_value_in(std::int32_t host, const char *host0_variable, const char *host1_variable,
+                    long low, long high, long *value)
+{
+    const char *name = host == 0 ? host0_variable : host1_variable;
+    long given = 0;
+    if (!fault_int(name, &given)) {
+        return false;
+    }
+    if (given < low || given > high) {
+        report_ignored(name, std::getenv(name));
+        return false;
+    }
+    *value = given;
+    return true;
+}
+
+// fault_value_in for a fault that 0 leaves out: 0 where it does not act.
 long fault_setting(std::int32_t host, const char *host0_variable, const char *host1_variable,
                    long low, long high)
 {
-    const char *name = host == 0 ? host0_variable : host1_variable;
     long value = 0;
-    if (!fault_int(name, &value)) {
-        return 0;
-    }
-    if (value < low || value > high) {
-        report_ignored(name, std::getenv(name));
-        return 0;
-    }
-    return value;
+    return fault_value_in(host, host0_variable, host1_variable, low, high, &value) ? value : 0;
 }
 
-// Sensor noise of sigma levels on every sample: the sum of four uniform
-// numbers, near enough to a normal distribution, from a generator seeded
-// by the host and SPCDEV_SIM_RUN, so that runs differ as a sensor's do and
-// a run given its number again gives the same frame.
-void add_noise(char *frame, std::size_t size, std::int32_t host, long sigma)
+// One of words from a fault variable where the fault acts in this run: its
+// index, or -1 when it is unset, and for any other word, which is reported.
+template <std::size_t count>
+int fault_word(std::int32_t host, const char *host0_variable, const char *host1_variable,
+               const std::array<const char *, count> &words)
 {
-    const auto run = static_cast<std::uint64_t>(given_run_number());
-    std::uint64_t state = (0x9e3779b97f4a7c15ULL * static_cast<std::uint64_t>(host + 1)) ^
-                          (0xbf58476d1ce4e5b9ULL * run);
-    // xorshift stays at 0 once there.
-    state = state == 0 ? 1 : state;
-    // Four uniform 16-bit numbers have a standard deviation of 65536 / sqrt(3),
-    // 37837; 443 / 2^24 is its inverse.
-    constexpr std::int64_t inverse_deviation = 443;
-    constexpr int scale_bits = 24;
-    for (std::size_t index = 0; index < size; ++index) {
-        state ^= state >> 12U;
-        state ^= state << 25U;
-        state ^= state >> 27U;
-        const std::uint64_t random = state * 0x2545f4914f6cdd1dULL;
-        std::int64_t sum = std::int64_t{-2} * 65536;
-        for (unsigned part = 0; part < 4; ++part) {
-            sum += static_cast<std::int64_t>((random >> (16U * part)) & 0xffffU);
+    const char *name = host == 0 ? host0_variable : host1_variable;
+    fault_value given{};
+    const char *text = fault_text(name, &given);
+    if (text == nullptr) {
+        return -1;
+    }
+    for (std::size_t index = 0; index < count; ++index) {
+        if (std::strcmp(text, words[index]) == 0) {
+            return static_cast<int>(index);
         }
-        const std::int64_t scaled = sum * sigma * inverse_deviation;
-        const std::int64_t offset = (scaled + (std::int64_t{1} << (scale_bits - 1))) >> scale_bits;
-        const std::int64_t sample = static_cast<unsigned char>(frame[index]) + offset;
-        frame[index] = static_cast<char>(sample < 0 ? 0 : sample > 255 ? 255 : sample);
+    }
+    report_ignored(name, std::getenv(name));
+    return -1;
+}
+
+// The sensor noise on a host's picture: how much, and whose sensor's it is.
+struct picture_noise {
+    long sigma;
+    std::int32_t owner;
+};
+
+// Unset, the noise the picture carries, that of the camera whose picture it
+// is: a camera that delivers the other's picture (SPCDEV_SIM_GRAB_SOURCE_...)
+// delivers a copy of its frame. Set to 0, none: the picture as drawn. Set to
+// S, noise of S levels from this host's own sensor, so that with the other's
+// picture it is one sensor read twice.
+picture_noise noise_for(std::int32_t host, long source)
+{
+    long sigma = 0;
+    if (!every_run_value(host, "SPCDEV_SIM_GRAB_NOISE_HOST0", "SPCDEV_SIM_GRAB_NOISE_HOST1", 0, 64,
+                         &sigma)) {
+        return {default_noise_sigma, static_cast<std::int32_t>(source)};
+    }
+    return {sigma, host};
+}
+
+// The noise on a frame of width x height, seeded by SPCDEV_SIM_RUN too, so
+// that runs differ as a sensor's do and a run given its number again gives
+// the same frame.
+void add_noise(char *frame, std::size_t width, std::size_t height, picture_noise noise)
+{
+    if (noise.sigma > 0) {
+        add_sensor_noise(frame, width, height, noise_seed(noise.owner, given_run_number()),
+                         noise.sigma);
     }
 }
 
@@ -707,6 +766,235 @@ void make_raw12(char *frame)
     std::free(picture);
 }
 
+// Both planes' rows as two fields, one after the other: each plane's even
+// rows, then its odd rows, as a library that writes a frame's two fields
+// in turn into a buffer it takes for a progressive frame.
+void interlace_rows(char *picture)
+{
+    auto *copy = static_cast<char *>(std::malloc(frame_size));
+    if (copy == nullptr) {
+        return;
+    }
+    std::memcpy(copy, picture, frame_size);
+    const std::array<std::size_t, 2> plane_rows = {sim_height, sim_height / 2};
+    std::size_t plane_start = 0;
+    for (const std::size_t rows : plane_rows) {
+        for (std::size_t row = 0; row < rows; ++row) {
+            const std::size_t to = row % 2 == 0 ? row / 2 : rows / 2 + row / 2;
+            std::memcpy(picture + plane_start + to * sim_width,
+                        copy + plane_start + row * sim_width, sim_width);
+        }
+        plane_start += rows * sim_width;
+    }
+    std::free(copy);
+}
+
+// The chroma of an NV16 frame (4:2:2, a row of Cb/Cr pairs for every luma
+// row) laid where NV12's is and cut off at NV12's size: the chroma of the
+// first 540 luma rows, each of the picture's 4:2:0 rows given to its two
+// luma rows. Made before the noise, which each row then gets its own of.
+void make_nv16_chroma(char *picture)
+{
+    char *chroma = picture + luma_size;
+    // The last first: row r takes row r / 2, which no later row has changed.
+    for (std::size_t row = sim_height / 2; row-- > 1;) {
+        std::memcpy(chroma + row * sim_width, chroma + row / 2 * sim_width, sim_width);
+    }
+}
+
+// The frame as P010 gives it, cut off at NV12's size: each luma sample as
+// 10 bits (its top bits repeated below) in the top of a 16-bit
+// little-endian word, which fills NV12's bytes with the first 810 rows.
+void make_p010(char *frame)
+{
+    // The last first: sample i goes to bytes 2i and 2i + 1, past every
+    // sample not yet read.
+    for (std::size_t index = frame_size / 2; index-- > 0;) {
+        const unsigned level = static_cast<unsigned char>(frame[index]);
+        const unsigned word = (level * 4U + level / 64U) << 6U;
+        frame[2 * index] = static_cast<char>(word & 0xffU);
+        frame[2 * index + 1] = static_cast<char>(word >> 8U);
+    }
+}
+
+// A level's distance from its zero scaled by 2^stops, rounded half away
+// from zero, and clipped to the limited range's ends.
+char scaled_level(int level, int zero, long stops, int low, int high)
+{
+    const long distance = level - zero;
+    long scaled = 0;
+    if (stops >= 0) {
+        scaled = distance * (1L << stops);
+    } else {
+        const long divisor = 1L << -stops;
+        scaled = distance >= 0 ? (distance + divisor / 2) / divisor
+                               : -((-distance + divisor / 2) / divisor);
+    }
+    const long result = zero + scaled;
+    return static_cast<char>(result < low ? low : result > high ? high : result);
+}
+
+// The picture's light scaled by 2^stops, a camera exposed that many stops
+// longer (or shorter where negative): luma from black (16) and both chroma
+// samples from grey (128), clipped to the limited range's ends.
+void expose(char *picture, long stops)
+{
+    std::array<char, 256> luma_levels{};
+    std::array<char, 256> chroma_levels{};
+    for (int level = 0; level < 256; ++level) {
+        const auto index = static_cast<std::size_t>(level);
+        luma_levels[index] = scaled_level(level < 16 ? 16 : level, 16, stops, 16, 235);
+        chroma_levels[index] = scaled_level(level, 128, stops, 16, 240);
+    }
+    for (std::size_t index = 0; index < frame_size; ++index) {
+        const std::array<char, 256> &levels = index < luma_size ? luma_levels : chroma_levels;
+        picture[index] = levels[static_cast<unsigned char>(picture[index])];
+    }
+}
+
+// A colour cast, as a wrong white balance gives it: every Cb sample moved
+// cb_shift levels and every Cr sample cr_shift, clipped to 16..240 (both
+// below 0 green, both above magenta).
+void cast_colour(char *picture, long cb_shift, long cr_shift)
+{
+    const std::array<long, 2> shifts = {cb_shift, cr_shift};
+    for (std::size_t index = luma_size; index < frame_size; index += 2) {
+        for (std::size_t sample = 0; sample < 2; ++sample) {
+            const long moved = static_cast<unsigned char>(picture[index + sample]) + shifts[sample];
+            picture[index + sample] = static_cast<char>(moved < 16    ? 16
+                                                        : moved > 240 ? 240
+                                                                      : moved);
+        }
+    }
+}
+
+// Each chroma pair's Cr before its Cb, as NV21 lays them.
+void swap_chroma(char *picture)
+{
+    for (std::size_t index = luma_size; index < frame_size; index += 2) {
+        const char cb = picture[index];
+        picture[index] = picture[index + 1];
+        picture[index + 1] = cb;
+    }
+}
+
+enum class flip { vertical, horizontal, both };
+constexpr std::array<const char *, 3> flip_words = {"vertical", "horizontal", "both"};
+
+// A plane's rows in the other order.
+void flip_rows(char *plane, std::size_t rows)
+{
+    std::array<char, sim_width> row{};
+    for (std::size_t top = 0, bottom = rows - 1; top < bottom; ++top, --bottom) {
+        std::memcpy(row.data(), plane + top * sim_width, sim_width);
+        std::memcpy(plane + top * sim_width, plane + bottom * sim_width, sim_width);
+        std::memcpy(plane + bottom * sim_width, row.data(), sim_width);
+    }
+}
+
+// Each row's samples of sample_bytes bytes in the other order along it.
+void mirror_rows(char *plane, std::size_t rows, std::size_t sample_bytes)
+{
+    for (std::size_t row = 0; row < rows; ++row) {
+        char *samples = plane + row * sim_width;
+        for (std::size_t left = 0, right = sim_width - sample_bytes; left < right;
+             left += sample_bytes, right -= sample_bytes) {
+            for (std::size_t byte = 0; byte < sample_bytes; ++byte) {
+                const char kept = samples[left + byte];
+                samples[left + byte] = samples[right + byte];
+                samples[right + byte] = kept;
+            }
+        }
+    }
+}
+
+// The picture as a sensor mounted upside down (vertical), read out from
+// the other end of its rows (horizontal), or turned round (both) gives it.
+void flip_picture(char *picture, flip how)
+{
+    if (how != flip::horizontal) {
+        flip_rows(picture, sim_height);
+        flip_rows(picture + luma_size, sim_height / 2);
+    }
+    if (how != flip::vertical) {
+        mirror_rows(picture, sim_height, 1);
+        mirror_rows(picture + luma_size, sim_height / 2, 2);
+    }
+}
+
+// Where the dead pixels lie: a column in the yellow bar, a row below the
+// digit's box, a 40x40 block in the blue bar, each in luma alone.
+constexpr std::size_t dead_column = 333;
+constexpr std::size_t dead_row = 777;
+constexpr std::size_t dead_block_left = 1500;
+constexpr std::size_t dead_block_top = 200;
+constexpr std::size_t dead_block_size = 40;
+
+// Luma samples that a sensor's dead or stuck pixels hold at one level,
+// after the noise, which a dead pixel never shows.
+void kill_pixels(char *picture, std::int32_t host)
+{
+    long level = 0;
+    if (fault_value_in(host, "SPCDEV_SIM_GRAB_DEAD_COLUMN_HOST0",
+                       "SPCDEV_SIM_GRAB_DEAD_COLUMN_HOST1", 0, 255, &level)) {
+        for (std::size_t row = 0; row < sim_height; ++row) {
+            picture[row * sim_width + dead_column] = static_cast<char>(level);
+        }
+    }
+    if (fault_value_in(host, "SPCDEV_SIM_GRAB_DEAD_ROW_HOST0", "SPCDEV_SIM_GRAB_DEAD_ROW_HOST1", 0,
+                       255, &level)) {
+        std::memset(picture + dead_row * sim_width, static_cast<int>(level), sim_width);
+    }
+    if (fault_value_in(host, "SPCDEV_SIM_GRAB_DEAD_BLOCK_HOST0", "SPCDEV_SIM_GRAB_DEAD_BLOCK_HOST1",
+                       0, 255, &level)) {
+        for (std::size_t row = dead_block_top; row < dead_block_top + dead_block_size; ++row) {
+            std::memset(picture + row * sim_width + dead_block_left, static_cast<int>(level),
+                        dead_block_size);
+        }
+    }
+}
+
+// The faults of the light and colour that reach the sensor, before its noise.
+void change_light(char *picture, std::int32_t host)
+{
+    const long stops = fault_setting(host, "SPCDEV_SIM_GRAB_EXPOSURE_HOST0",
+                                     "SPCDEV_SIM_GRAB_EXPOSURE_HOST1", -8, 8);
+    if (stops != 0) {
+        expose(picture, stops);
+    }
+    const long cb_shift = fault_setting(host, "SPCDEV_SIM_GRAB_CAST_CB_HOST0",
+                                        "SPCDEV_SIM_GRAB_CAST_CB_HOST1", -112, 112);
+    const long cr_shift = fault_setting(host, "SPCDEV_SIM_GRAB_CAST_CR_HOST0",
+                                        "SPCDEV_SIM_GRAB_CAST_CR_HOST1", -112, 112);
+    if (cb_shift != 0 || cr_shift != 0) {
+        cast_colour(picture, cb_shift, cr_shift);
+    }
+}
+
+// The faults of how the sensor's rows and samples are read out, after its
+// noise.
+void change_readout(char *picture, std::int32_t host)
+{
+    kill_pixels(picture, host);
+    if (fault_setting(host, "SPCDEV_SIM_GRAB_DOUBLED_HOST0", "SPCDEV_SIM_GRAB_DOUBLED_HOST1", 0,
+                      1) != 0) {
+        double_rows(picture);
+    }
+    if (fault_setting(host, "SPCDEV_SIM_GRAB_INTERLACED_HOST0", "SPCDEV_SIM_GRAB_INTERLACED_HOST1",
+                      0, 1) != 0) {
+        interlace_rows(picture);
+    }
+    const int flipped = fault_word(host, "SPCDEV_SIM_GRAB_FLIPPED_HOST0",
+                                   "SPCDEV_SIM_GRAB_FLIPPED_HOST1", flip_words);
+    if (flipped >= 0) {
+        flip_picture(picture, static_cast<flip>(flipped));
+    }
+    if (fault_setting(host, "SPCDEV_SIM_GRAB_SWAPPED_UV_HOST0", "SPCDEV_SIM_GRAB_SWAPPED_UV_HOST1",
+                      0, 1) != 0) {
+        swap_chroma(picture);
+    }
+}
+
 // The size of a smaller frame from the variable for host 0 or host 1,
 // "WxH" with both even and the frame smaller than the stand-in's; false
 // when it is unset, and for anything else, which is reported.
@@ -740,7 +1028,8 @@ bool small_frame_size(std::int32_t host, std::size_t *small_width, std::size_t *
 }
 
 // Faults of the picture itself, each a camera's or a library's that still
-// reports a whole frame.
+// reports a whole frame: of the light, then the sensor's noise, then of its
+// readout, then of the frame's layout.
 void deliver_frame(char *frame, std::int32_t host)
 {
     const char *source_variable =
@@ -770,11 +1059,7 @@ void deliver_frame(char *frame, std::int32_t host)
         fill_test_pattern(frame, static_cast<std::int32_t>(small_width),
                           static_cast<std::int32_t>(small_height),
                           static_cast<std::int32_t>(source));
-        const long small_sigma = every_run_setting(host, "SPCDEV_SIM_GRAB_NOISE_HOST0",
-                                                   "SPCDEV_SIM_GRAB_NOISE_HOST1", 1, 64);
-        if (small_sigma > 0) {
-            add_noise(frame, small_size, host, small_sigma);
-        }
+        add_noise(frame, small_width, small_height, noise_for(host, source));
         std::memset(frame + small_size, 0, frame_size - small_size);
         return;
     }
@@ -799,22 +1084,24 @@ void deliver_frame(char *frame, std::int32_t host)
     if (torn_row > 0) {
         tear_frame(picture, static_cast<std::size_t>(torn_row), source == 0 ? 1 : 0);
     }
+    change_light(picture, host);
+    if (fault_setting(host, "SPCDEV_SIM_GRAB_NV16_HOST0", "SPCDEV_SIM_GRAB_NV16_HOST1", 0, 1) !=
+        0) {
+        make_nv16_chroma(picture);
+    }
+    add_noise(picture, sim_width, sim_height, noise_for(host, source));
     if (fault_setting(host, "SPCDEV_SIM_GRAB_LUMA_ONLY_HOST0", "SPCDEV_SIM_GRAB_LUMA_ONLY_HOST1", 0,
                       1) != 0) {
         std::memset(picture + luma_size, 0, frame_size - luma_size);
     }
-    const long sigma = every_run_setting(host, "SPCDEV_SIM_GRAB_NOISE_HOST0",
-                                         "SPCDEV_SIM_GRAB_NOISE_HOST1", 1, 64);
-    if (sigma > 0) {
-        add_noise(picture, frame_size, host, sigma);
-    }
-    if (fault_setting(host, "SPCDEV_SIM_GRAB_DOUBLED_HOST0", "SPCDEV_SIM_GRAB_DOUBLED_HOST1", 0,
-                      1) != 0) {
-        double_rows(picture);
-    }
+    change_readout(picture, host);
     if (fault_setting(host, "SPCDEV_SIM_GRAB_RAW12_HOST0", "SPCDEV_SIM_GRAB_RAW12_HOST1", 0, 1) !=
         0) {
         make_raw12(picture);
+    }
+    if (fault_setting(host, "SPCDEV_SIM_GRAB_P010_HOST0", "SPCDEV_SIM_GRAB_P010_HOST1", 0, 1) !=
+        0) {
+        make_p010(picture);
     }
     if (fault_setting(host, "SPCDEV_SIM_GRAB_I420_HOST0", "SPCDEV_SIM_GRAB_I420_HOST1", 1, 1) !=
         0) {
