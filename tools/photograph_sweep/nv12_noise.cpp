@@ -8,6 +8,7 @@
 // IN or OUT "-" for standard input or output; the size defaults to
 // 1920x1080. Exits 1 on a short frame or a failed read or write, 2 on a
 // usage error.
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -18,7 +19,7 @@
 namespace {
 
 struct noise_stream {
-    std::uint64_t state[4];
+    std::array<std::uint64_t, 4> state;
     bool has_spare;
     double spare;
 };
@@ -49,7 +50,7 @@ std::uint64_t rotate_left(std::uint64_t value, unsigned bits)
 // which std::normal_distribution does not promise.
 std::uint64_t next_word(noise_stream *stream)
 {
-    std::uint64_t *s = stream->state;
+    std::array<std::uint64_t, 4> &s = stream->state;
     const std::uint64_t result = rotate_left(s[1] * 5, 7) * 9;
     const std::uint64_t shifted = s[1] << 17U;
     s[2] ^= s[0];
@@ -124,7 +125,8 @@ bool parse_size(const char *text, long *width, long *height)
 
 int usage()
 {
-    std::fputs("usage: nv12_noise IN OUT LUMA_SIGMA CHROMA_SIGMA SEED [WIDTHxHEIGHT]\n", stderr);
+    static_cast<void>(std::fputs(
+        "usage: nv12_noise IN OUT LUMA_SIGMA CHROMA_SIGMA SEED [WIDTHxHEIGHT]\n", stderr));
     return 2;
 }
 
@@ -151,7 +153,7 @@ int main(int argc, char **argv)
     const bool from_stdin = std::strcmp(argv[1], "-") == 0;
     std::FILE *in = from_stdin ? stdin : std::fopen(argv[1], "rb");
     if (in == nullptr) {
-        std::fprintf(stderr, "nv12_noise: cannot open %s\n", argv[1]);
+        static_cast<void>(std::fprintf(stderr, "nv12_noise: cannot open %s\n", argv[1]));
         return 1;
     }
     const std::size_t got = std::fread(frame.data(), 1, frame.size(), in);
@@ -159,8 +161,9 @@ int main(int argc, char **argv)
         static_cast<void>(std::fclose(in));
     }
     if (got != frame.size()) {
-        std::fprintf(stderr, "nv12_noise: %s: %zu bytes, not a %ldx%ld frame's %zu\n", argv[1], got,
-                     width, height, frame.size());
+        static_cast<void>(std::fprintf(stderr,
+                                       "nv12_noise: %s: %zu bytes, not a %ldx%ld frame's %zu\n",
+                                       argv[1], got, width, height, frame.size()));
         return 1;
     }
 
@@ -172,13 +175,13 @@ int main(int argc, char **argv)
     const bool to_stdout = std::strcmp(argv[2], "-") == 0;
     std::FILE *out = to_stdout ? stdout : std::fopen(argv[2], "wb");
     if (out == nullptr) {
-        std::fprintf(stderr, "nv12_noise: cannot write %s\n", argv[2]);
+        static_cast<void>(std::fprintf(stderr, "nv12_noise: cannot write %s\n", argv[2]));
         return 1;
     }
     const bool written = std::fwrite(frame.data(), 1, frame.size(), out) == frame.size();
     const bool closed = to_stdout ? std::fflush(out) == 0 : std::fclose(out) == 0;
     if (!written || !closed) {
-        std::fprintf(stderr, "nv12_noise: cannot write %s\n", argv[2]);
+        static_cast<void>(std::fprintf(stderr, "nv12_noise: cannot write %s\n", argv[2]));
         return 1;
     }
     return 0;

@@ -4,25 +4,32 @@
 # full range, 2x2 chroma, Gaussian noise added by nv12_noise), in many
 # variants, all judged by one checker; it counts the frames that fail or warn,
 # by verdict and variant, and lists each false verdict with how to remake it.
-# Run by hand, not by CI.
+# Run by hand, not by CI; docs/testing.md has a run's figures.
 #
 # Usage: tools/photograph_sweep/photograph_sweep.sh [--quick] CHECKER OUTDIR
 #        tools/photograph_sweep/photograph_sweep.sh --make PHOTO VARIANT LUMA CHROMA SEED OUT
-# CHECKER is any build's dual_mipi_min_check; NV12_NOISE names nv12_noise
-# (default build/default/tools/photograph_sweep/nv12_noise: `cmake --build
-# build/default --target nv12_noise`). --quick: noise in steps of 1 and fewer
-# variants, a few minutes. JOBS (default 2) frames are made at once: run it
-# under taskset. PHOTOS narrows the photographs (a glob, default every *.jpg
-# of PHOTO_DIRS). Writes OUTDIR/summary.txt (the table and the false verdicts),
-# OUTDIR/results.tsv (a frame a line) and OUTDIR/json/ (the checker's JSON).
-# ALLOWED lists the warnings a frame may get (default "dark bright": the
-# figures decide those, and a person judges them from the table).
+#        tools/photograph_sweep/photograph_sweep.sh --summarize OUTDIR
+# e.g. taskset -c 12,13 tools/photograph_sweep/photograph_sweep.sh build/default/dual_mipi_min_check /tmp/sweep
+# (10,592 frames, about 10 minutes on two cores; --quick 1,760, 2 minutes).
 #
-# A VARIANT is RANGE/TREATMENT[/jpegQ]: RANGE limited or full; TREATMENT
-# plain, overS (S stops more light, clipped, before noise), blurS (Gaussian,
-# sigma S), sharp, or viewD+X (of a stereo pair D pixels apart, the crop X
-# pixels along the rows); jpegQ compresses the noisy frame with ffmpeg's
-# mjpeg at -q:v Q and decodes it back.
+# CHECKER is any build's dual_mipi_min_check. NV12_NOISE names nv12_noise
+# (default build/default/tools/photograph_sweep/nv12_noise, made by `cmake
+# --build build/default --target nv12_noise`); cjpeg (libjpeg-turbo-progs)
+# adds libjpeg's qualities. --quick: noise in steps of 1 and fewer variants.
+# JOBS (default 2) frames are made at once. PHOTOS narrows the photographs (a
+# glob, default every *.jpg of PHOTO_DIRS). Writes OUTDIR/summary.txt (the
+# table and the false verdicts, each with its --make line), results.tsv (a
+# frame a line), json/ (the checker's JSON a slot) and bases/ (the clean
+# frames, kept for the next run). --summarize remakes summary.txt, e.g. with
+# another ALLOWED: the warnings a frame may get (default "dark bright",
+# which its figures decide; the table shows them for a person to judge).
+#
+# A VARIANT is RANGE/TREATMENT[/COMPRESSION]: RANGE limited or full;
+# TREATMENT plain, overS (S stops more light, clipped, before noise), blurS
+# (Gaussian, sigma S), sharp, or viewD+X (a stereo pair's view: the crop X
+# pixels along the rows of the photograph scaled D pixels wider; view0+0
+# twice is one sensor read twice); COMPRESSION jpegQ (ffmpeg's mjpeg at
+# -q:v Q) or libjpegQ (cjpeg at quality Q), of the noisy frame, decoded back.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -69,7 +76,7 @@ base_filter() { # VARIANT
 
 # The name of VARIANT's clean frame of PHOTO, jpeg or not.
 base_file() { # PHOTO VARIANT
-  local variant=${2%%/jpeg*}
+  local variant=${2%/*jpeg*}
   echo "$(basename "$1" .jpg)_${variant//\//_}.yuv"
 }
 
@@ -78,24 +85,43 @@ make_base() { # PHOTO VARIANT OUT
     -pix_fmt nv12 -f rawvideo "$3"
 }
 
-# Noise on the clean frame, then the variant's compression, if any.
+# Noise on the clean frame, then the variant's compression, if any: a
+# camera's MJPEG (ffmpeg's mjpeg from the NV12 planes, -q:v 2 to 31), or
+# libjpeg's cjpeg by quality (down to 5; its own tables and rounding, which
+# set off what ffmpeg's do not) through RGB; either decoded back by ffmpeg.
 noisy_frame() { # BASE VARIANT LUMA CHROMA SEED OUT
-  local quality=${2##*/jpeg}
-  if [[ $2 != */jpeg* ]]; then
-    "$noise_program" "$1" "$6" "$3" "$4" "$5"
-    return
-  fi
+  local compression=${2##*/}
   local range=pc pixels=yuvj420p
   [[ ${2%%/*} == limited ]] && range=tv pixels=yuv420p
-  "$noise_program" "$1" - "$3" "$4" "$5" |
-    "$ffmpeg" -nostdin -v error -f rawvideo -pix_fmt nv12 -color_range "$range" -s 1920x1080 -i - \
-      -c:v mjpeg -strict -1 -pix_fmt "$pixels" -q:v "$quality" -f mjpeg - |
-    "$ffmpeg" -nostdin -v error -y -f mjpeg -i - -vf "scale=in_range=$range:out_range=$range" \
-      -pix_fmt nv12 -f rawvideo "$6"
+  case $compression in
+    jpeg*)
+      "$noise_program" "$1" - "$3" "$4" "$5" |
+        "$ffmpeg" -nostdin -v error -f rawvideo -pix_fmt nv12 -color_range "$range" -s 1920x1080 \
+          -i - -c:v mjpeg -strict -1 -pix_fmt "$pixels" -q:v "${compression#jpeg}" -f mjpeg - |
+        "$ffmpeg" -nostdin -v error -y -f mjpeg -i - -vf "scale=in_range=$range:out_range=$range" \
+          -pix_fmt nv12 -f rawvideo "$6"
+      ;;
+    libjpeg*)
+      "$noise_program" "$1" - "$3" "$4" "$5" |
+        "$ffmpeg" -nostdin -v error -f rawvideo -pix_fmt nv12 -color_range "$range" -s 1920x1080 \
+          -i - -f image2pipe -vcodec ppm -pix_fmt rgb24 - |
+        cjpeg -quality "${compression#libjpeg}" -baseline -sample 2x2 |
+        "$ffmpeg" -nostdin -v error -y -f jpeg_pipe -i - \
+          -vf "scale=out_color_matrix=bt601:out_range=$range" -pix_fmt nv12 -f rawvideo "$6"
+      ;;
+    *) "$noise_program" "$1" "$6" "$3" "$4" "$5" ;;
+  esac
 }
 
+# A clean frame for the cache, whole or not at all.
+if [[ ${1:-} == --make-base ]]; then
+  make_base "$2" "$3" "$4.part"
+  mv "$4.part" "$4"
+  exit 0
+fi
+
 if [[ ${1:-} == --make ]]; then
-  (($# == 7)) || { sed -n '9,10p' "$0" >&2; exit 2; }
+  (($# == 7)) || { sed -n '9,11p' "$0" >&2; exit 2; }
   base=$(mktemp --suffix=.yuv)
   trap 'rm -f "$base"' EXIT
   make_base "$2" "$3" "$base"
@@ -125,46 +151,25 @@ if [[ ${1:-} == --run-slot ]]; then
   exit 0
 fi
 
-quick=false
-if [[ ${1:-} == --quick ]]; then
-  quick=true
-  shift
-fi
-(($# == 2)) || { sed -n '9,10p' "$0" >&2; exit 2; }
-checker=$(realpath "$1")
-out=$2
-[[ -x $checker ]] || { echo "no checker at $1" >&2; exit 2; }
-[[ -x $noise_program ]] || { echo "no nv12_noise at $noise_program (NV12_NOISE)" >&2; exit 2; }
-mkdir -p "$out"
-out=$(realpath "$out")
-rm -rf "$out/json" "$out/text" "$out/work"
-mkdir -p "$out/bases" "$out/json" "$out/text"
-started=$(date +%s)
-
-photos=()
-for dir in $photo_dirs; do
-  for photo in "$dir"/${PHOTOS:-*}.jpg; do
-    [[ -f $photo ]] && photos+=("$photo")
-  done
-done
-((${#photos[@]} > 0)) || { echo "no photographs in $photo_dirs" >&2; exit 2; }
-
 # The variants, a slot each (a stereo pair's two views share one):
-# "VARIANT LUMA CHROMA" lines, "pair D RANGE LUMA CHROMA" for a pair.
+# "VARIANT LUMA CHROMA" lines, "pair D RANGE LUMA CHROMA" for a pair (D 0:
+# one sensor read twice, which must warn near-identical).
 steps() { # LAST STEP
   awk -v last="$1" -v step="$2" 'BEGIN { for (s = 0; s <= last + 1e-9; s += step) print s }'
 }
 variants() {
   local step=0.25 held="0 2 3" few="0:0 1:1 2:1 3:3 5.5:2.75"
   local stops="1 1.5 2 2.5 3" blurs="1 2.5 5" qualities="2 3 5 8 10 12 15 20 25 31"
-  local jpeg_noise="0:0 2:1 3:3 5.5:2.75" aparts="10 20 30 40 50 60"
-  local pair_noise="2:1 3:3 5.5:2.75" ranges="limited full"
+  local jpeg_noise="0:0 2:1 3:3 5.5:2.75" libjpeg_qualities="5 7 10 15 25"
+  local libjpeg_noise="0:0 3:3 5.5:2.75" aparts="0 10 20 30 40 50 60"
+  local pair_noise="2:1 3:3 5.5:2.75"
   if $quick; then
     step=1 held="0 3" few="0:0 3:3" stops="1 2 3" blurs="2.5" qualities="5 10 31"
-    jpeg_noise="3:3" aparts="10 30 60" pair_noise="3:3" ranges="limited full"
+    jpeg_noise="3:3" libjpeg_qualities="5 10" libjpeg_noise="3:3" aparts="0 10 30 60"
+    pair_noise="3:3"
   fi
   local range luma chroma pair
-  for range in $ranges; do
+  for range in limited full; do
     # Luma's noise swept at each held chroma noise, then chroma's.
     for chroma in $held; do
       for luma in $(steps 8 "$step"); do echo "$range/plain $luma $chroma"; done
@@ -182,11 +187,57 @@ variants() {
     for pair in $jpeg_noise; do
       for q in $qualities; do echo "$range/plain/jpeg$q ${pair%:*} ${pair#*:}"; done
     done
+    if command -v cjpeg >/dev/null; then
+      for pair in $libjpeg_noise; do
+        for q in $libjpeg_qualities; do echo "$range/plain/libjpeg$q ${pair%:*} ${pair#*:}"; done
+      done
+    fi
     for pair in $pair_noise; do
       for d in $aparts; do echo "pair $d $range ${pair%:*} ${pair#*:}"; done
     done
   done
 }
+
+# The table and the false verdicts of OUTDIR's results.tsv.
+summarize() { # OUTDIR SECONDS
+  ALLOWED=$allowed awk -F'\t' -v title="The photograph sweep$($quick && echo ' (quick)')" \
+    -v seconds="$2" -v checker="$checker" -v self="tools/photograph_sweep/$(basename "$0")" \
+    -f "$here/sweep_summary.awk" "$1/results.tsv" >"$1/summary.txt"
+  sed -n '1,/false verdicts/p' "$1/summary.txt"
+  echo "summary in $1/summary.txt"
+}
+
+if [[ ${1:-} == --summarize ]]; then
+  (($# == 2)) || { sed -n '9,11p' "$0" >&2; exit 2; }
+  quick=false checker="(as run)"
+  summarize "$2" 0
+  exit 0
+fi
+
+quick=false
+if [[ ${1:-} == --quick ]]; then
+  quick=true
+  shift
+fi
+(($# == 2)) || { sed -n '9,11p' "$0" >&2; exit 2; }
+checker=$(realpath "$1")
+out=$2
+[[ -x $checker ]] || { echo "no checker at $1" >&2; exit 2; }
+[[ -x $noise_program ]] || { echo "no nv12_noise at $noise_program (NV12_NOISE)" >&2; exit 2; }
+command -v cjpeg >/dev/null || echo "no cjpeg (libjpeg-turbo-progs): no libjpeg qualities" >&2
+mkdir -p "$out"
+out=$(realpath "$out")
+rm -rf "$out/json" "$out/text" "$out/work"
+mkdir -p "$out/bases" "$out/json" "$out/text"
+started=$(date +%s)
+
+photos=()
+for dir in $photo_dirs; do
+  for photo in "$dir"/${PHOTOS:-*}.jpg; do
+    [[ -f $photo ]] && photos+=("$photo")
+  done
+done
+((${#photos[@]} > 0)) || { echo "no photographs in $photo_dirs" >&2; exit 2; }
 
 # recipes.tsv: slot, photograph, variant, luma and chroma sigma, seed, file.
 slot=0
@@ -212,14 +263,12 @@ frames=$(wc -l <"$out/recipes.tsv")
 echo "$frames frames of ${#photos[@]} photographs in $slot slots, $jobs at once"
 
 # The clean frames, each made once.
-export -f make_base base_filter
-export ffmpeg
-awk -F'\t' '{ v = $3; sub(/\/jpeg.*/, "", v); print $2 "\t" v }' "$out/recipes.tsv" | sort -u |
+awk -F'\t' '{ v = $3; sub(/\/[a-z]*jpeg.*/, "", v); print $2 "\t" v }' "$out/recipes.tsv" | sort -u |
   while IFS=$'\t' read -r photo variant; do
-    file=$(base_file "$photo" "$variant")
-    [[ -f $out/bases/$file ]] || printf '%s\t%s\t%s\n' "$photo" "$variant" "$out/bases/$file"
+    file=$out/bases/$(base_file "$photo" "$variant")
+    [[ -f $file ]] || printf '%s\n%s\n%s\n' "$photo" "$variant" "$file"
   done |
-  xargs -d '\n' -P "$jobs" -n 1 bash -c 'IFS=$'"'"'\t'"'"' read -r p v f <<<"$1"; make_base "$p" "$v" "$f.part" && mv "$f.part" "$f"' _
+  xargs -r -d '\n' -n 3 -P "$jobs" "$self" --make-base
 made_bases=$(date +%s)
 echo "clean frames made in $((made_bases - started)) s"
 
@@ -245,59 +294,4 @@ done | awk -F'\t' -v OFS='\t' '{
     }
     print $1, $2, $3, $4, $5, $6, $7, state, fails, warns, mean, line
   }' >"$out/results.tsv"
-
-# The variant's kind, for the table: the treatment without its figures.
-ALLOWED=$allowed awk -F'\t' -v quick="$quick" -v seconds="$((checked - started))" \
-  -v checker="$checker" -v self="tools/photograph_sweep/$(basename "$0")" '
-  function kind(variant,   range, rest, t) {
-    range = variant; sub(/\/.*/, "", range)
-    rest = variant; sub(/^[a-z]+\//, "", rest)
-    t = rest
-    if (t ~ /^view/) t = "stereo"
-    else if (t ~ /jpeg/) { q = t; sub(/.*jpeg/, "", q); t = (q + 0 <= 10) ? "jpeg q<=10" : "jpeg q>10" }
-    else if (t ~ /^over/) t = "over " substr(t, 5)
-    else if (t ~ /^blur/) t = "blurred"
-    return t " " range
-  }
-  BEGIN { n = split(ENVIRON["ALLOWED"], a, " "); for (i = 1; i <= n; i++) ok[a[i]] = 1 }
-  {
-    k = kind($3); tried[k]++; total++
-    nv = split($9 " " $10, v, " ")
-    bad = ($8 != "pass")
-    for (i = 1; i <= nv; i++) {
-      word = v[i]; is_fail = index(" " $9 " ", " " word " ") > 0
-      key = (is_fail ? "FAIL " : "warn ") word
-      count[key SUBSEP k]++; verdicts[key] = 1; kinds[k] = 1
-      if (!is_fail && !(word in ok)) bad = 1
-    }
-    if (bad) {
-      false_frames++
-      photo = $2; sub(/.*\//, "", photo)
-      list[false_frames] = sprintf("%-14s %-26s %-6s luma %-5s chroma %-5s seed %-6s %s%s%s", photo, $3, $8,
-                                   $4, $5, $6, $9, ($9 != "" && $10 != "") ? ", warns " : "", $10)
-      said = $12; sub(/^[^;]*; [^;]*; [^;]*; [^;]*; [^;]*;? ?/, "", said)
-      list[false_frames] = list[false_frames] (said != "" ? "\n    " substr(said, 1, 240) : "")
-      how[false_frames] = sprintf("%s --make %s %s %s %s %s %s", self, $2, $3, $4, $5, $6, $7)
-    }
-  }
-  END {
-    printf "The photograph sweep%s: %d frames in %d s, checker %s\n\n", quick == "true" ? " (quick)" : "", total, seconds, checker
-    printf "%-26s", "variant (frames)"
-    nk = 0
-    for (k in tried) order[++nk] = k
-    for (i = 1; i <= nk; i++) for (j = i + 1; j <= nk; j++) if (order[j] < order[i]) { t = order[i]; order[i] = order[j]; order[j] = t }
-    nvd = 0
-    for (w in verdicts) vorder[++nvd] = w
-    for (i = 1; i <= nvd; i++) for (j = i + 1; j <= nvd; j++) if (vorder[j] < vorder[i]) { t = vorder[i]; vorder[i] = vorder[j]; vorder[j] = t }
-    for (j = 1; j <= nvd; j++) printf " %20s", vorder[j]
-    printf "\n"
-    for (i = 1; i <= nk; i++) {
-      printf "%-26s", order[i] " (" tried[order[i]] ")"
-      for (j = 1; j <= nvd; j++) printf " %20s", (vorder[j] SUBSEP order[i]) in count ? count[vorder[j], order[i]] : "."
-      printf "\n"
-    }
-    printf "\n%d false verdicts (a failure, or a warning not in \"%s\") of %d frames\n", false_frames, ENVIRON["ALLOWED"], total
-    for (i = 1; i <= false_frames; i++) printf "%s\n    %s\n", list[i], how[i]
-  }' "$out/results.tsv" >"$out/summary.txt"
-sed -n '1,/false verdicts/p' "$out/summary.txt"
-echo "summary in $out/summary.txt"
+summarize "$out" "$((checked - started))"
