@@ -115,8 +115,8 @@ noisy_frame() { # BASE VARIANT LUMA CHROMA SEED OUT
 
 # A clean frame for the cache, whole or not at all.
 if [[ ${1:-} == --make-base ]]; then
-  make_base "$2" "$3" "$4.part"
-  mv "$4.part" "$4"
+  make_base "$2" "$3" "$4.new"
+  mv "$4.new" "$4"
   exit 0
 fi
 
