@@ -1,5 +1,6 @@
 #include "frame_rows.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -65,6 +66,21 @@ constexpr long through_share = 4;
 constexpr double break_ratio = 0.1;
 constexpr long max_breaks = 2;
 constexpr long break_gap = 4;
+
+// A tear into a smooth picture, where there is no detail to break off: a
+// straight step between two rows across the whole width, sharper than a
+// lens draws. In at least so many of the row's blocks the block's mean
+// steps by at least the first figure (in levels) and by at least the
+// second times as much as between the rows on either side: a lens blurs an
+// edge over a row or two, and a real edge across the picture (a horizon, a
+// roof) is not straight to the row in every block; photographs give at
+// most 4 of the 16 blocks, tears into other pictures 14 and more. It comes
+// once in the frame: a picture's own straight edges (a letterbox's,
+// shelves') come in pairs or more. The rows on both sides carry a sensor's
+// noise: no drawn picture, nor rows never written.
+constexpr long min_step_blocks = 12;
+constexpr double min_step = 2.0;
+constexpr double step_ratio = 3.0;
 
 // Random bytes differ from their neighbours along the row by a third of the
 // range on average, a photograph's sharpest texture by far less: the mean
@@ -212,8 +228,9 @@ std::size_t row_detail_size(frame_geometry geometry)
 {
     const auto luma_rows = static_cast<std::size_t>(geometry.height);
     const auto samples = static_cast<std::size_t>(geometry.width / 2);
-    return luma_rows * (sizeof(std::uint64_t) + 3 * sizeof(std::uint32_t) +
-                        2 * detail_blocks * sizeof(std::int32_t)) +
+    return luma_rows *
+               (sizeof(std::uint64_t) + 3 * sizeof(std::uint32_t) +
+                detail_blocks * sizeof(std::uint32_t) + 2 * detail_blocks * sizeof(std::int32_t)) +
            3 * samples * sizeof(std::int16_t);
 }
 
@@ -230,7 +247,9 @@ bool allocate_row_detail(frame_geometry geometry, row_figures *rows)
     rows->luma_sum = word;
     rows->luma_extrema = word + luma_rows;
     rows->luma_relief = word + 2 * luma_rows;
-    auto *signed_word = reinterpret_cast<std::int32_t *>(word + 3 * luma_rows); // NOLINT
+    rows->luma_row_blocks = word + 3 * luma_rows;
+    auto *signed_word = reinterpret_cast<std::int32_t *>( // NOLINT(*-reinterpret-cast)
+        word + (3 + detail_blocks) * luma_rows);
     rows->detail_product = signed_word;
     rows->detail_energy = signed_word + luma_rows * detail_blocks;
     rows->detail_scratch = reinterpret_cast<std::int16_t *>( // NOLINT(*-reinterpret-cast)
@@ -283,6 +302,7 @@ void measure_row_detail(const unsigned char *line, const unsigned char *above, l
             block_sum += static_cast<std::uint32_t>(pair_sums[pair]);
         }
         sum += block_sum;
+        rows.luma_row_blocks[row * detail_blocks + block] = block_sum;
         if (pair_span.end > pair_span.first) {
             const auto mean =
                 block_sum / static_cast<std::uint32_t>(2 * (pair_span.end - pair_span.first));
@@ -312,10 +332,20 @@ const std::int16_t *row_pair_sums(long width, const row_figures &rows)
     return rows.detail_scratch + 2 * (width / 2);
 }
 
+namespace {
+
+// Whether the row has as many samples above or below both neighbours as a
+// sensor's noise gives.
+bool row_has_noise(long width, const row_figures &rows, long row)
+{
+    return static_cast<long>(rows.luma_extrema[row]) * noisy_extrema_ratio * 4 >= width;
+}
+
+} // namespace
+
 bool row_carries_noise(long width, const row_figures &rows, long row)
 {
-    return static_cast<long>(rows.luma_extrema[row]) * noisy_extrema_ratio * 4 >= width &&
-           rows.luma_relief[row] >= min_row_relief;
+    return row_has_noise(width, rows, row) && rows.luma_relief[row] >= min_row_relief;
 }
 
 bool find_unfilled(const unsigned char *frame, frame_geometry geometry, const row_figures &rows,
@@ -447,6 +477,53 @@ double smaller(double a, double b)
     return a < b ? a : b;
 }
 
+double larger(double a, double b)
+{
+    return a > b ? a : b;
+}
+
+// The first row below a straight step across the whole width, where the
+// frame has one such step alone; -1 for none.
+long stepped_row(frame_geometry geometry, const row_figures &rows)
+{
+    const long pairs = geometry.width / 2;
+    std::array<double, detail_blocks> scale{};
+    for (long block = 0; block < detail_blocks; ++block) {
+        const block_span span = detail_block(pairs, block);
+        scale[static_cast<std::size_t>(block)] = // NOLINT(*-constant-array-index)
+            1.0 / static_cast<double>(2 * (span.end - span.first));
+    }
+    // How far block's mean moves from the row above row, in levels.
+    const auto step = [&](long row, long block) {
+        const auto here = static_cast<double>(rows.luma_row_blocks[row * detail_blocks + block]);
+        const auto above =
+            static_cast<double>(rows.luma_row_blocks[(row - 1) * detail_blocks + block]);
+        const double levels =
+            (here - above) *
+            scale[static_cast<std::size_t>(block)]; // NOLINT(*-constant-array-index)
+        return levels < 0 ? -levels : levels;
+    };
+    long stepped = -1;
+    long steps = 0;
+    for (long row = 2; row + 1 < geometry.height; ++row) {
+        if (!row_has_noise(geometry.width, rows, row - 1) ||
+            !row_has_noise(geometry.width, rows, row)) {
+            continue;
+        }
+        long sharp_blocks = 0;
+        for (long block = 0; block < detail_blocks; ++block) {
+            const double across = step(row, block);
+            const double beside = larger(step(row - 1, block), step(row + 1, block));
+            sharp_blocks += across >= min_step && across >= step_ratio * beside ? 1 : 0;
+        }
+        if (sharp_blocks >= min_step_blocks) {
+            stepped = row;
+            ++steps;
+        }
+    }
+    return steps == 1 ? stepped : -1;
+}
+
 } // namespace
 
 long torn_row(frame_geometry geometry, const row_figures &rows)
@@ -494,7 +571,10 @@ long torn_row(frame_geometry geometry, const row_figures &rows)
         }
     }
     give_back(rows.work, mark);
-    return breaks <= max_breaks ? best_row : -1;
+    if (breaks <= max_breaks && best_row >= 0) {
+        return best_row;
+    }
+    return stepped_row(geometry, rows);
 }
 
 row_band garbage_rows(const unsigned char *frame, frame_geometry geometry, const row_figures &rows)
@@ -524,8 +604,7 @@ row_band garbage_rows(const unsigned char *frame, frame_geometry geometry, const
             energy += rows.detail_energy[row * detail_blocks + block];
         }
         const bool busy = samples > 0 && energy >= garbage_detail * static_cast<double>(samples);
-        const bool noisy =
-            static_cast<long>(rows.luma_extrema[row]) * noisy_extrema_ratio * 4 >= geometry.width;
+        const bool noisy = row_has_noise(geometry.width, rows, row);
         const bool apart =
             (row == 0 || unrelated(row)) && (row + 1 == geometry.height || unrelated(row + 1));
         flags[row] = busy && noisy && apart && geometry.height > 1 ? 1 : 0;
