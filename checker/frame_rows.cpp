@@ -40,7 +40,11 @@ constexpr double detail_floor = 64;
 constexpr double block_continuation = 0.1;
 constexpr double clear_continuation = 0.25;
 // A tear: over at least so many blocks with detail, the rows on each side
-// continue from their other neighbours by at least the first figure, and
+// continue from their other neighbours by at least the first figure (well
+// above what noise makes of rows that continue weakly: the few blocks left
+// with detail beside a sky or water clipped white continue by 0.1 to 0.16,
+// and noise breaks them off now and then; tears into other pictures
+// continue by 0.3 and more on each side), and
 // across the tear by less than that times the second, or turned over by
 // less than the third (where a drawn shape ends its edges turn over); the
 // blocks' mean less than the fourth times theirs; in at most so many blocks
@@ -53,17 +57,18 @@ constexpr long min_torn_blocks = 6;
 // either side of a tear to tell it from the picture's own edges.
 constexpr long min_torn_width = 320;
 constexpr long min_torn_height = 240;
-constexpr double min_continuation = 0.09;
+constexpr double min_continuation = 0.2;
 constexpr double torn_ratio = 0.02;
 constexpr double turned_ratio = 0.1;
 constexpr double block_mean_ratio = 0.1;
 constexpr long max_continuing_blocks = 3;
 constexpr long through_share = 4;
 // A tear comes once: rows where the detail breaks off (it continues across
-// them by less than this times as well as beside them, above half the
-// least continuation) at more than so many places, this many rows apart,
-// are the picture's own (lines of text, shelves, blinds).
+// them by less than the first figure times as well as beside them, where
+// it continues by at least the second) at more than so many places, this
+// many rows apart, are the picture's own (lines of text, shelves, blinds).
 constexpr double break_ratio = 0.1;
+constexpr double min_break_continuation = 0.045;
 constexpr long max_breaks = 2;
 constexpr long break_gap = 4;
 
@@ -546,7 +551,7 @@ long torn_row(frame_geometry geometry, const row_figures &rows)
         const bool detailed = found.blocks_used[row - 1] >= min_torn_blocks &&
                               found.blocks_used[row] >= min_torn_blocks &&
                               found.blocks_used[row + 1] >= min_torn_blocks;
-        const bool breaks_off = detailed && nearer >= min_continuation / 2 &&
+        const bool breaks_off = detailed && nearer >= min_break_continuation &&
                                 across < nearer * break_ratio && -across < nearer * break_ratio;
         if (breaks_off && row - last_break > break_gap) {
             ++breaks;
