@@ -1,5 +1,6 @@
 #include "frame_rows.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -482,31 +483,24 @@ double smaller(double a, double b)
     return a < b ? a : b;
 }
 
-double larger(double a, double b)
-{
-    return a > b ? a : b;
-}
-
 // The first row below a straight step across the whole width, where the
 // frame has one such step alone; -1 for none.
 long stepped_row(frame_geometry geometry, const row_figures &rows)
 {
     const long pairs = geometry.width / 2;
-    std::array<double, detail_blocks> scale{};
+    // The least step of each block's sum (its mean's, times its samples).
+    std::array<std::int64_t, detail_blocks> least_step{};
     for (long block = 0; block < detail_blocks; ++block) {
         const block_span span = detail_block(pairs, block);
-        scale[static_cast<std::size_t>(block)] = // NOLINT(*-constant-array-index)
-            1.0 / static_cast<double>(2 * (span.end - span.first));
+        least_step[static_cast<std::size_t>(block)] = // NOLINT(*-constant-array-index)
+            static_cast<std::int64_t>(min_step * static_cast<double>(2 * (span.end - span.first)));
     }
-    // How far block's mean moves from the row above row, in levels.
+    // How far block's sum moves from the row above row.
     const auto step = [&](long row, long block) {
-        const auto here = static_cast<double>(rows.luma_row_blocks[row * detail_blocks + block]);
-        const auto above =
-            static_cast<double>(rows.luma_row_blocks[(row - 1) * detail_blocks + block]);
-        const double levels =
-            (here - above) *
-            scale[static_cast<std::size_t>(block)]; // NOLINT(*-constant-array-index)
-        return levels < 0 ? -levels : levels;
+        const std::int64_t moved =
+            static_cast<std::int64_t>(rows.luma_row_blocks[row * detail_blocks + block]) -
+            rows.luma_row_blocks[(row - 1) * detail_blocks + block];
+        return moved < 0 ? -moved : moved;
     };
     long stepped = -1;
     long steps = 0;
@@ -515,13 +509,19 @@ long stepped_row(frame_geometry geometry, const row_figures &rows)
             !row_has_noise(geometry.width, rows, row)) {
             continue;
         }
-        long sharp_blocks = 0;
-        for (long block = 0; block < detail_blocks; ++block) {
-            const double across = step(row, block);
-            const double beside = larger(step(row - 1, block), step(row + 1, block));
-            sharp_blocks += across >= min_step && across >= step_ratio * beside ? 1 : 0;
+        // Given up once too many blocks have failed to step.
+        long smooth_blocks = 0;
+        for (long block = 0;
+             block < detail_blocks && smooth_blocks <= detail_blocks - min_step_blocks; ++block) {
+            const std::int64_t across = step(row, block);
+            const std::int64_t beside = std::max(step(row - 1, block), step(row + 1, block));
+            const bool sharp =
+                across >=
+                    least_step[static_cast<std::size_t>(block)] && // NOLINT(*-constant-array-index)
+                static_cast<double>(across) >= step_ratio * static_cast<double>(beside);
+            smooth_blocks += sharp ? 0 : 1;
         }
-        if (sharp_blocks >= min_step_blocks) {
+        if (smooth_blocks <= detail_blocks - min_step_blocks) {
             stepped = row;
             ++steps;
         }
