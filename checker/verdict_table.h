@@ -139,8 +139,12 @@ constexpr std::array<verdict_row, verdict_count> verdict_table = {{
      nullptr},
     {verdict_bright, "bright", false, 15, 0, 0, bright_meaning, nullptr, nullptr},
     {verdict_torn, "torn", true, 11, 0, 0, torn_meaning, torn_json, torn_detail},
-    {verdict_garbage, "garbage", true, 9, verdict_torn, 0, garbage_meaning, garbage_json, nullptr},
-    {verdict_doubled, "doubled", true, 9, verdict_torn, 0, doubled_meaning, doubled_json, nullptr},
+    // Rows no camera wrote, or wrote twice: no tear, and halves alike
+    // byte for byte are no fields.
+    {verdict_garbage, "garbage", true, 9, verdict_torn | verdict_interlaced, 0, garbage_meaning,
+     garbage_json, nullptr},
+    {verdict_doubled, "doubled", true, 9, verdict_torn | verdict_interlaced, 0, doubled_meaning,
+     doubled_json, nullptr},
     {verdict_chroma_sheared, "chroma-sheared", true, 12, verdict_chroma_offset | verdict_planar, 0,
      chroma_sheared_meaning, chroma_sheared_json, nullptr},
     {verdict_not_nv12, "not-nv12", true, 6,

@@ -97,6 +97,15 @@ std::string as_fields(const std::string &frame, bool chroma)
     return fields;
 }
 
+// The top half of each plane written again as its bottom half, byte for
+// byte: a piece of the buffer repeated.
+std::string halves_repeated(std::string frame)
+{
+    frame.replace(luma_size / 2, luma_size / 2, frame, 0, luma_size / 2);
+    frame.replace(luma_size + luma_size / 4, luma_size / 4, frame, luma_size, luma_size / 4);
+    return frame;
+}
+
 // From luma row row on (and with chroma, their chroma rows) the other
 // picture.
 std::string torn_into(std::string frame, const std::string &other, std::size_t row, bool chroma)
@@ -148,6 +157,7 @@ const std::vector<row_case> row_cases = {
     {"fields_of_vertical_stripes", "desktop/Stripes.png", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_noise(p, 1), true); }, {"interlaced"}, -1},
     {"halves_alike_in_a_meadow", "nature/GreenMeadow.jpg", nullptr, [](const std::string &p, const std::string &) { return with_noise(p, 1); }, {}, -1},
     {"halves_alike_in_raindrops", "nature/RainDrops.jpg", nullptr, [](const std::string &p, const std::string &) { return with_noise(p, 1); }, {}, -1},
+    {"halves_alike_byte_for_byte", "nature/Garden.jpg", nullptr, [](const std::string &p, const std::string &) { return halves_repeated(with_noise(p, 1)); }, {"garbage"}, -1},
     {"a_plain_wall_in_fields", "desktop/MATE-Stripes-Light.png", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_noise(p, 1), true); }, {}, -1},
     // Detail above, a smooth wallpaper below: a straight step across the
     // whole width, in both planes and in luma alone.
