@@ -11,6 +11,7 @@
 #include "byte_sums.h"
 #include "frame_chroma.h"
 #include "frame_compare.h"
+#include "frame_fields.h"
 #include "frame_layout.h"
 #include "frame_rows.h"
 #include "row_figures.h"
@@ -279,6 +280,9 @@ void find_verdicts(const unsigned char *frame, frame_geometry geometry, const ro
     if (look_for(verdict_doubled, inspection)) {
         inspection->doubled = doubled_rows(frame, geometry, rows);
         found |= if_judged(inspection->doubled.first >= 0, verdict_doubled, work, inspection);
+    }
+    if (look_for(verdict_interlaced, inspection) && rows_are_fields(geometry, rows)) {
+        found |= verdict_interlaced;
     }
     if (look_for(verdict_torn, inspection)) {
         inspection->torn_row = torn_row(geometry, rows);

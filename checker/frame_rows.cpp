@@ -1,5 +1,7 @@
 #include "frame_rows.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,7 +41,11 @@ constexpr double detail_floor = 64;
 constexpr double block_continuation = 0.1;
 constexpr double clear_continuation = 0.25;
 // A tear: over at least so many blocks with detail, the rows on each side
-// continue from their other neighbours by at least the first figure, and
+// continue from their other neighbours by at least the first figure (well
+// above what noise makes of rows that continue weakly: the few blocks left
+// with detail beside a sky or water clipped white continue by 0.1 to 0.16,
+// and noise breaks them off now and then; tears into other pictures
+// continue by 0.3 and more on each side), and
 // across the tear by less than that times the second, or turned over by
 // less than the third (where a drawn shape ends its edges turn over); the
 // blocks' mean less than the fourth times theirs; in at most so many blocks
@@ -52,19 +58,35 @@ constexpr long min_torn_blocks = 6;
 // either side of a tear to tell it from the picture's own edges.
 constexpr long min_torn_width = 320;
 constexpr long min_torn_height = 240;
-constexpr double min_continuation = 0.09;
+constexpr double min_continuation = 0.2;
 constexpr double torn_ratio = 0.02;
 constexpr double turned_ratio = 0.1;
 constexpr double block_mean_ratio = 0.1;
 constexpr long max_continuing_blocks = 3;
 constexpr long through_share = 4;
 // A tear comes once: rows where the detail breaks off (it continues across
-// them by less than this times as well as beside them, above half the
-// least continuation) at more than so many places, this many rows apart,
-// are the picture's own (lines of text, shelves, blinds).
+// them by less than the first figure times as well as beside them, where
+// it continues by at least the second) at more than so many places, this
+// many rows apart, are the picture's own (lines of text, shelves, blinds).
 constexpr double break_ratio = 0.1;
+constexpr double min_break_continuation = 0.045;
 constexpr long max_breaks = 2;
 constexpr long break_gap = 4;
+
+// A tear into a smooth picture, where there is no detail to break off: a
+// straight step between two rows across the whole width, sharper than a
+// lens draws. In at least so many of the row's blocks the block's mean
+// steps by at least the first figure (in levels) and by at least the
+// second times as much as between the rows on either side: a lens blurs an
+// edge over a row or two, and a real edge across the picture (a horizon, a
+// roof) is not straight to the row in every block; photographs give at
+// most 4 of the 16 blocks, tears into other pictures 14 and more. It comes
+// once in the frame: a picture's own straight edges (a letterbox's,
+// shelves') come in pairs or more. The rows on both sides carry a sensor's
+// noise: no drawn picture, nor rows never written.
+constexpr long min_step_blocks = 12;
+constexpr double min_step = 2.0;
+constexpr double step_ratio = 3.0;
 
 // Random bytes differ from their neighbours along the row by a third of the
 // range on average, a photograph's sharpest texture by far less: the mean
@@ -212,8 +234,9 @@ std::size_t row_detail_size(frame_geometry geometry)
 {
     const auto luma_rows = static_cast<std::size_t>(geometry.height);
     const auto samples = static_cast<std::size_t>(geometry.width / 2);
-    return luma_rows * (sizeof(std::uint64_t) + 3 * sizeof(std::uint32_t) +
-                        2 * detail_blocks * sizeof(std::int32_t)) +
+    return luma_rows *
+               (sizeof(std::uint64_t) + 3 * sizeof(std::uint32_t) +
+                detail_blocks * sizeof(std::uint32_t) + 2 * detail_blocks * sizeof(std::int32_t)) +
            3 * samples * sizeof(std::int16_t);
 }
 
@@ -230,7 +253,9 @@ bool allocate_row_detail(frame_geometry geometry, row_figures *rows)
     rows->luma_sum = word;
     rows->luma_extrema = word + luma_rows;
     rows->luma_relief = word + 2 * luma_rows;
-    auto *signed_word = reinterpret_cast<std::int32_t *>(word + 3 * luma_rows); // NOLINT
+    rows->luma_row_blocks = word + 3 * luma_rows;
+    auto *signed_word = reinterpret_cast<std::int32_t *>( // NOLINT(*-reinterpret-cast)
+        word + (3 + detail_blocks) * luma_rows);
     rows->detail_product = signed_word;
     rows->detail_energy = signed_word + luma_rows * detail_blocks;
     rows->detail_scratch = reinterpret_cast<std::int16_t *>( // NOLINT(*-reinterpret-cast)
@@ -283,6 +308,7 @@ void measure_row_detail(const unsigned char *line, const unsigned char *above, l
             block_sum += static_cast<std::uint32_t>(pair_sums[pair]);
         }
         sum += block_sum;
+        rows.luma_row_blocks[row * detail_blocks + block] = block_sum;
         if (pair_span.end > pair_span.first) {
             const auto mean =
                 block_sum / static_cast<std::uint32_t>(2 * (pair_span.end - pair_span.first));
@@ -312,10 +338,20 @@ const std::int16_t *row_pair_sums(long width, const row_figures &rows)
     return rows.detail_scratch + 2 * (width / 2);
 }
 
+namespace {
+
+// Whether the row has as many samples above or below both neighbours as a
+// sensor's noise gives.
+bool row_has_noise(long width, const row_figures &rows, long row)
+{
+    return static_cast<long>(rows.luma_extrema[row]) * noisy_extrema_ratio * 4 >= width;
+}
+
+} // namespace
+
 bool row_carries_noise(long width, const row_figures &rows, long row)
 {
-    return static_cast<long>(rows.luma_extrema[row]) * noisy_extrema_ratio * 4 >= width &&
-           rows.luma_relief[row] >= min_row_relief;
+    return row_has_noise(width, rows, row) && rows.luma_relief[row] >= min_row_relief;
 }
 
 bool find_unfilled(const unsigned char *frame, frame_geometry geometry, const row_figures &rows,
@@ -447,6 +483,52 @@ double smaller(double a, double b)
     return a < b ? a : b;
 }
 
+// The first row below a straight step across the whole width, where the
+// frame has one such step alone; -1 for none.
+long stepped_row(frame_geometry geometry, const row_figures &rows)
+{
+    const long pairs = geometry.width / 2;
+    // The least step of each block's sum (its mean's, times its samples).
+    std::array<std::int64_t, detail_blocks> least_step{};
+    for (long block = 0; block < detail_blocks; ++block) {
+        const block_span span = detail_block(pairs, block);
+        least_step[static_cast<std::size_t>(block)] = // NOLINT(*-constant-array-index)
+            static_cast<std::int64_t>(min_step * static_cast<double>(2 * (span.end - span.first)));
+    }
+    // How far block's sum moves from the row above row.
+    const auto step = [&](long row, long block) {
+        const std::int64_t moved =
+            static_cast<std::int64_t>(rows.luma_row_blocks[row * detail_blocks + block]) -
+            rows.luma_row_blocks[(row - 1) * detail_blocks + block];
+        return moved < 0 ? -moved : moved;
+    };
+    long stepped = -1;
+    long steps = 0;
+    for (long row = 2; row + 1 < geometry.height; ++row) {
+        if (!row_has_noise(geometry.width, rows, row - 1) ||
+            !row_has_noise(geometry.width, rows, row)) {
+            continue;
+        }
+        // Given up once too many blocks have failed to step.
+        long smooth_blocks = 0;
+        for (long block = 0;
+             block < detail_blocks && smooth_blocks <= detail_blocks - min_step_blocks; ++block) {
+            const std::int64_t across = step(row, block);
+            const std::int64_t beside = std::max(step(row - 1, block), step(row + 1, block));
+            const bool sharp =
+                across >=
+                    least_step[static_cast<std::size_t>(block)] && // NOLINT(*-constant-array-index)
+                static_cast<double>(across) >= step_ratio * static_cast<double>(beside);
+            smooth_blocks += sharp ? 0 : 1;
+        }
+        if (smooth_blocks <= detail_blocks - min_step_blocks) {
+            stepped = row;
+            ++steps;
+        }
+    }
+    return steps == 1 ? stepped : -1;
+}
+
 } // namespace
 
 long torn_row(frame_geometry geometry, const row_figures &rows)
@@ -469,7 +551,7 @@ long torn_row(frame_geometry geometry, const row_figures &rows)
         const bool detailed = found.blocks_used[row - 1] >= min_torn_blocks &&
                               found.blocks_used[row] >= min_torn_blocks &&
                               found.blocks_used[row + 1] >= min_torn_blocks;
-        const bool breaks_off = detailed && nearer >= min_continuation / 2 &&
+        const bool breaks_off = detailed && nearer >= min_break_continuation &&
                                 across < nearer * break_ratio && -across < nearer * break_ratio;
         if (breaks_off && row - last_break > break_gap) {
             ++breaks;
@@ -494,7 +576,10 @@ long torn_row(frame_geometry geometry, const row_figures &rows)
         }
     }
     give_back(rows.work, mark);
-    return breaks <= max_breaks ? best_row : -1;
+    if (breaks <= max_breaks && best_row >= 0) {
+        return best_row;
+    }
+    return stepped_row(geometry, rows);
 }
 
 row_band garbage_rows(const unsigned char *frame, frame_geometry geometry, const row_figures &rows)
@@ -524,8 +609,7 @@ row_band garbage_rows(const unsigned char *frame, frame_geometry geometry, const
             energy += rows.detail_energy[row * detail_blocks + block];
         }
         const bool busy = samples > 0 && energy >= garbage_detail * static_cast<double>(samples);
-        const bool noisy =
-            static_cast<long>(rows.luma_extrema[row]) * noisy_extrema_ratio * 4 >= geometry.width;
+        const bool noisy = row_has_noise(geometry.width, rows, row);
         const bool apart =
             (row == 0 || unrelated(row)) && (row + 1 == geometry.height || unrelated(row + 1));
         flags[row] = busy && noisy && apart && geometry.height > 1 ? 1 : 0;

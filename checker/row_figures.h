@@ -20,12 +20,13 @@ struct row_figures {
     long block_width; // in luma pixels, which is also in chroma bytes
     long block_count;
     // Taken apart, by allocate_row_detail (frame_rows.h).
-    std::uint32_t *luma_sum;      // a row
-    std::uint64_t *luma_digest;   // a row that carries noise, else 0
-    std::uint32_t *luma_extrema;  // a row: samples above or below both neighbours
-    std::uint32_t *luma_relief;   // a row: how many levels its blocks' means span
-    std::int32_t *detail_product; // detail_blocks a row: the detail's product with the row above
-    std::int32_t *detail_energy;  // detail_blocks a row: the detail's own square
+    std::uint32_t *luma_sum;        // a row
+    std::uint64_t *luma_digest;     // a row that carries noise, else 0
+    std::uint32_t *luma_extrema;    // a row: samples above or below both neighbours
+    std::uint32_t *luma_relief;     // a row: how many levels its blocks' means span
+    std::uint32_t *luma_row_blocks; // detail_blocks a row: the sums of its blocks' pairs
+    std::int32_t *detail_product;   // detail_blocks a row: the detail's product with the row above
+    std::int32_t *detail_energy;    // detail_blocks a row: the detail's own square
     std::int16_t *detail_scratch; // the detail of this row and the one above, this row's pair sums
     // Where all of the above lie, and what the verdicts take while they
     // look.

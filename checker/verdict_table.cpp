@@ -400,6 +400,13 @@ void small_frame_json(std::FILE *out, const checked_frame &frame)
              frame.inspection.held.height);
 }
 
+void interlaced_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry)
+{
+    static_cast<void>(geometry);
+    static_cast<void>(frame);
+    print_text(out, "the rows are two fields, one after the other");
+}
+
 const char *verdict_word(unsigned verdict)
 {
     const verdict_row *row = verdict_of(verdict);

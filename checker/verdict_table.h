@@ -32,6 +32,7 @@ enum verdict : unsigned {
     verdict_not_nv12 = 1U << 17,
     verdict_copied = 1U << 18,
     verdict_small_frame = 1U << 19,
+    verdict_interlaced = 1U << 22,
 };
 
 struct checked_frame;
@@ -84,6 +85,7 @@ void copied_json(std::FILE *out, const checked_frame &frame);
 int copied_detail(char *detail, std::size_t size, const checked_frame &frame);
 void small_frame_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
 void small_frame_json(std::FILE *out, const checked_frame &frame);
+void interlaced_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
 
 struct verdict_row {
     unsigned bit;
@@ -99,21 +101,23 @@ struct verdict_row {
     detail_writer detail;
 };
 
-constexpr std::size_t verdict_count = 20;
+constexpr std::size_t verdict_count = 21;
 
 // Of the frame alone: what a frame with no picture in it leaves no room for.
-constexpr unsigned picture_verdicts =
-    verdict_green | verdict_sheared | verdict_dark | verdict_grey | verdict_unfilled |
-    verdict_chroma_offset | verdict_planar | verdict_bright | verdict_torn | verdict_garbage |
-    verdict_doubled | verdict_chroma_sheared | verdict_not_nv12 | verdict_small_frame;
+constexpr unsigned picture_verdicts = verdict_green | verdict_sheared | verdict_dark |
+                                      verdict_grey | verdict_unfilled | verdict_chroma_offset |
+                                      verdict_planar | verdict_bright | verdict_torn |
+                                      verdict_garbage | verdict_doubled | verdict_chroma_sheared |
+                                      verdict_not_nv12 | verdict_small_frame | verdict_interlaced;
 constexpr unsigned chroma_layout_verdicts =
     verdict_chroma_sheared | verdict_chroma_offset | verdict_planar;
-constexpr unsigned row_verdicts = verdict_torn | verdict_garbage | verdict_doubled;
+constexpr unsigned row_verdicts =
+    verdict_torn | verdict_garbage | verdict_doubled | verdict_interlaced;
 
 // In the reports' order, which is the bits' order.
 constexpr std::array<verdict_row, verdict_count> verdict_table = {{
-    {verdict_wrong_size, "wrong-size", true, 1, ((1U << verdict_count) - 1) & ~verdict_wrong_size,
-     0, wrong_size_meaning, wrong_size_json, wrong_size_detail},
+    {verdict_wrong_size, "wrong-size", true, 1, ~verdict_wrong_size, 0, wrong_size_meaning,
+     wrong_size_json, wrong_size_detail},
     {verdict_zero, "zero", true, 2, picture_verdicts | verdict_constant, 0, zero_meaning, nullptr,
      nullptr},
     {verdict_constant, "constant", true, 3, picture_verdicts & ~verdict_green, 0, constant_meaning,
@@ -122,32 +126,40 @@ constexpr std::array<verdict_row, verdict_count> verdict_table = {{
      nullptr, nullptr},
     {verdict_sheared, "sheared", true, 7, chroma_layout_verdicts | row_verdicts, verdict_unfilled,
      sheared_meaning, sheared_json, sheared_detail},
-    {verdict_identical, "identical", true, 15, verdict_copied | verdict_near_identical, 0,
+    {verdict_identical, "identical", true, 16, verdict_copied | verdict_near_identical, 0,
      identical_meaning, identical_json, nullptr},
-    {verdict_dark, "dark", false, 14, 0, 0, dark_meaning, nullptr, nullptr},
-    {verdict_grey, "grey", false, 14, 0, 0, grey_meaning, nullptr, nullptr},
+    {verdict_dark, "dark", false, 15, 0, 0, dark_meaning, nullptr, nullptr},
+    {verdict_grey, "grey", false, 15, 0, 0, grey_meaning, nullptr, nullptr},
     {verdict_unfilled, "unfilled", true, 8, 0, 0, unfilled_meaning, unfilled_json, unfilled_detail},
-    {verdict_chroma_offset, "chroma-offset", true, 13, 0, 0, chroma_offset_meaning,
+    {verdict_chroma_offset, "chroma-offset", true, 14, 0, 0, chroma_offset_meaning,
      chroma_offset_json, chroma_offset_detail},
-    {verdict_near_identical, "near-identical", false, 17, 0, 0, near_identical_meaning,
+    {verdict_near_identical, "near-identical", false, 18, 0, 0, near_identical_meaning,
      near_identical_json, nullptr},
-    {verdict_planar, "planar", false, 12, verdict_chroma_offset, 0, planar_meaning, nullptr,
+    {verdict_planar, "planar", false, 13, verdict_chroma_offset, 0, planar_meaning, nullptr,
      nullptr},
-    {verdict_bright, "bright", false, 14, 0, 0, bright_meaning, nullptr, nullptr},
-    {verdict_torn, "torn", true, 10, 0, 0, torn_meaning, torn_json, torn_detail},
-    {verdict_garbage, "garbage", true, 9, verdict_torn, 0, garbage_meaning, garbage_json, nullptr},
-    {verdict_doubled, "doubled", true, 9, verdict_torn, 0, doubled_meaning, doubled_json, nullptr},
-    {verdict_chroma_sheared, "chroma-sheared", true, 11, verdict_chroma_offset | verdict_planar, 0,
+    {verdict_bright, "bright", false, 15, 0, 0, bright_meaning, nullptr, nullptr},
+    {verdict_torn, "torn", true, 11, 0, 0, torn_meaning, torn_json, torn_detail},
+    // Rows no camera wrote, or wrote twice: no tear, and halves alike
+    // byte for byte are no fields.
+    {verdict_garbage, "garbage", true, 9, verdict_torn | verdict_interlaced, 0, garbage_meaning,
+     garbage_json, nullptr},
+    {verdict_doubled, "doubled", true, 9, verdict_torn | verdict_interlaced, 0, doubled_meaning,
+     doubled_json, nullptr},
+    {verdict_chroma_sheared, "chroma-sheared", true, 12, verdict_chroma_offset | verdict_planar, 0,
      chroma_sheared_meaning, chroma_sheared_json, nullptr},
     {verdict_not_nv12, "not-nv12", true, 6,
      (picture_verdicts & ~verdict_not_nv12 & ~verdict_green & ~verdict_small_frame) |
          verdict_copied | verdict_near_identical,
      0, not_nv12_meaning, not_nv12_json, nullptr},
-    {verdict_copied, "copied", true, 16, 0, verdict_torn, copied_meaning, copied_json,
+    {verdict_copied, "copied", true, 17, 0, verdict_torn, copied_meaning, copied_json,
      copied_detail},
     {verdict_small_frame, "small-frame", true, 5,
      verdict_not_nv12 | verdict_sheared | chroma_layout_verdicts | row_verdicts, 0,
      small_frame_meaning, small_frame_json, nullptr},
+    // The halves of the frame are one picture: not a tear into another,
+    // and the chroma lines up with neither field.
+    {verdict_interlaced, "interlaced", true, 10, verdict_torn | verdict_chroma_offset, 0,
+     interlaced_meaning, nullptr, nullptr},
 }};
 
 constexpr unsigned verdicts_where(bool failing)

@@ -96,9 +96,9 @@ json_frame frame_in_json(const std::string &json, std::size_t index)
 }
 
 const std::vector<std::string> failing_words = {
-    "wrong-size", "zero",           "constant",      "green",  "sheared",
-    "identical",  "unfilled",       "chroma-offset", "torn",   "garbage",
-    "doubled",    "chroma-sheared", "not-nv12",      "copied", "small-frame"};
+    "wrong-size", "zero",          "constant",    "green",     "sheared", "identical",
+    "unfilled",   "chroma-offset", "torn",        "garbage",   "doubled", "chroma-sheared",
+    "not-nv12",   "copied",        "small-frame", "interlaced"};
 
 std::vector<std::string> failing_verdicts_of(const json_frame &frame)
 {

@@ -1,0 +1,220 @@
+// Black-box runs of the frame checker's verdicts of rows at the edges of
+// their thresholds, on Debian's mate-backgrounds photographs made into
+// 1920x1080 NV12 frames by ffmpeg at test time, then given a sensor's
+// Gaussian noise here: an overexposed frame, whose few unclipped blocks
+// continue only weakly from row to row, passes; a frame of two fields is
+// interlaced and not torn; a tear into a smooth picture (detail above, a
+// plain wallpaper below) is torn, in both planes and in luma alone; a
+// horizon, which the lens blurs, passes. Skipped where ffmpeg or the
+// photographs are missing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "checker_runs.h"
+#include "program_runner.h"
+#include "test_config.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t width = 1920;
+constexpr std::size_t height = 1080;
+constexpr std::size_t luma_size = width * height;
+constexpr std::size_t frame_size = luma_size * 3 / 2;
+
+const std::string backgrounds = "/usr/share/backgrounds/mate/";
+
+// The photograph (under backgrounds) scaled and cropped to 1920x1080 NV12,
+// in limited range, with no noise; "" where ffmpeg or it is missing.
+std::string photograph(const std::string &dir, const std::string &file)
+{
+    if (!have_ffmpeg() || !fs::exists(backgrounds + file)) {
+        return "";
+    }
+    const std::string out = dir + "/photograph.yuv";
+    const program_result result =
+        run_native(dir, ffmpeg_path,
+                   {"-v", "error", "-nostdin", "-i", backgrounds + file, "-vf",
+                    "scale=1920:1080:force_original_aspect_ratio=increase,crop=1920:1080",
+                    "-frames:v", "1", "-pix_fmt", "nv12", "-f", "rawvideo", "-y", out});
+    return result.shell_status == 0 ? read_file(out) : "";
+}
+
+unsigned char clamped(double value)
+{
+    return static_cast<unsigned char>(std::lround(std::clamp(value, 0.0, 255.0)));
+}
+
+// A sensor's Gaussian noise of sigma 3 in both planes, each plane's from its
+// own seed.
+std::string with_noise(std::string frame, unsigned seed)
+{
+    std::mt19937 luma_random(seed);
+    std::mt19937 chroma_random(seed + 100);
+    std::normal_distribution<double> noise(0, 3);
+    for (std::size_t at = 0; at < frame.size(); ++at) {
+        std::mt19937 &random = at < luma_size ? luma_random : chroma_random;
+        frame[at] =
+            static_cast<char>(clamped(static_cast<unsigned char>(frame[at]) + noise(random)));
+    }
+    return frame;
+}
+
+// The luma pushed gain times as bright from black, clipped at clip (a
+// sensor's saturation, 235 where the image processor keeps limited range).
+std::string pushed(std::string frame, double gain, double black, double clip)
+{
+    for (std::size_t at = 0; at < luma_size; ++at) {
+        const double value = black + (static_cast<unsigned char>(frame[at]) - black) * gain;
+        frame[at] = static_cast<char>(clamped(std::min(value, clip)));
+    }
+    return frame;
+}
+
+// The rows of each plane (or of the luma alone) as two fields, one after
+// the other: the even rows in the top half, then the odd rows.
+std::string as_fields(const std::string &frame, bool chroma)
+{
+    std::string fields = frame;
+    const auto lay_out = [&](std::size_t plane, std::size_t rows) {
+        for (std::size_t row = 0; row < rows; ++row) {
+            const std::size_t from = row < rows / 2 ? 2 * row : 2 * (row - rows / 2) + 1;
+            fields.replace(plane + row * width, width, frame, plane + from * width, width);
+        }
+    };
+    lay_out(0, height);
+    if (chroma) {
+        lay_out(luma_size, height / 2);
+    }
+    return fields;
+}
+
+// The top half of each plane written again as its bottom half, byte for
+// byte: a piece of the buffer repeated.
+std::string halves_repeated(std::string frame)
+{
+    frame.replace(luma_size / 2, luma_size / 2, frame, 0, luma_size / 2);
+    frame.replace(luma_size + luma_size / 4, luma_size / 4, frame, luma_size, luma_size / 4);
+    return frame;
+}
+
+// From luma row row on (and with chroma, their chroma rows) the other
+// picture.
+std::string torn_into(std::string frame, const std::string &other, std::size_t row, bool chroma)
+{
+    frame.replace(row * width, luma_size - row * width, other, row * width,
+                  luma_size - row * width);
+    if (chroma) {
+        const std::size_t at = luma_size + row / 2 * width;
+        frame.replace(at, frame_size - at, other, at, frame_size - at);
+    }
+    return frame;
+}
+
+// The warnings: every other verdict fails a frame.
+const std::vector<std::string> warnings = {"dark", "grey", "near-identical", "planar", "bright"};
+
+// A frame made from one or two photographs, noise given last as a camera
+// gives it; the failing verdicts it gets, and its tear's row (-1 for none).
+struct row_case {
+    const char *name;
+    const char *photograph; // under backgrounds
+    const char *other;      // the picture below a tear, or null
+    std::string (*make)(const std::string &photograph, const std::string &other);
+    std::vector<std::string> failing;
+    long torn_row;
+};
+
+void PrintTo(const row_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+// clang-format off
+const std::vector<row_case> row_cases = {
+    // Three stops and more over a sky or water clipped white: the blocks
+    // left with detail are few, and their rows continue from one another
+    // barely above the tear's least continuation, which noise then crossed.
+    {"water_pushed_5_times_clipped_at_235", "nature/Aqua.jpg", nullptr, [](const std::string &p, const std::string &) { return with_noise(pushed(p, 5, 0, 235), 2); }, {}, -1},
+    {"water_pushed_7_times_from_16_clipped_at_235", "nature/Aqua.jpg", nullptr, [](const std::string &p, const std::string &) { return with_noise(pushed(p, 7, 16, 235), 2); }, {}, -1},
+    {"water_pushed_8_times_clipped_at_235", "nature/Aqua.jpg", nullptr, [](const std::string &p, const std::string &) { return with_noise(pushed(p, 8, 0, 235), 3); }, {}, -1},
+    {"sky_pushed_8_times_clipped_at_255", "nature/Storm.jpg", nullptr, [](const std::string &p, const std::string &) { return with_noise(pushed(p, 8, 16, 255), 1); }, {}, -1},
+    // Two fields, in both planes and in luma alone; those whose halves
+    // match least well (a picture whose rows change most from one to the
+    // next), and a picture alike all the way down, which no fields show.
+    {"fields_of_a_flower", "nature/Garden.jpg", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_noise(p, 1), true); }, {"interlaced"}, -1},
+    {"fields_in_luma_alone", "nature/YellowFlower.jpg", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_noise(p, 1), false); }, {"interlaced"}, -1},
+    {"fields_of_a_busy_drawing", "abstract/Elephants.jpg", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_noise(p, 1), true); }, {"interlaced"}, -1},
+    {"fields_of_a_smooth_wallpaper", "desktop/Ubuntu-Mate-Dark-no-logo.png", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_noise(p, 1), true); }, {"interlaced"}, -1},
+    {"fields_of_vertical_stripes", "desktop/Stripes.png", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_noise(p, 1), true); }, {"interlaced"}, -1},
+    {"halves_alike_in_a_meadow", "nature/GreenMeadow.jpg", nullptr, [](const std::string &p, const std::string &) { return with_noise(p, 1); }, {}, -1},
+    {"halves_alike_in_raindrops", "nature/RainDrops.jpg", nullptr, [](const std::string &p, const std::string &) { return with_noise(p, 1); }, {}, -1},
+    {"halves_alike_byte_for_byte", "nature/Garden.jpg", nullptr, [](const std::string &p, const std::string &) { return halves_repeated(with_noise(p, 1)); }, {"garbage"}, -1},
+    {"a_plain_wall_in_fields", "desktop/MATE-Stripes-Light.png", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_noise(p, 1), true); }, {}, -1},
+    // Detail above, a smooth wallpaper below: a straight step across the
+    // whole width, in both planes and in luma alone.
+    {"ladybird_over_a_blue_wallpaper", "nature/LadyBird.jpg", "desktop/Ubuntu-Mate-Cold-no-logo.png", [](const std::string &p, const std::string &o) { return with_noise(torn_into(p, o, 301, true), 1); }, {"torn"}, 301},
+    {"ladybird_over_a_blue_wallpaper_in_luma_alone", "nature/LadyBird.jpg", "desktop/Ubuntu-Mate-Cold-no-logo.png", [](const std::string &p, const std::string &o) { return with_noise(torn_into(p, o, 301, false), 1); }, {"torn"}, 301},
+    {"flower_over_a_warm_wallpaper_in_luma_alone", "nature/Garden.jpg", "desktop/Ubuntu-Mate-Warm-no-logo.png", [](const std::string &p, const std::string &o) { return with_noise(torn_into(p, o, 777, false), 1); }, {"torn"}, 777},
+    {"wings_over_a_blue_wallpaper", "nature/TwoWings.jpg", "desktop/Float-into-MATE.png", [](const std::string &p, const std::string &o) { return with_noise(torn_into(p, o, 540, true), 1); }, {"torn"}, 540},
+    // A lens's own edges across the width: a sea's horizon, a road's, clean
+    // and with noise.
+    {"sea_horizon", "nature/Dune.jpg", nullptr, [](const std::string &p, const std::string &) { return with_noise(p, 1); }, {}, -1},
+    {"sea_horizon_clean", "nature/Dune.jpg", nullptr, [](const std::string &p, const std::string &) { return p; }, {}, -1},
+    {"road_horizon", "nature/Storm.jpg", nullptr, [](const std::string &p, const std::string &) { return with_noise(p, 1); }, {}, -1},
+};
+// clang-format on
+
+class row_verdict : public testing::TestWithParam<row_case> {};
+
+TEST_P(row_verdict, is_given_at_its_thresholds_edge)
+{
+    const row_case &row = GetParam();
+    scratch_dir scratch;
+    const std::string picture = photograph(scratch.path, row.photograph);
+    const std::string other =
+        row.other != nullptr ? photograph(scratch.path, row.other) : std::string(frame_size, '\0');
+    if (picture.empty() || other.empty()) {
+        GTEST_SKIP() << "no ffmpeg or no " << backgrounds << row.photograph
+                     << " (mate-backgrounds) to make the frame";
+    }
+    ASSERT_EQ(picture.size(), frame_size);
+    ASSERT_EQ(other.size(), frame_size);
+    write_file(scratch.path + "/frame.yuv", row.make(picture, other));
+
+    const program_result result = run_checker(scratch.path, {"--json", "frame.yuv"});
+    EXPECT_EQ(result.shell_status, row.failing.empty() ? 0 : 1) << result.out << result.err;
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(result.out, match, std::regex(R"re("verdicts": \[([^\]]*)\])re")))
+        << result.out;
+    std::vector<std::string> failing;
+    const std::string list = match[1];
+    const std::regex word("\"([a-z0-9-]+)\"");
+    for (std::sregex_iterator at(list.begin(), list.end(), word), end; at != end; ++at) {
+        if (std::find(warnings.begin(), warnings.end(), (*at)[1]) == warnings.end()) {
+            failing.push_back((*at)[1]);
+        }
+    }
+    EXPECT_EQ(failing, row.failing) << result.out;
+    const bool has_row = std::regex_search(result.out, match, std::regex(R"re("torn": (\d+))re"));
+    EXPECT_EQ(has_row ? std::stol(match[1]) : -1, row.torn_row) << result.out;
+    if (row.failing == std::vector<std::string>{"interlaced"}) {
+        const program_result text = run_checker(scratch.path, {"frame.yuv"});
+        EXPECT_NE(text.out.find("interlaced: the rows are two fields, one after the other"),
+                  std::string::npos)
+            << text.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(photographs, row_verdict, testing::ValuesIn(row_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
