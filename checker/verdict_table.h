@@ -32,6 +32,9 @@ enum verdict : unsigned {
     verdict_not_nv12 = 1U << 17,
     verdict_copied = 1U << 18,
     verdict_small_frame = 1U << 19,
+    verdict_unlike_exposure = 1U << 23,
+    verdict_unlike_colour = 1U << 24,
+    verdict_flipped = 1U << 25,
 };
 
 struct checked_frame;
@@ -84,6 +87,12 @@ void copied_json(std::FILE *out, const checked_frame &frame);
 int copied_detail(char *detail, std::size_t size, const checked_frame &frame);
 void small_frame_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
 void small_frame_json(std::FILE *out, const checked_frame &frame);
+void unlike_exposure_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
+void unlike_exposure_json(std::FILE *out, const checked_frame &frame);
+void unlike_colour_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
+void unlike_colour_json(std::FILE *out, const checked_frame &frame);
+void flipped_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
+void flipped_json(std::FILE *out, const checked_frame &frame);
 
 struct verdict_row {
     unsigned bit;
@@ -99,29 +108,34 @@ struct verdict_row {
     detail_writer detail;
 };
 
-constexpr std::size_t verdict_count = 20;
+constexpr std::size_t verdict_count = 23;
 
-// Of the frame alone: what a frame with no picture in it leaves no room for.
-constexpr unsigned picture_verdicts =
-    verdict_green | verdict_sheared | verdict_dark | verdict_grey | verdict_unfilled |
-    verdict_chroma_offset | verdict_planar | verdict_bright | verdict_torn | verdict_garbage |
-    verdict_doubled | verdict_chroma_sheared | verdict_not_nv12 | verdict_small_frame;
+// Of the later frame of a pair that shows the earlier's scene.
+constexpr unsigned scene_verdicts =
+    verdict_unlike_exposure | verdict_unlike_colour | verdict_flipped;
+// Of the frame alone, and beside its pair's scene: what a frame with no
+// picture in it leaves no room for.
+constexpr unsigned picture_verdicts = verdict_green | verdict_sheared | verdict_dark |
+                                      verdict_grey | verdict_unfilled | verdict_chroma_offset |
+                                      verdict_planar | verdict_bright | verdict_torn |
+                                      verdict_garbage | verdict_doubled | verdict_chroma_sheared |
+                                      verdict_not_nv12 | verdict_small_frame | scene_verdicts;
 constexpr unsigned chroma_layout_verdicts =
     verdict_chroma_sheared | verdict_chroma_offset | verdict_planar;
 constexpr unsigned row_verdicts = verdict_torn | verdict_garbage | verdict_doubled;
 
 // In the reports' order, which is the bits' order.
 constexpr std::array<verdict_row, verdict_count> verdict_table = {{
-    {verdict_wrong_size, "wrong-size", true, 1, ((1U << verdict_count) - 1) & ~verdict_wrong_size,
-     0, wrong_size_meaning, wrong_size_json, wrong_size_detail},
+    {verdict_wrong_size, "wrong-size", true, 1, ~verdict_wrong_size, 0, wrong_size_meaning,
+     wrong_size_json, wrong_size_detail},
     {verdict_zero, "zero", true, 2, picture_verdicts | verdict_constant, 0, zero_meaning, nullptr,
      nullptr},
     {verdict_constant, "constant", true, 3, picture_verdicts & ~verdict_green, 0, constant_meaning,
      nullptr, nullptr},
     {verdict_green, "green", true, 4, chroma_layout_verdicts, verdict_unfilled, green_meaning,
      nullptr, nullptr},
-    {verdict_sheared, "sheared", true, 7, chroma_layout_verdicts | row_verdicts, verdict_unfilled,
-     sheared_meaning, sheared_json, sheared_detail},
+    {verdict_sheared, "sheared", true, 7, chroma_layout_verdicts | row_verdicts | scene_verdicts,
+     verdict_unfilled, sheared_meaning, sheared_json, sheared_detail},
     {verdict_identical, "identical", true, 15, verdict_copied | verdict_near_identical, 0,
      identical_meaning, identical_json, nullptr},
     {verdict_dark, "dark", false, 14, 0, 0, dark_meaning, nullptr, nullptr},
@@ -146,8 +160,13 @@ constexpr std::array<verdict_row, verdict_count> verdict_table = {{
     {verdict_copied, "copied", true, 16, 0, verdict_torn, copied_meaning, copied_json,
      copied_detail},
     {verdict_small_frame, "small-frame", true, 5,
-     verdict_not_nv12 | verdict_sheared | chroma_layout_verdicts | row_verdicts, 0,
+     verdict_not_nv12 | verdict_sheared | chroma_layout_verdicts | row_verdicts | scene_verdicts, 0,
      small_frame_meaning, small_frame_json, nullptr},
+    {verdict_unlike_exposure, "unlike-exposure", false, 18, 0, 0, unlike_exposure_meaning,
+     unlike_exposure_json, nullptr},
+    {verdict_unlike_colour, "unlike-colour", false, 18, 0, 0, unlike_colour_meaning,
+     unlike_colour_json, nullptr},
+    {verdict_flipped, "flipped", false, 18, 0, 0, flipped_meaning, flipped_json, nullptr},
 }};
 
 constexpr unsigned verdicts_where(bool failing)

@@ -1,0 +1,431 @@
+#include "frame_scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "frame_rows.h"
+
+namespace {
+
+// The plainest tenth of a frame's cells shows its noise alone.
+constexpr double noise_share = 0.1;
+// A cell whose luma mean differs from a neighbour's by this many levels
+// has detail (a sensor's noise moves a cell's mean by a fraction of one).
+constexpr double detail_levels = 3.0;
+// Too few cells of detail, or of gradient, to tell by: fewer than one in
+// so many; and fewer lit in both frames than one in so many, for their
+// exposure and colour.
+constexpr long min_detail_cells = 8;
+constexpr long min_detail_share = 256;
+constexpr long min_lit_share = 4;
+// Luma means of a cell that are neither black nor clipped, for the ratio
+// of the two frames' exposure; and the transfer the frames' luma is taken
+// to be made with, a power of about 2.2.
+constexpr double black_level = 16.0;
+constexpr double lowest_lit = 24.0;
+constexpr double highest_lit = 227.0;
+constexpr double transfer_power = 2.2;
+// Shifts along the rows in eighths of a cell: of up to one for one sensor
+// read twice, and of up to two cells for two views of one scene.
+constexpr long shift_steps = 8;
+constexpr long max_scene_shift = 2 * shift_steps;
+
+// The median of count values, reordering them.
+double median_of(float *values, long count)
+{
+    if (count == 0) {
+        return 0;
+    }
+    float *middle = values + count / 2;
+    std::nth_element(values, middle, values + count);
+    return *middle;
+}
+
+// Where the later frame stands against the earlier: turned, and shifted
+// along the rows by so many eighths of a cell.
+struct alignment {
+    scene_orientation turned;
+    long shift;
+};
+
+// The later picture's plane at the earlier's cell column, row, once turned
+// back upright and shifted: between two cells, in proportion.
+double aligned(const small_picture &later, const float *plane, double column, long row,
+               alignment at)
+{
+    const double shifted = column + static_cast<double>(at.shift) / shift_steps;
+    const auto left = static_cast<long>(std::floor(shifted));
+    const double fraction = shifted - static_cast<double>(left);
+    const auto cell = [&](long x) {
+        const long from_column =
+            (at.turned & orientation_horizontal) != 0 ? later.columns - 1 - x : x;
+        const long from_row = (at.turned & orientation_vertical) != 0 ? later.rows - 1 - row : row;
+        return static_cast<double>(plane[from_row * later.columns + from_column]);
+    };
+    return fraction == 0 ? cell(left) : (1 - fraction) * cell(left) + fraction * cell(left + 1);
+}
+
+// The earlier picture's columns that every shift finds in the later one.
+long first_shared_column()
+{
+    return max_scene_shift / shift_steps + 1;
+}
+
+// How alike the two pictures' gradients are, the later one aligned: the
+// correlation of the gradients less their mean, each compressed to the
+// square root of its size so that a few strong edges do not decide.
+double gradient_likeness(const small_picture &earlier, const small_picture &later, alignment at)
+{
+    const long columns = earlier.columns;
+    const long rows = earlier.rows;
+    const auto compressed = [](double gradient) {
+        return gradient < 0 ? -std::sqrt(-gradient) : std::sqrt(gradient);
+    };
+    const auto gradients = [&](long column, long row, double *out) {
+        const long here = row * columns + column;
+        out[0] = compressed(earlier.luma[here + 1] - earlier.luma[here]);
+        out[1] = compressed(earlier.luma[here + columns] - earlier.luma[here]);
+        const auto x = static_cast<double>(column);
+        const double later_here = aligned(later, later.luma, x, row, at);
+        out[2] = compressed(aligned(later, later.luma, x + 1, row, at) - later_here);
+        out[3] = compressed(aligned(later, later.luma, x, row + 1, at) - later_here);
+    };
+    const long first = first_shared_column();
+    const long end = columns - first - 1;
+    // Two passes: the means, then the correlation about them.
+    double sums[4] = {0, 0, 0, 0};
+    long count = 0;
+    for (long row = 0; row + 1 < rows; ++row) {
+        for (long column = first; column < end; ++column) {
+            double found[4];
+            gradients(column, row, found);
+            for (int index = 0; index < 4; ++index) {
+                sums[index] += found[index];
+            }
+            ++count;
+        }
+    }
+    if (count < min_detail_cells) {
+        return 0;
+    }
+    double means[4];
+    for (int index = 0; index < 4; ++index) {
+        means[index] = sums[index] / static_cast<double>(count);
+    }
+    double product = 0;
+    double earlier_energy = 0;
+    double later_energy = 0;
+    for (long row = 0; row + 1 < rows; ++row) {
+        for (long column = first; column < end; ++column) {
+            double found[4];
+            gradients(column, row, found);
+            const double ex = found[0] - means[0];
+            const double ey = found[1] - means[1];
+            const double lx = found[2] - means[2];
+            const double ly = found[3] - means[3];
+            product += ex * lx + ey * ly;
+            earlier_energy += ex * ex + ey * ey;
+            later_energy += lx * lx + ly * ly;
+        }
+    }
+    if (earlier_energy <= 0 || later_energy <= 0) {
+        return 0;
+    }
+    return product / std::sqrt(earlier_energy * later_energy);
+}
+
+// The later's exposure against the earlier's, and its colour less the
+// earlier's, over the cells lit in both, the later one aligned.
+void compare_light(const small_picture &earlier, const small_picture &later, alignment at,
+                   scene_match *match)
+{
+    const long count = earlier.columns * earlier.rows;
+    const long first = first_shared_column();
+    const long end = earlier.columns - first - 1;
+    float *ratios = later.scratch;
+    long lit = 0;
+    for (long row = 0; row < earlier.rows; ++row) {
+        for (long column = first; column < end; ++column) {
+            const double before = earlier.luma[row * earlier.columns + column];
+            const double after = aligned(later, later.luma, static_cast<double>(column), row, at);
+            if (before >= lowest_lit && before <= highest_lit && after >= lowest_lit &&
+                after <= highest_lit) {
+                ratios[lit++] =
+                    static_cast<float>(std::log2((after - black_level) / (before - black_level)));
+            }
+        }
+    }
+    if (lit < min_detail_cells || lit * min_lit_share < (end - first) * earlier.rows) {
+        return;
+    }
+    match->lit = true;
+    const double luma_ratio = median_of(ratios, lit);
+    match->stops = luma_ratio * transfer_power;
+    // Chroma scales with luma as a gain does; what is left is the colour.
+    const double gain = std::exp2(luma_ratio);
+    float *u_casts = later.scratch;
+    float *v_casts = later.scratch + count;
+    long cells = 0;
+    double direct = 0;
+    double swapped = 0;
+    for (long row = 0; row < earlier.rows; ++row) {
+        for (long column = first; column < end; ++column) {
+            const long before = row * earlier.columns + column;
+            const auto x = static_cast<double>(column);
+            const double u = earlier.u[before] - 128.0;
+            const double v = earlier.v[before] - 128.0;
+            const double later_u = aligned(later, later.u, x, row, at) - 128.0;
+            const double later_v = aligned(later, later.v, x, row, at) - 128.0;
+            direct += (later_u - gain * u) * (later_u - gain * u) +
+                      (later_v - gain * v) * (later_v - gain * v);
+            swapped += (later_u - gain * v) * (later_u - gain * v) +
+                       (later_v - gain * u) * (later_v - gain * u);
+            u_casts[cells] = static_cast<float>(later_u - gain * u);
+            v_casts[cells] = static_cast<float>(later_v - gain * v);
+            ++cells;
+        }
+    }
+    match->colour_error = std::sqrt(direct / static_cast<double>(cells));
+    match->swapped_error = std::sqrt(swapped / static_cast<double>(cells));
+    match->cast_u = median_of(u_casts, cells);
+    match->cast_v = median_of(v_casts, cells);
+}
+
+} // namespace
+
+bool allocate_small_picture(frame_geometry geometry, small_picture *picture)
+{
+    *picture = small_picture{};
+    const long block_width =
+        round_up((geometry.width + 31) / 32, 16); // as the row pass's blocks are
+    picture->columns = (geometry.width + block_width - 1) / block_width;
+    picture->rows = (geometry.height + scene_cell_rows - 1) / scene_cell_rows;
+    const auto cells = static_cast<std::size_t>(picture->columns * picture->rows);
+    const std::size_t noise_cells = static_cast<std::size_t>(picture->rows) * detail_blocks;
+    const std::size_t scratch = cells * 2 > noise_cells ? cells * 2 : noise_cells;
+    auto *base = static_cast<float *>(std::calloc(cells * 3 + scratch, sizeof(float)));
+    if (base == nullptr) {
+        return false;
+    }
+    picture->luma = base;
+    picture->u = base + cells;
+    picture->v = base + cells * 2;
+    picture->scratch = base + cells * 3;
+    return true;
+}
+
+void free_small_picture(small_picture *picture)
+{
+    std::free(picture->luma);
+    *picture = small_picture{};
+}
+
+void make_small_picture(frame_geometry geometry, const row_figures &rows, small_picture *picture)
+{
+    const long columns = picture->columns;
+    const long chroma_rows = geometry.height / 2;
+    const long cell_chroma_rows = scene_cell_rows / 2;
+    for (long row = 0; row < picture->rows; ++row) {
+        const long first = row * cell_chroma_rows;
+        const long end =
+            first + cell_chroma_rows < chroma_rows ? first + cell_chroma_rows : chroma_rows;
+        for (long column = 0; column < columns; ++column) {
+            const long start = column * rows.block_width;
+            const long width = geometry.width - start < rows.block_width ? geometry.width - start
+                                                                         : rows.block_width;
+            double luma = 0;
+            double u = 0;
+            double v = 0;
+            for (long chroma_row = first; chroma_row < end; ++chroma_row) {
+                const long block = chroma_row * rows.block_count + column;
+                luma += rows.luma_blocks[block];
+                u += rows.u_blocks[block];
+                v += rows.v_blocks[block];
+            }
+            // A pair of chroma bytes lies over 2 by 2 luma samples.
+            const auto pairs = static_cast<double>((end - first) * (width / 2));
+            const long cell = row * columns + column;
+            picture->luma[cell] = static_cast<float>(pairs > 0 ? luma / (4 * pairs) : 0);
+            picture->u[cell] = static_cast<float>(pairs > 0 ? u / pairs : 0);
+            picture->v[cell] = static_cast<float>(pairs > 0 ? v / pairs : 0);
+        }
+    }
+    picture->cell_width = rows.block_width;
+    picture->cell_samples = static_cast<double>(rows.block_width * scene_cell_rows);
+    // The noise: each cell row's detail blocks, the detail of 4 samples less
+    // the 4 after them, whose noise is 8 times a sample's.
+    const long samples = geometry.width >= 8 ? (geometry.width - 8) / 2 + 1 : 0;
+    long measured = 0;
+    for (long row = 0; row < picture->rows && samples >= detail_blocks; ++row) {
+        const long first = row * scene_cell_rows;
+        const long end =
+            first + scene_cell_rows < geometry.height ? first + scene_cell_rows : geometry.height;
+        for (long block = 0; block < detail_blocks; ++block) {
+            const long block_samples =
+                (block + 1) * samples / detail_blocks - block * samples / detail_blocks;
+            double energy = 0;
+            for (long luma_row = first; luma_row < end; ++luma_row) {
+                energy += rows.detail_energy[luma_row * detail_blocks + block];
+            }
+            picture->scratch[measured++] = static_cast<float>(
+                energy / (8.0 * static_cast<double>(block_samples * (end - first))));
+        }
+    }
+    picture->noise = 0;
+    if (measured > 0) {
+        float *at =
+            picture->scratch + static_cast<long>(noise_share * static_cast<double>(measured));
+        std::nth_element(picture->scratch, at, picture->scratch + measured);
+        picture->noise = *at;
+    }
+    picture->holds_picture = true;
+}
+
+const char *cast_name(double cast_u, double cast_v)
+{
+    // The hues of BT.601's primaries and secondaries in Cb, Cr.
+    struct hue {
+        const char *name;
+        double u;
+        double v;
+    };
+    constexpr hue hues[] = {{"red", -0.169, 0.5},      {"yellow", -0.5, 0.081},
+                            {"green", -0.331, -0.419}, {"cyan", 0.169, -0.5},
+                            {"blue", 0.5, -0.081},     {"magenta", 0.331, 0.419}};
+    const char *nearest = hues[0].name;
+    double best = -2;
+    const double size = std::hypot(cast_u, cast_v);
+    for (const hue &each : hues) {
+        const double cosine =
+            size > 0 ? (each.u * cast_u + each.v * cast_v) / (size * std::hypot(each.u, each.v))
+                     : 0;
+        if (cosine > best) {
+            best = cosine;
+            nearest = each.name;
+        }
+    }
+    return nearest;
+}
+
+void match_scene(const small_picture &earlier, const small_picture &later, scene_match *match)
+{
+    *match = scene_match{};
+    if (!earlier.holds_picture || !later.holds_picture || earlier.columns != later.columns ||
+        earlier.rows != later.rows || earlier.columns <= 2 * first_shared_column() + 2) {
+        return;
+    }
+    alignment best[4] = {};
+    for (int turned = orientation_upright; turned <= orientation_both; ++turned) {
+        match->likeness[turned] = -1;
+        for (long shift = -max_scene_shift; shift <= max_scene_shift; ++shift) {
+            const alignment at = {static_cast<scene_orientation>(turned), shift};
+            const double likeness = gradient_likeness(earlier, later, at);
+            if (likeness > match->likeness[turned]) {
+                match->likeness[turned] = likeness;
+                best[turned] = at;
+            }
+        }
+    }
+    // Upright unless another way matches clearly better.
+    int chosen = orientation_upright;
+    for (int turned = orientation_horizontal; turned <= orientation_both; ++turned) {
+        if (match->likeness[turned] > match->likeness[chosen] &&
+            match->likeness[turned] >= match->likeness[orientation_upright] + flipped_margin) {
+            chosen = turned;
+        }
+    }
+    match->orientation = static_cast<scene_orientation>(chosen);
+    match->shift = static_cast<double>(best[chosen].shift) *
+                   static_cast<double>(earlier.cell_width) / shift_steps;
+    match->one_scene = match->likeness[chosen] >= one_scene_likeness;
+    compare_light(earlier, later, best[chosen], match);
+}
+
+void compare_by_noise(const small_picture &earlier, const small_picture &later,
+                      noise_comparison *comparison)
+{
+    *comparison = noise_comparison{};
+    if (!earlier.holds_picture || !later.holds_picture || earlier.columns != later.columns ||
+        earlier.rows != later.rows || earlier.columns < 3) {
+        return;
+    }
+    const long columns = earlier.columns;
+    // Whole cells only: the last row of cells may be shorter.
+    const long rows = earlier.rows - 1;
+    unsigned char *detail = reinterpret_cast<unsigned char *>(later.scratch); // NOLINT
+    const auto differs = [&](const float *luma, long a, long b) {
+        return std::fabs(luma[a] - luma[b]) >= detail_levels;
+    };
+    for (long cell = 0; cell < columns * rows; ++cell) {
+        detail[cell] = 0;
+    }
+    for (long row = 0; row < rows; ++row) {
+        for (long column = 0; column < columns; ++column) {
+            const long cell = row * columns + column;
+            const long neighbours[2] = {column + 1 < columns ? cell + 1 : -1,
+                                        row + 1 < rows ? cell + columns : -1};
+            for (const long other : neighbours) {
+                if (other >= 0 &&
+                    (differs(earlier.luma, cell, other) || differs(later.luma, cell, other))) {
+                    detail[cell] = 1;
+                    detail[other] = 1;
+                }
+            }
+        }
+    }
+    // Each shift over the same cells: those with a cell on either side.
+    double least = -1;
+    double least_shift = 0;
+    double unshifted = 0;
+    long counted = 0;
+    for (long step = -shift_steps; step <= shift_steps; ++step) {
+        const double fraction = static_cast<double>(step < 0 ? -step : step) / shift_steps;
+        const long toward = step < 0 ? -1 : 1;
+        double squared = 0;
+        long count = 0;
+        for (long row = 0; row < rows; ++row) {
+            for (long column = 1; column + 1 < columns; ++column) {
+                const long cell = row * columns + column;
+                if (detail[cell] == 0) {
+                    continue;
+                }
+                const double shifted =
+                    (1 - fraction) * earlier.luma[cell] + fraction * earlier.luma[cell + toward];
+                const double difference = later.luma[cell] - shifted;
+                squared += difference * difference;
+                ++count;
+            }
+        }
+        if (count == 0) {
+            return;
+        }
+        const double mean = squared / static_cast<double>(count);
+        if (step == 0) {
+            unshifted = mean;
+            counted = count;
+        } else if (least < 0 || mean < least) {
+            least = mean;
+            least_shift =
+                static_cast<double>(step) * static_cast<double>(earlier.cell_width) / shift_steps;
+        }
+    }
+    // And their colour, whose cells hold a quarter of the samples.
+    double colour = 0;
+    for (long row = 0; row < rows; ++row) {
+        for (long column = 1; column + 1 < columns; ++column) {
+            const long cell = row * columns + column;
+            if (detail[cell] != 0) {
+                const double u = later.u[cell] - earlier.u[cell];
+                const double v = later.v[cell] - earlier.v[cell];
+                colour += (u * u + v * v) / 2;
+            }
+        }
+    }
+    comparison->has_detail = counted > 0 && counted * min_detail_share >= columns * rows;
+    comparison->colour_difference = colour / static_cast<double>(counted) / 4;
+    comparison->difference = unshifted;
+    comparison->noise = (earlier.noise + later.noise) / earlier.cell_samples;
+    comparison->shifted = least;
+    comparison->shift = least_shift;
+}
