@@ -509,8 +509,8 @@ bool start_history(judge_history *history, frame_geometry geometry)
         std::calloc(static_cast<std::size_t>(geometry.height), sizeof(std::uint64_t)));
     const std::size_t size = work_memory_size(geometry);
     history->work = {static_cast<unsigned char *>(std::malloc(size)), size, 0, false};
-    const bool pictures = allocate_small_picture(geometry, &history->pictures[0]) &&
-                          allocate_small_picture(geometry, &history->pictures[1]);
+    const bool pictures = allocate_small_picture(geometry, &history->first_picture) &&
+                          allocate_small_picture(geometry, &history->second_picture);
     return history->row_digests != nullptr && history->work.base != nullptr && pictures;
 }
 
@@ -520,8 +520,8 @@ void end_history(judge_history *history)
     std::free(history->rows.slots);
     std::free(history->row_digests);
     std::free(history->work.base);
-    free_small_picture(&history->pictures[0]);
-    free_small_picture(&history->pictures[1]);
+    free_small_picture(&history->first_picture);
+    free_small_picture(&history->second_picture);
     *history = judge_history{};
 }
 
@@ -573,12 +573,14 @@ bool judge_frame(const unsigned char *content, const char *path, frame_pair pair
 {
     const frame_geometry geometry = history->geometry;
     // This frame's small picture takes the place of the one before the last.
-    const small_picture &earlier = history->pictures[history->earlier_picture];
-    small_picture &later = history->pictures[1 - history->earlier_picture];
+    const bool second_is_earlier = history->second_is_earlier;
+    const small_picture &earlier =
+        second_is_earlier ? history->second_picture : history->first_picture;
+    small_picture &later = second_is_earlier ? history->first_picture : history->second_picture;
     const unsigned earlier_verdicts = history->earlier_verdicts;
     const bool earlier_shows = earlier.holds_picture && shows_picture(earlier_verdicts);
     later.holds_picture = false;
-    history->earlier_picture = 1 - history->earlier_picture;
+    history->second_is_earlier = !second_is_earlier;
     if (!frame->has_figures) {
         frame->inspection.verdicts = verdict_wrong_size;
         history->earlier_verdicts = verdict_wrong_size;

@@ -61,8 +61,9 @@ struct judge_history {
     unsigned lost_before;
     // The small pictures of the frame judged last and of the one being
     // judged, for the verdicts of a pair, and the verdicts of the last.
-    small_picture pictures[2];
-    int earlier_picture;
+    small_picture first_picture;
+    small_picture second_picture;
+    bool second_is_earlier;
     unsigned earlier_verdicts;
 };
 

@@ -1,6 +1,7 @@
 #include "frame_scene.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -72,6 +73,14 @@ long first_shared_column()
     return max_scene_shift / shift_steps + 1;
 }
 
+// The gradients across and down of both pictures at a cell.
+struct gradients {
+    double earlier_across;
+    double earlier_down;
+    double later_across;
+    double later_down;
+};
+
 // How alike the two pictures' gradients are, the later one aligned: the
 // correlation of the gradients less their mean, each compressed to the
 // square root of its size so that a few strong edges do not decide.
@@ -82,48 +91,46 @@ double gradient_likeness(const small_picture &earlier, const small_picture &late
     const auto compressed = [](double gradient) {
         return gradient < 0 ? -std::sqrt(-gradient) : std::sqrt(gradient);
     };
-    const auto gradients = [&](long column, long row, double *out) {
+    const auto gradients_at = [&](long column, long row) {
         const long here = row * columns + column;
-        out[0] = compressed(earlier.luma[here + 1] - earlier.luma[here]);
-        out[1] = compressed(earlier.luma[here + columns] - earlier.luma[here]);
         const auto x = static_cast<double>(column);
         const double later_here = aligned(later, later.luma, x, row, at);
-        out[2] = compressed(aligned(later, later.luma, x + 1, row, at) - later_here);
-        out[3] = compressed(aligned(later, later.luma, x, row + 1, at) - later_here);
+        return gradients{compressed(earlier.luma[here + 1] - earlier.luma[here]),
+                         compressed(earlier.luma[here + columns] - earlier.luma[here]),
+                         compressed(aligned(later, later.luma, x + 1, row, at) - later_here),
+                         compressed(aligned(later, later.luma, x, row + 1, at) - later_here)};
     };
     const long first = first_shared_column();
     const long end = columns - first - 1;
     // Two passes: the means, then the correlation about them.
-    double sums[4] = {0, 0, 0, 0};
+    gradients means{0, 0, 0, 0};
     long count = 0;
     for (long row = 0; row + 1 < rows; ++row) {
         for (long column = first; column < end; ++column) {
-            double found[4];
-            gradients(column, row, found);
-            for (int index = 0; index < 4; ++index) {
-                sums[index] += found[index];
-            }
+            const gradients found = gradients_at(column, row);
+            means.earlier_across += found.earlier_across;
+            means.earlier_down += found.earlier_down;
+            means.later_across += found.later_across;
+            means.later_down += found.later_down;
             ++count;
         }
     }
     if (count < min_detail_cells) {
         return 0;
     }
-    double means[4];
-    for (int index = 0; index < 4; ++index) {
-        means[index] = sums[index] / static_cast<double>(count);
-    }
+    const auto cells = static_cast<double>(count);
+    means = {means.earlier_across / cells, means.earlier_down / cells, means.later_across / cells,
+             means.later_down / cells};
     double product = 0;
     double earlier_energy = 0;
     double later_energy = 0;
     for (long row = 0; row + 1 < rows; ++row) {
         for (long column = first; column < end; ++column) {
-            double found[4];
-            gradients(column, row, found);
-            const double ex = found[0] - means[0];
-            const double ey = found[1] - means[1];
-            const double lx = found[2] - means[2];
-            const double ly = found[3] - means[3];
+            const gradients found = gradients_at(column, row);
+            const double ex = found.earlier_across - means.earlier_across;
+            const double ey = found.earlier_down - means.earlier_down;
+            const double lx = found.later_across - means.later_across;
+            const double ly = found.later_down - means.later_down;
             product += ex * lx + ey * ly;
             earlier_energy += ex * ex + ey * ey;
             later_energy += lx * lx + ly * ly;
@@ -244,7 +251,7 @@ void make_small_picture(frame_geometry geometry, const row_figures &rows, small_
                 v += rows.v_blocks[block];
             }
             // A pair of chroma bytes lies over 2 by 2 luma samples.
-            const auto pairs = static_cast<double>((end - first) * (width / 2));
+            const auto pairs = static_cast<double>((end - first) * width) / 2;
             const long cell = row * columns + column;
             picture->luma[cell] = static_cast<float>(pairs > 0 ? luma / (4 * pairs) : 0);
             picture->u[cell] = static_cast<float>(pairs > 0 ? u / pairs : 0);
@@ -290,10 +297,13 @@ const char *cast_name(double cast_u, double cast_v)
         double u;
         double v;
     };
-    constexpr hue hues[] = {{"red", -0.169, 0.5},      {"yellow", -0.5, 0.081},
-                            {"green", -0.331, -0.419}, {"cyan", 0.169, -0.5},
-                            {"blue", 0.5, -0.081},     {"magenta", 0.331, 0.419}};
-    const char *nearest = hues[0].name;
+    constexpr std::array<hue, 6> hues = {{{"red", -0.169, 0.5},
+                                          {"yellow", -0.5, 0.081},
+                                          {"green", -0.331, -0.419},
+                                          {"cyan", 0.169, -0.5},
+                                          {"blue", 0.5, -0.081},
+                                          {"magenta", 0.331, 0.419}}};
+    const char *nearest = hues.front().name;
     double best = -2;
     const double size = std::hypot(cast_u, cast_v);
     for (const hue &each : hues) {
@@ -315,31 +325,32 @@ void match_scene(const small_picture &earlier, const small_picture &later, scene
         earlier.rows != later.rows || earlier.columns <= 2 * first_shared_column() + 2) {
         return;
     }
-    alignment best[4] = {};
-    for (int turned = orientation_upright; turned <= orientation_both; ++turned) {
-        match->likeness[turned] = -1;
+    // The best shift upright, and the best turned way at its best shift.
+    alignment upright{orientation_upright, 0};
+    alignment turned{orientation_upright, 0};
+    match->upright_likeness = -1;
+    match->turned_likeness = -1;
+    for (int way = orientation_upright; way <= orientation_both; ++way) {
         for (long shift = -max_scene_shift; shift <= max_scene_shift; ++shift) {
-            const alignment at = {static_cast<scene_orientation>(turned), shift};
+            const alignment at = {static_cast<scene_orientation>(way), shift};
             const double likeness = gradient_likeness(earlier, later, at);
-            if (likeness > match->likeness[turned]) {
-                match->likeness[turned] = likeness;
-                best[turned] = at;
+            if (way == orientation_upright && likeness > match->upright_likeness) {
+                match->upright_likeness = likeness;
+                upright = at;
+            } else if (way != orientation_upright && likeness > match->turned_likeness) {
+                match->turned_likeness = likeness;
+                turned = at;
             }
         }
     }
-    // Upright unless another way matches clearly better.
-    int chosen = orientation_upright;
-    for (int turned = orientation_horizontal; turned <= orientation_both; ++turned) {
-        if (match->likeness[turned] > match->likeness[chosen] &&
-            match->likeness[turned] >= match->likeness[orientation_upright] + flipped_margin) {
-            chosen = turned;
-        }
-    }
-    match->orientation = static_cast<scene_orientation>(chosen);
-    match->shift = static_cast<double>(best[chosen].shift) *
-                   static_cast<double>(earlier.cell_width) / shift_steps;
-    match->one_scene = match->likeness[chosen] >= one_scene_likeness;
-    compare_light(earlier, later, best[chosen], match);
+    // Upright unless turned matches clearly better.
+    const bool is_turned = match->turned_likeness >= match->upright_likeness + flipped_margin;
+    const alignment chosen = is_turned ? turned : upright;
+    match->orientation = chosen.turned;
+    match->shift = static_cast<double>(chosen.shift * earlier.cell_width) / shift_steps;
+    match->one_scene =
+        (is_turned ? match->turned_likeness : match->upright_likeness) >= one_scene_likeness;
+    compare_light(earlier, later, chosen, match);
 }
 
 void compare_by_noise(const small_picture &earlier, const small_picture &later,
@@ -363,14 +374,17 @@ void compare_by_noise(const small_picture &earlier, const small_picture &later,
     for (long row = 0; row < rows; ++row) {
         for (long column = 0; column < columns; ++column) {
             const long cell = row * columns + column;
-            const long neighbours[2] = {column + 1 < columns ? cell + 1 : -1,
-                                        row + 1 < rows ? cell + columns : -1};
-            for (const long other : neighbours) {
-                if (other >= 0 &&
-                    (differs(earlier.luma, cell, other) || differs(later.luma, cell, other))) {
+            const auto mark = [&](long other) {
+                if (differs(earlier.luma, cell, other) || differs(later.luma, cell, other)) {
                     detail[cell] = 1;
                     detail[other] = 1;
                 }
+            };
+            if (column + 1 < columns) {
+                mark(cell + 1);
+            }
+            if (row + 1 < rows) {
+                mark(cell + columns);
             }
         }
     }

@@ -47,7 +47,8 @@ enum scene_orientation : int {
 struct scene_match {
     bool one_scene;
     scene_orientation orientation; // of the later frame, where one_scene
-    double likeness[4];            // of the gradients, by orientation, at the best shift
+    double upright_likeness;       // of the gradients, at the best shift
+    double turned_likeness;        // at the best of the other ways and its best shift
     double shift;                  // in pixels along the rows, at the orientation
     bool lit;                      // enough of both lit to compare their light
     double stops;                  // the later's exposure against the earlier's
