@@ -6,6 +6,7 @@
 // threshold; and two different scenes get none of these.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <random>
@@ -314,5 +315,26 @@ INSTANTIATE_TEST_SUITE_P(photographs, frame_pair, testing::ValuesIn(pair_cases),
                          [](const auto &info) {
                              return std::regex_replace(info.param.name, std::regex("\\."), "_");
                          });
+
+// The stand-in's two cameras, host 1 seeing host 0's scene 48 pixels along
+// the rows, each with a sensor's noise: the pair passes every pair verdict.
+TEST(stand_in_pair, passes_every_pair_verdict)
+{
+    for (const char *noise : {"0", "3", "8"}) {
+        scratch_dir scratch;
+        program_run capture;
+        capture.working_dir = scratch.path;
+        capture.env = {{"SPCDEV_SIM_GRAB_NOISE_HOST0", noise},
+                       {"SPCDEV_SIM_GRAB_NOISE_HOST1", noise}};
+        ASSERT_EQ(run_program(capture).shell_status, 0);
+        const program_result json = run_checker(scratch.path, {"--json"});
+        EXPECT_EQ(json.shell_status, 0) << json.out << json.err;
+        EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 4) << json.out;
+        EXPECT_NE(json.out.find(R"("file": "cam1_1920x1080_nv12.yuv")"), std::string::npos)
+            << json.out;
+        EXPECT_EQ(json.out.find(R"("verdicts": [")"), std::string::npos)
+            << "noise " << noise << ": " << json.out;
+    }
+}
 
 } // namespace
