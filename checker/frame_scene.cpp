@@ -31,6 +31,7 @@ constexpr double transfer_power = 2.2;
 // read twice, and of up to two cells for two views of one scene.
 constexpr long shift_steps = 8;
 constexpr long max_scene_shift = 2 * shift_steps;
+constexpr long coarse_shift = shift_steps / 2;
 
 // The median of count values, reordering them.
 double median_of(float *values, long count)
@@ -73,69 +74,105 @@ long first_shared_column()
     return max_scene_shift / shift_steps + 1;
 }
 
-// The gradients across and down of both pictures at a cell.
-struct gradients {
-    double earlier_across;
-    double earlier_down;
-    double later_across;
-    double later_down;
-};
+double compressed(double gradient)
+{
+    return gradient < 0 ? -std::sqrt(-gradient) : std::sqrt(gradient);
+}
 
-// How alike the two pictures' gradients are, the later one aligned: the
-// correlation of the gradients less their mean, each compressed to the
-// square root of its size so that a few strong edges do not decide.
-double gradient_likeness(const small_picture &earlier, const small_picture &later, alignment at)
+// The earlier picture's gradients, across and down, over the cells that
+// every shift shares, each compressed to the square root of its size so
+// that a few strong edges do not decide, less their mean: into its
+// scratch, two a cell. Their energy, or 0 where there are too few.
+double earlier_gradients(const small_picture &earlier)
 {
     const long columns = earlier.columns;
-    const long rows = earlier.rows;
-    const auto compressed = [](double gradient) {
-        return gradient < 0 ? -std::sqrt(-gradient) : std::sqrt(gradient);
-    };
-    const auto gradients_at = [&](long column, long row) {
-        const long here = row * columns + column;
-        const auto x = static_cast<double>(column);
-        const double later_here = aligned(later, later.luma, x, row, at);
-        return gradients{compressed(earlier.luma[here + 1] - earlier.luma[here]),
-                         compressed(earlier.luma[here + columns] - earlier.luma[here]),
-                         compressed(aligned(later, later.luma, x + 1, row, at) - later_here),
-                         compressed(aligned(later, later.luma, x, row + 1, at) - later_here)};
-    };
     const long first = first_shared_column();
     const long end = columns - first - 1;
-    // Two passes: the means, then the correlation about them.
-    gradients means{0, 0, 0, 0};
+    float *across = earlier.scratch;
+    float *down = earlier.scratch + columns * earlier.rows;
+    double across_sum = 0;
+    double down_sum = 0;
     long count = 0;
-    for (long row = 0; row + 1 < rows; ++row) {
+    for (long row = 0; row + 1 < earlier.rows; ++row) {
         for (long column = first; column < end; ++column) {
-            const gradients found = gradients_at(column, row);
-            means.earlier_across += found.earlier_across;
-            means.earlier_down += found.earlier_down;
-            means.later_across += found.later_across;
-            means.later_down += found.later_down;
+            const long here = row * columns + column;
+            across[here] =
+                static_cast<float>(compressed(earlier.luma[here + 1] - earlier.luma[here]));
+            down[here] =
+                static_cast<float>(compressed(earlier.luma[here + columns] - earlier.luma[here]));
+            across_sum += across[here];
+            down_sum += down[here];
             ++count;
         }
     }
     if (count < min_detail_cells) {
         return 0;
     }
-    const auto cells = static_cast<double>(count);
-    means = {means.earlier_across / cells, means.earlier_down / cells, means.later_across / cells,
-             means.later_down / cells};
-    double product = 0;
-    double earlier_energy = 0;
-    double later_energy = 0;
-    for (long row = 0; row + 1 < rows; ++row) {
+    const double across_mean = across_sum / static_cast<double>(count);
+    const double down_mean = down_sum / static_cast<double>(count);
+    double energy = 0;
+    for (long row = 0; row + 1 < earlier.rows; ++row) {
         for (long column = first; column < end; ++column) {
-            const gradients found = gradients_at(column, row);
-            const double ex = found.earlier_across - means.earlier_across;
-            const double ey = found.earlier_down - means.earlier_down;
-            const double lx = found.later_across - means.later_across;
-            const double ly = found.later_down - means.later_down;
-            product += ex * lx + ey * ly;
-            earlier_energy += ex * ex + ey * ey;
-            later_energy += lx * lx + ly * ly;
+            const long here = row * columns + column;
+            across[here] = static_cast<float>(across[here] - across_mean);
+            down[here] = static_cast<float>(down[here] - down_mean);
+            energy += across[here] * across[here] + down[here] * down[here];
         }
     }
+    return energy;
+}
+
+// The later picture's luma turned back upright, into its scratch.
+void turn_back(const small_picture &later, scene_orientation turned)
+{
+    for (long row = 0; row < later.rows; ++row) {
+        for (long column = 0; column < later.columns; ++column) {
+            later.scratch[row * later.columns + column] = static_cast<float>(
+                aligned(later, later.luma, static_cast<double>(column), row, {turned, 0}));
+        }
+    }
+}
+
+// How alike the two pictures' gradients are, the later one turned back
+// (turn_back) and shifted: the correlation of their compressed gradients
+// less their means (earlier_gradients gave the earlier's and their energy).
+double gradient_likeness(const small_picture &earlier, double earlier_energy,
+                         const small_picture &later, long shift)
+{
+    const long columns = earlier.columns;
+    const long first = first_shared_column();
+    const long end = columns - first - 1;
+    const float *turned = later.scratch;
+    const float *across = earlier.scratch;
+    const float *down = earlier.scratch + columns * earlier.rows;
+    // Shifted by whole cells and a fraction toward the next.
+    const long whole =
+        shift >= 0 ? shift / shift_steps : -((-shift + shift_steps - 1) / shift_steps);
+    const double fraction = static_cast<double>(shift - whole * shift_steps) / shift_steps;
+    const auto at = [&](long column, long row) {
+        const float *cell = turned + row * columns + column + whole;
+        return (1 - fraction) * cell[0] + fraction * cell[1];
+    };
+    double product = 0;
+    double across_sum = 0;
+    double down_sum = 0;
+    double squares = 0;
+    long count = 0;
+    for (long row = 0; row + 1 < earlier.rows; ++row) {
+        for (long column = first; column < end; ++column) {
+            const long here = row * columns + column;
+            const double later_here = at(column, row);
+            const double later_across = compressed(at(column + 1, row) - later_here);
+            const double later_down = compressed(at(column, row + 1) - later_here);
+            product += across[here] * later_across + down[here] * later_down;
+            across_sum += later_across;
+            down_sum += later_down;
+            squares += later_across * later_across + later_down * later_down;
+            ++count;
+        }
+    }
+    const auto cells = static_cast<double>(count);
+    const double later_energy = squares - (across_sum * across_sum + down_sum * down_sum) / cells;
     if (earlier_energy <= 0 || later_energy <= 0) {
         return 0;
     }
@@ -325,22 +362,42 @@ void match_scene(const small_picture &earlier, const small_picture &later, scene
         earlier.rows != later.rows || earlier.columns <= 2 * first_shared_column() + 2) {
         return;
     }
-    // The best shift upright, and the best turned way at its best shift.
+    // The best shift upright, and the best turned way at its best shift:
+    // each found among every half cell, then among the eighths beside the
+    // best of those.
+    const double earlier_energy = earlier_gradients(earlier);
     alignment upright{orientation_upright, 0};
     alignment turned{orientation_upright, 0};
     match->upright_likeness = -1;
     match->turned_likeness = -1;
     for (int way = orientation_upright; way <= orientation_both; ++way) {
-        for (long shift = -max_scene_shift; shift <= max_scene_shift; ++shift) {
-            const alignment at = {static_cast<scene_orientation>(way), shift};
-            const double likeness = gradient_likeness(earlier, later, at);
-            if (way == orientation_upright && likeness > match->upright_likeness) {
-                match->upright_likeness = likeness;
-                upright = at;
-            } else if (way != orientation_upright && likeness > match->turned_likeness) {
-                match->turned_likeness = likeness;
-                turned = at;
+        const auto orientation = static_cast<scene_orientation>(way);
+        turn_back(later, orientation);
+        double best = -1;
+        long best_shift = 0;
+        const auto try_shift = [&](long shift) {
+            const double likeness = gradient_likeness(earlier, earlier_energy, later, shift);
+            if (likeness > best) {
+                best = likeness;
+                best_shift = shift;
             }
+        };
+        for (long shift = -max_scene_shift; shift <= max_scene_shift; shift += coarse_shift) {
+            try_shift(shift);
+        }
+        const long coarse_best = best_shift;
+        for (long shift = coarse_best - coarse_shift + 1; shift < coarse_best + coarse_shift;
+             ++shift) {
+            if (shift != coarse_best && shift >= -max_scene_shift && shift <= max_scene_shift) {
+                try_shift(shift);
+            }
+        }
+        if (way == orientation_upright) {
+            match->upright_likeness = best;
+            upright = {orientation, best_shift};
+        } else if (best > match->turned_likeness) {
+            match->turned_likeness = best;
+            turned = {orientation, best_shift};
         }
     }
     // Upright unless turned matches clearly better.
