@@ -122,37 +122,50 @@ double earlier_gradients(const small_picture &earlier)
     return energy;
 }
 
-// The later picture's luma turned back upright, into its scratch.
+// The later picture turned back upright: its compressed gradients, across
+// and down, into its scratch after a plane of the turned luma.
 void turn_back(const small_picture &later, scene_orientation turned)
 {
+    const long columns = later.columns;
+    const long cells = columns * later.rows;
+    float *luma = later.scratch;
+    float *across = later.scratch + cells;
+    float *down = later.scratch + 2 * cells;
     for (long row = 0; row < later.rows; ++row) {
-        for (long column = 0; column < later.columns; ++column) {
-            later.scratch[row * later.columns + column] = static_cast<float>(
+        for (long column = 0; column < columns; ++column) {
+            luma[row * columns + column] = static_cast<float>(
                 aligned(later, later.luma, static_cast<double>(column), row, {turned, 0}));
+        }
+    }
+    for (long row = 0; row + 1 < later.rows; ++row) {
+        for (long column = 0; column + 1 < columns; ++column) {
+            const long here = row * columns + column;
+            across[here] = static_cast<float>(compressed(luma[here + 1] - luma[here]));
+            down[here] = static_cast<float>(compressed(luma[here + columns] - luma[here]));
         }
     }
 }
 
 // How alike the two pictures' gradients are, the later one turned back
-// (turn_back) and shifted: the correlation of their compressed gradients
-// less their means (earlier_gradients gave the earlier's and their energy).
+// (turn_back) and shifted, its gradients between two cells in proportion:
+// the correlation of the gradients less their means (earlier_gradients
+// gave the earlier's and their energy).
 double gradient_likeness(const small_picture &earlier, double earlier_energy,
                          const small_picture &later, long shift)
 {
     const long columns = earlier.columns;
+    const long cells = columns * earlier.rows;
     const long first = first_shared_column();
     const long end = columns - first - 1;
-    const float *turned = later.scratch;
     const float *across = earlier.scratch;
-    const float *down = earlier.scratch + columns * earlier.rows;
+    const float *down = earlier.scratch + cells;
     // Shifted by whole cells and a fraction toward the next.
     const long whole =
         shift >= 0 ? shift / shift_steps : -((-shift + shift_steps - 1) / shift_steps);
-    const double fraction = static_cast<double>(shift - whole * shift_steps) / shift_steps;
-    const auto at = [&](long column, long row) {
-        const float *cell = turned + row * columns + column + whole;
-        return (1 - fraction) * cell[0] + fraction * cell[1];
-    };
+    const auto fraction =
+        static_cast<float>(static_cast<double>(shift - whole * shift_steps) / shift_steps);
+    const float *later_across = later.scratch + cells + whole;
+    const float *later_down = later.scratch + 2 * cells + whole;
     double product = 0;
     double across_sum = 0;
     double down_sum = 0;
@@ -161,18 +174,17 @@ double gradient_likeness(const small_picture &earlier, double earlier_energy,
     for (long row = 0; row + 1 < earlier.rows; ++row) {
         for (long column = first; column < end; ++column) {
             const long here = row * columns + column;
-            const double later_here = at(column, row);
-            const double later_across = compressed(at(column + 1, row) - later_here);
-            const double later_down = compressed(at(column, row + 1) - later_here);
-            product += across[here] * later_across + down[here] * later_down;
-            across_sum += later_across;
-            down_sum += later_down;
-            squares += later_across * later_across + later_down * later_down;
+            const float x = (1 - fraction) * later_across[here] + fraction * later_across[here + 1];
+            const float y = (1 - fraction) * later_down[here] + fraction * later_down[here + 1];
+            product += across[here] * x + down[here] * y;
+            across_sum += x;
+            down_sum += y;
+            squares += x * x + y * y;
             ++count;
         }
     }
-    const auto cells = static_cast<double>(count);
-    const double later_energy = squares - (across_sum * across_sum + down_sum * down_sum) / cells;
+    const auto counted = static_cast<double>(count);
+    const double later_energy = squares - (across_sum * across_sum + down_sum * down_sum) / counted;
     if (earlier_energy <= 0 || later_energy <= 0) {
         return 0;
     }
@@ -247,7 +259,7 @@ bool allocate_small_picture(frame_geometry geometry, small_picture *picture)
     picture->rows = (geometry.height + scene_cell_rows - 1) / scene_cell_rows;
     const auto cells = static_cast<std::size_t>(picture->columns * picture->rows);
     const std::size_t noise_cells = static_cast<std::size_t>(picture->rows) * detail_blocks;
-    const std::size_t scratch = cells * 2 > noise_cells ? cells * 2 : noise_cells;
+    const std::size_t scratch = cells * 3 > noise_cells ? cells * 3 : noise_cells;
     auto *base = static_cast<float *>(std::calloc(cells * 3 + scratch, sizeof(float)));
     if (base == nullptr) {
         return false;

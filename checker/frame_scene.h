@@ -19,7 +19,7 @@ struct small_picture {
     float *luma; // columns * rows means, row by row
     float *u;
     float *v;
-    float *scratch; // twice columns * rows, and detail_blocks a cell row
+    float *scratch; // three times columns * rows, and detail_blocks a cell row
     // The variance of one luma sample's noise, as the frame's own rows
     // show it where they are plainest.
     double noise;
@@ -61,13 +61,13 @@ struct scene_match {
 
 // A match of gradients at or above this is one scene. Measured on the
 // mate-backgrounds photographs with noise of sigma 3 (docs/testing.md):
-// pairs of different scenes reach 0.19 at most; two views of one scene
-// (10 to 60 pixels apart, darker, of another colour, turned) 0.59 at
+// pairs of different scenes reach 0.21 at most; two views of one scene
+// (10 to 60 pixels apart, darker, of another colour, turned) 0.62 at
 // least.
 constexpr double one_scene_likeness = 0.4;
 // The later frame is turned where another orientation matches by this
-// much more than upright: the photographs turned match by 0.23 or more,
-// upright pairs turned by 0.22 or more less.
+// much more than upright: the photographs turned match by 0.22 or more,
+// upright pairs turned by 0.2 or more less.
 constexpr double flipped_margin = 0.1;
 // Exposures this many stops or more apart are unlike: two views of one
 // scene with one exposure are 0.01 stops apart.
