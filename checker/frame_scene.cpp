@@ -280,6 +280,10 @@ void free_small_picture(small_picture *picture)
 void make_small_picture(frame_geometry geometry, const row_figures &rows, small_picture *picture)
 {
     const long columns = picture->columns;
+    picture->holds_picture = false;
+    if (rows.block_count != columns) {
+        return;
+    }
     const long chroma_rows = geometry.height / 2;
     const long cell_chroma_rows = scene_cell_rows / 2;
     for (long row = 0; row < picture->rows; ++row) {

@@ -1,6 +1,7 @@
 #include "verdict_table.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "../formatted_output.h"
 #include "frame_report.h"
@@ -446,10 +447,10 @@ void flipped_meaning(std::FILE *out, const checked_frame &frame, frame_geometry 
 {
     static_cast<void>(geometry);
     const char *flipped = frame.flipped;
-    const bool both = flipped[0] == 'b';
-    print_text(out, both                ? "turned half round (upside down and mirrored) against "
-                    : flipped[0] == 'v' ? "upside down against "
-                                        : "mirrored against ");
+    print_text(out, std::strcmp(flipped, "both") == 0
+                        ? "turned half round (upside down and mirrored) against "
+                    : std::strcmp(flipped, "vertical") == 0 ? "upside down against "
+                                                            : "mirrored against ");
     print_name(out, frame.scene_of);
     print_text(out, ", of the same scene: look at the camera's mounting, or the sensor's "
                     "flip and mirror register");

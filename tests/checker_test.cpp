@@ -1515,7 +1515,7 @@ std::string small_picture(unsigned index)
     };
     for (std::size_t at = 0; at < small_luma_bytes; ++at) {
         const std::size_t level =
-            40 + (at / small_side + at % small_side + 37 * index) % 128 + noise(60);
+            40 + (at / small_side + at % small_side + std::size_t{37} * index) % 128 + noise(60);
         frame[at] = static_cast<char>(level);
     }
     for (std::size_t at = small_luma_bytes; at < small_frame_bytes; ++at) {

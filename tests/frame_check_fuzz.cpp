@@ -405,14 +405,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         frame.inspection.chroma_stride = data[1] + data[2];
         frame.psnr = data[3];
         frame.detail_psnr = data[1];
-        static const char *const orientations[] = {"vertical", "horizontal", "both"};
         frame.scene_of = name;
         frame.stops = (data[1] - 128) / 16.0;
         frame.swapped = (data[2] & 1U) != 0;
         frame.cast = cast_name(data[1] - 128.0, data[2] - 128.0);
         frame.cast_cb = data[1] - 128.0;
         frame.cast_cr = data[2] - 128.0;
-        frame.flipped = orientations[data[3] % 3U];
+        frame.flipped = (data[3] & 1U) != 0   ? "vertical"
+                        : (data[3] & 2U) != 0 ? "horizontal"
+                                              : "both";
         print_reports(frame, geometry);
         std::free(name);
         return 0;
