@@ -66,11 +66,14 @@ bool inspect_frame(const unsigned char *frame, frame_geometry geometry,
 
 struct work_memory;
 
+struct small_picture;
+
 // The same, in working memory of work_memory_size (frame_judge.h), giving
 // also a digest of each luma row that carries noise in row_digests (one a
-// row), 0 for the rows that do not: rows to look for in other frames.
+// row), 0 for the rows that do not: rows to look for in other frames; and,
+// where picture is not null, the frame's small picture (frame_scene.h).
 bool inspect_frame_rows(const unsigned char *frame, frame_geometry geometry,
                         frame_inspection *inspection, std::uint64_t *row_digests,
-                        work_memory *work);
+                        small_picture *picture, work_memory *work);
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -347,23 +348,78 @@ void find_copied_rows(const unsigned char *content, const char *path, judge_hist
     }
 }
 
-// The pair's frame, its detail alike but for noise: one sensor read twice.
-void find_near_identical(const unsigned char *content, frame_pair pair, judge_history *history,
-                         checked_frame *frame)
+// The pair's frame alike but for noise: one sensor read twice. The PSNR
+// of all bytes and where the pictures have detail are what it says of
+// them.
+void find_near_identical(const unsigned char *content, frame_pair pair,
+                         const small_picture &earlier, const small_picture &later,
+                         judge_history *history, checked_frame *frame)
 {
+    noise_comparison by_noise{};
+    compare_by_noise(earlier, later, &by_noise);
+    const double most = near_identical_noise * by_noise.noise;
+    if (!by_noise.has_detail || by_noise.difference > most || by_noise.colour_difference > most ||
+        by_noise.shifted < by_noise.difference) {
+        return;
+    }
     const frame_geometry geometry = history->geometry;
-    frame->psnr = frames_psnr(pair.frame, content, nv12_size(geometry));
     detail_comparison detail{};
-    if (frame->psnr >= detail_compared_psnr &&
-        !compare_detail(pair.frame, content, geometry, &detail, &history->work)) {
+    if (!compare_detail(pair.frame, content, geometry, &detail, &history->work)) {
         static_cast<void>(had_memory(&history->work, verdict_near_identical, &frame->inspection));
         return;
     }
-    if (detail.has_detail && detail.psnr >= near_identical_psnr) {
-        frame->inspection.verdicts |= verdict_near_identical;
-        frame->near_identical_to = pair.name;
-        frame->detail_psnr = detail.psnr;
+    frame->psnr = frames_psnr(pair.frame, content, nv12_size(geometry));
+    frame->inspection.verdicts |= verdict_near_identical;
+    frame->near_identical_to = pair.name;
+    frame->detail_psnr = detail.has_detail ? detail.psnr : frame->psnr;
+}
+
+// The pair's frame of the same scene, this one darker or brighter, of
+// another colour, or turned.
+void find_unlike_scene(const small_picture &earlier, const small_picture &later, frame_pair pair,
+                       unsigned earlier_verdicts, checked_frame *frame)
+{
+    frame_inspection &inspection = frame->inspection;
+    scene_match match{};
+    match_scene(earlier, later, &match);
+    if (!match.one_scene) {
+        return;
     }
+    // Where too little of either is lit, dark or bright says so.
+    const bool lit = match.lit;
+    frame->scene_of = pair.name;
+    if (look_for(verdict_flipped, &inspection) && match.orientation != orientation_upright) {
+        inspection.verdicts |= verdict_flipped;
+        frame->flipped = match.orientation == orientation_vertical     ? "vertical"
+                         : match.orientation == orientation_horizontal ? "horizontal"
+                                                                       : "both";
+    }
+    if (lit && look_for(verdict_unlike_exposure, &inspection) &&
+        (match.stops >= unlike_stops || match.stops <= -unlike_stops)) {
+        inspection.verdicts |= verdict_unlike_exposure;
+        frame->stops = match.stops;
+    }
+    // A grey frame, or chroma of another layout, has no colour to compare.
+    const unsigned colourless = verdict_grey | verdict_planar;
+    if (!lit || (inspection.verdicts & colourless) != 0 || (earlier_verdicts & colourless) != 0 ||
+        !look_for(verdict_unlike_colour, &inspection)) {
+        return;
+    }
+    frame->swapped =
+        match.colour_error >= swapped_levels && match.swapped_error * 2 <= match.colour_error;
+    if (frame->swapped || std::hypot(match.cast_u, match.cast_v) >= cast_levels) {
+        inspection.verdicts |= verdict_unlike_colour;
+        frame->cast = cast_name(match.cast_u, match.cast_v);
+        frame->cast_cb = match.cast_u;
+        frame->cast_cr = match.cast_v;
+    }
+}
+
+// Whether a frame's small picture shows a picture to compare: not a frame
+// that failed for want of one.
+bool shows_picture(unsigned verdicts)
+{
+    return (verdicts & failing_verdicts & ~(verdict_identical | verdict_copied)) == 0;
 }
 
 } // namespace
@@ -390,13 +446,14 @@ bool inspect_frame(const unsigned char *frame, frame_geometry geometry,
 {
     const std::size_t size = work_memory_size(geometry);
     work_memory work = {static_cast<unsigned char *>(std::malloc(size)), size, 0, false};
-    const bool judged = inspect_frame_rows(frame, geometry, inspection, nullptr, &work);
+    const bool judged = inspect_frame_rows(frame, geometry, inspection, nullptr, nullptr, &work);
     std::free(work.base);
     return judged;
 }
 
 bool inspect_frame_rows(const unsigned char *frame, frame_geometry geometry,
-                        frame_inspection *inspection, std::uint64_t *row_digests, work_memory *work)
+                        frame_inspection *inspection, std::uint64_t *row_digests,
+                        small_picture *picture, work_memory *work)
 {
     *inspection = frame_inspection{};
     inspection->unfilled_luma = {-1, -1};
@@ -417,6 +474,9 @@ bool inspect_frame_rows(const unsigned char *frame, frame_geometry geometry,
     }
     inspection->measured = true;
     find_verdicts(frame, geometry, rows, inspection);
+    if (picture != nullptr) {
+        make_small_picture(geometry, rows, picture);
+    }
     if (row_digests != nullptr) {
         for (long row = 0; row < geometry.height; ++row) {
             const bool noisy = row_carries_noise(geometry.width, rows, row);
@@ -453,7 +513,9 @@ bool start_history(judge_history *history, frame_geometry geometry)
         std::calloc(static_cast<std::size_t>(geometry.height), sizeof(std::uint64_t)));
     const std::size_t size = work_memory_size(geometry);
     history->work = {static_cast<unsigned char *>(std::malloc(size)), size, 0, false};
-    return history->row_digests != nullptr && history->work.base != nullptr;
+    const bool pictures = allocate_small_picture(geometry, &history->first_picture) &&
+                          allocate_small_picture(geometry, &history->second_picture);
+    return history->row_digests != nullptr && history->work.base != nullptr && pictures;
 }
 
 void end_history(judge_history *history)
@@ -462,6 +524,8 @@ void end_history(judge_history *history)
     std::free(history->rows.slots);
     std::free(history->row_digests);
     std::free(history->work.base);
+    free_small_picture(&history->first_picture);
+    free_small_picture(&history->second_picture);
     *history = judge_history{};
 }
 
@@ -484,8 +548,8 @@ bool remember_frame(const unsigned char *content, const char *name, const char *
     const frame_geometry geometry = history->geometry;
     frame_inspection inspection{};
     // Its own verdicts are not wanted: only its rows' digests.
-    static_cast<void>(
-        inspect_frame_rows(content, geometry, &inspection, history->row_digests, &history->work));
+    static_cast<void>(inspect_frame_rows(content, geometry, &inspection, history->row_digests,
+                                         nullptr, &history->work));
     history->work.ran_short = false;
     if (!inspection.measured) {
         history->lost |= verdict_identical | verdict_copied;
@@ -512,8 +576,18 @@ bool judge_frame(const unsigned char *content, const char *path, frame_pair pair
                  judge_history *history, checked_frame *frame)
 {
     const frame_geometry geometry = history->geometry;
+    // This frame's small picture takes the place of the one before the last.
+    const bool second_is_earlier = history->second_is_earlier;
+    const small_picture &earlier =
+        second_is_earlier ? history->second_picture : history->first_picture;
+    small_picture &later = second_is_earlier ? history->first_picture : history->second_picture;
+    const unsigned earlier_verdicts = history->earlier_verdicts;
+    const bool earlier_shows = earlier.holds_picture && shows_picture(earlier_verdicts);
+    later.holds_picture = false;
+    history->second_is_earlier = !second_is_earlier;
     if (!frame->has_figures) {
         frame->inspection.verdicts = verdict_wrong_size;
+        history->earlier_verdicts = verdict_wrong_size;
         frame->found_layout = find_padded_layout(frame->bytes, geometry, &frame->layout);
         frame->formats = formats_of_size(frame->bytes, geometry);
         frame->nv12_size = nv12_size_of(frame->bytes);
@@ -525,8 +599,9 @@ bool judge_frame(const unsigned char *content, const char *path, frame_pair pair
     const seen_digest *copy = earlier_copy(history->digests, digest, content, frame_size);
     frame->identical_to = copy != nullptr ? copy->name : nullptr;
     frame_inspection &inspection = frame->inspection;
-    static_cast<void>(
-        inspect_frame_rows(content, geometry, &inspection, history->row_digests, &history->work));
+    static_cast<void>(inspect_frame_rows(content, geometry, &inspection, history->row_digests,
+                                         &later, &history->work));
+    history->earlier_verdicts = inspection.verdicts;
     if (!remember_digest(&history->digests, {digest, frame->name, path})) {
         history->lost |= verdict_identical;
     }
@@ -538,14 +613,24 @@ bool judge_frame(const unsigned char *content, const char *path, frame_pair pair
     }
     // Without its rows' digests no rows are compared.
     if (!inspection.measured) {
-        inspection.not_judged |= verdict_copied | verdict_near_identical;
+        inspection.not_judged |= verdict_copied | verdict_near_identical | scene_verdicts;
         return false;
     }
     if (look_for(verdict_copied, &inspection)) {
         find_copied_rows(content, path, history, frame);
     }
-    if (pair.frame != nullptr && look_for(verdict_near_identical, &inspection)) {
-        find_near_identical(content, pair, history, frame);
+    // An earlier frame with no picture to compare tells nothing of this one.
+    const bool compared = pair.frame != nullptr && earlier_shows && later.holds_picture;
+    if (compared && shows_picture(inspection.verdicts) &&
+        look_for(verdict_near_identical, &inspection)) {
+        find_near_identical(content, pair, earlier, later, history, frame);
+    }
+    // Nor is a frame that fails for what it shows one sensor read twice,
+    // darker, of another colour or turned beside it: its fault says why.
+    if (compared && shows_picture(inspection.verdicts) &&
+        (look_for(verdict_flipped, &inspection) || look_for(verdict_unlike_exposure, &inspection) ||
+         look_for(verdict_unlike_colour, &inspection))) {
+        find_unlike_scene(earlier, later, pair, earlier_verdicts, frame);
     }
     return inspection.not_judged == 0;
 }

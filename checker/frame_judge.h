@@ -10,6 +10,7 @@
 
 #include "frame_check.h"
 #include "frame_report.h"
+#include "frame_scene.h"
 #include "work_memory.h"
 
 // The frames judged so far, by digest, for the identical verdict: each
@@ -58,6 +59,12 @@ struct judge_history {
     // the frame being judged.
     unsigned lost;
     unsigned lost_before;
+    // The small pictures of the frame judged last and of the one being
+    // judged, for the verdicts of a pair, and the verdicts of the last.
+    small_picture first_picture;
+    small_picture second_picture;
+    bool second_is_earlier;
+    unsigned earlier_verdicts;
 };
 
 // The working memory that judging a frame of this size takes, at most.
@@ -67,8 +74,9 @@ std::size_t work_memory_size(frame_geometry geometry);
 bool start_history(judge_history *history, frame_geometry geometry);
 void end_history(judge_history *history);
 
-// The frame a frame is paired with, for near-identical: the other camera's
-// of the same capture (or, of other files, the one checked before it).
+// The frame a frame is paired with, for near-identical and the verdicts of
+// one scene: the other camera's of the same capture (or, of other files,
+// the one checked before it).
 struct frame_pair {
     const unsigned char *frame; // null for none
     const char *name;

@@ -26,6 +26,15 @@ struct checked_frame {
     const char *nv12_size;         // with wrong-size: a common size whose NV12 frame it is
     const char *copied_from;       // with copied
     row_band copied_rows;          // with copied: the longest band of rows found in copied_from
+    // With unlike-exposure, unlike-colour or flipped: the frame of the pair,
+    // which shows the same scene, and how this one differs from it.
+    const char *scene_of;
+    double stops;     // with unlike-exposure
+    const char *cast; // with unlike-colour, but where swapped
+    double cast_cb;   // levels
+    double cast_cr;
+    bool swapped;        // with unlike-colour: U and V the other way round
+    const char *flipped; // with flipped: vertical, horizontal or both
 };
 
 bool frame_passes(const checked_frame &frame);

@@ -1,6 +1,7 @@
 #include "verdict_table.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "../formatted_output.h"
 #include "frame_report.h"
@@ -405,6 +406,66 @@ void interlaced_meaning(std::FILE *out, const checked_frame &frame, frame_geomet
     static_cast<void>(geometry);
     static_cast<void>(frame);
     print_text(out, "the rows are two fields, one after the other");
+}
+
+void unlike_exposure_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry)
+{
+    static_cast<void>(geometry);
+    print_to(out, "%.1f stops %s than ", frame.stops < 0 ? -frame.stops : frame.stops,
+             frame.stops < 0 ? "darker" : "brighter");
+    print_name(out, frame.scene_of);
+    print_text(out, ", of the same scene: look at the two sensors' exposure and gain settings "
+                    "(auto exposure on one camera alone, or a gain register left unset)");
+}
+
+void unlike_exposure_json(std::FILE *out, const checked_frame &frame)
+{
+    print_to(out, ", \"stops\": %.1f", frame.stops);
+}
+
+void unlike_colour_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry)
+{
+    static_cast<void>(geometry);
+    if (frame.swapped) {
+        print_text(out, "U and V the other way round from ");
+        print_name(out, frame.scene_of);
+        print_text(out, ", of the same scene: this camera's chroma order (NV21 given for NV12) in "
+                        "the library's or the ISP's output format");
+        return;
+    }
+    print_to(out, "a %s cast (Cb %+.1f, Cr %+.1f levels) against ", frame.cast, frame.cast_cb,
+             frame.cast_cr);
+    print_name(out, frame.scene_of);
+    print_text(out, ", of the same scene: look at this camera's white balance (its ISP's "
+                    "colour gains, or a tuning file for another sensor)");
+}
+
+void unlike_colour_json(std::FILE *out, const checked_frame &frame)
+{
+    if (frame.swapped) {
+        print_text(out, ", \"swapped\": true");
+        return;
+    }
+    print_to(out, ", \"cast\": \"%s\", \"cast_cb\": %.1f, \"cast_cr\": %.1f", frame.cast,
+             frame.cast_cb, frame.cast_cr);
+}
+
+void flipped_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry)
+{
+    static_cast<void>(geometry);
+    const char *flipped = frame.flipped;
+    print_text(out, std::strcmp(flipped, "both") == 0
+                        ? "turned half round (upside down and mirrored) against "
+                    : std::strcmp(flipped, "vertical") == 0 ? "upside down against "
+                                                            : "mirrored against ");
+    print_name(out, frame.scene_of);
+    print_text(out, ", of the same scene: look at the camera's mounting, or the sensor's "
+                    "flip and mirror register");
+}
+
+void flipped_json(std::FILE *out, const checked_frame &frame)
+{
+    print_to(out, ", \"flipped\": \"%s\"", frame.flipped);
 }
 
 const char *verdict_word(unsigned verdict)

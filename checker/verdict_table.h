@@ -33,6 +33,9 @@ enum verdict : unsigned {
     verdict_copied = 1U << 18,
     verdict_small_frame = 1U << 19,
     verdict_interlaced = 1U << 22,
+    verdict_unlike_exposure = 1U << 23,
+    verdict_unlike_colour = 1U << 24,
+    verdict_flipped = 1U << 25,
 };
 
 struct checked_frame;
@@ -86,6 +89,12 @@ int copied_detail(char *detail, std::size_t size, const checked_frame &frame);
 void small_frame_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
 void small_frame_json(std::FILE *out, const checked_frame &frame);
 void interlaced_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
+void unlike_exposure_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
+void unlike_exposure_json(std::FILE *out, const checked_frame &frame);
+void unlike_colour_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
+void unlike_colour_json(std::FILE *out, const checked_frame &frame);
+void flipped_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
+void flipped_json(std::FILE *out, const checked_frame &frame);
 
 struct verdict_row {
     unsigned bit;
@@ -101,14 +110,18 @@ struct verdict_row {
     detail_writer detail;
 };
 
-constexpr std::size_t verdict_count = 21;
+constexpr std::size_t verdict_count = 24;
 
-// Of the frame alone: what a frame with no picture in it leaves no room for.
-constexpr unsigned picture_verdicts = verdict_green | verdict_sheared | verdict_dark |
-                                      verdict_grey | verdict_unfilled | verdict_chroma_offset |
-                                      verdict_planar | verdict_bright | verdict_torn |
-                                      verdict_garbage | verdict_doubled | verdict_chroma_sheared |
-                                      verdict_not_nv12 | verdict_small_frame | verdict_interlaced;
+// Of the later frame of a pair that shows the earlier's scene.
+constexpr unsigned scene_verdicts =
+    verdict_unlike_exposure | verdict_unlike_colour | verdict_flipped;
+// Of the frame alone, and beside its pair's scene: what a frame with no
+// picture in it leaves no room for.
+constexpr unsigned picture_verdicts =
+    verdict_green | verdict_sheared | verdict_dark | verdict_grey | verdict_unfilled |
+    verdict_chroma_offset | verdict_planar | verdict_bright | verdict_torn | verdict_garbage |
+    verdict_doubled | verdict_chroma_sheared | verdict_not_nv12 | verdict_small_frame |
+    verdict_interlaced | scene_verdicts;
 constexpr unsigned chroma_layout_verdicts =
     verdict_chroma_sheared | verdict_chroma_offset | verdict_planar;
 constexpr unsigned row_verdicts =
@@ -124,8 +137,8 @@ constexpr std::array<verdict_row, verdict_count> verdict_table = {{
      nullptr, nullptr},
     {verdict_green, "green", true, 4, chroma_layout_verdicts, verdict_unfilled, green_meaning,
      nullptr, nullptr},
-    {verdict_sheared, "sheared", true, 7, chroma_layout_verdicts | row_verdicts, verdict_unfilled,
-     sheared_meaning, sheared_json, sheared_detail},
+    {verdict_sheared, "sheared", true, 7, chroma_layout_verdicts | row_verdicts | scene_verdicts,
+     verdict_unfilled, sheared_meaning, sheared_json, sheared_detail},
     {verdict_identical, "identical", true, 16, verdict_copied | verdict_near_identical, 0,
      identical_meaning, identical_json, nullptr},
     {verdict_dark, "dark", false, 15, 0, 0, dark_meaning, nullptr, nullptr},
@@ -154,12 +167,17 @@ constexpr std::array<verdict_row, verdict_count> verdict_table = {{
     {verdict_copied, "copied", true, 17, 0, verdict_torn, copied_meaning, copied_json,
      copied_detail},
     {verdict_small_frame, "small-frame", true, 5,
-     verdict_not_nv12 | verdict_sheared | chroma_layout_verdicts | row_verdicts, 0,
+     verdict_not_nv12 | verdict_sheared | chroma_layout_verdicts | row_verdicts | scene_verdicts, 0,
      small_frame_meaning, small_frame_json, nullptr},
     // The halves of the frame are one picture: not a tear into another,
     // and the chroma lines up with neither field.
     {verdict_interlaced, "interlaced", true, 10, verdict_torn | verdict_chroma_offset, 0,
      interlaced_meaning, nullptr, nullptr},
+    {verdict_unlike_exposure, "unlike-exposure", false, 19, 0, 0, unlike_exposure_meaning,
+     unlike_exposure_json, nullptr},
+    {verdict_unlike_colour, "unlike-colour", false, 19, 0, 0, unlike_colour_meaning,
+     unlike_colour_json, nullptr},
+    {verdict_flipped, "flipped", false, 19, 0, 0, flipped_meaning, flipped_json, nullptr},
 }};
 
 constexpr unsigned verdicts_where(bool failing)

@@ -497,6 +497,7 @@ const std::vector<fault_case> fault_cases = {
      0,
      "pass; ",
      ""},
+    // Beside the good frame, of the same scene, their colour is not its.
     {"cr_alone_zeroed",
      [](const std::string &good) {
          std::string frame = good;
@@ -505,11 +506,11 @@ const std::vector<fault_case> fault_cases = {
          }
          return frame;
      },
-     {},
+     {"unlike-colour"},
      "",
      0,
-     "pass; ",
-     ""},
+     "pass, warning: unlike-colour; ",
+     R"("cast": "cyan")"},
     {"cb_alone_grey",
      [](const std::string &good) {
          std::string frame = good;
@@ -518,11 +519,11 @@ const std::vector<fault_case> fault_cases = {
          }
          return frame;
      },
-     {},
+     {"unlike-colour"},
      "",
      0,
-     "pass; ",
-     ""},
+     "pass, warning: unlike-colour; ",
+     R"("cast": "blue")"},
     {"luma_zero_under_colour",
      [](const std::string &good) {
          std::string frame = with_luma(good, [](int) { return 0; });
@@ -909,9 +910,11 @@ TEST_P(frame_at_the_edge, gets_the_verdict_that_tells_it)
 INSTANTIATE_TEST_SUITE_P(alone, frame_at_the_edge, testing::ValuesIn(edge_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// Two full-size frames whose first 2 MiB differ by a number of levels a
-// byte: the PSNR of the second against the first, from every squared
-// difference however many add up (64 levels over 2 MiB pass 2^32).
+// Two full-size frames whose luma planes differ by a number of levels a
+// byte, up and down in each two rows' samples of a column, which way at
+// random, so that every block's sum is left alone, as a sensor's noise
+// might: the PSNR of the second against the first, from every squared
+// difference however many add up (46 levels over 2 MB pass 2^32).
 TEST(checker, measures_the_psnr_of_frames_far_apart)
 {
     scratch_dir scratch;
@@ -920,29 +923,38 @@ TEST(checker, measures_the_psnr_of_frames_far_apart)
         GTEST_SKIP() << "no ffmpeg or no photograph (mate-backgrounds) to make the frame";
     }
     write_file(scratch.path + "/first.yuv", first);
-    constexpr std::size_t changed = std::size_t{2} << 20U;
-    for (const int levels : {4, 64}) {
+    for (const int levels : {4, 46}) {
         std::string second = first;
-        for (std::size_t at = 0; at < changed; ++at) {
-            const int value = static_cast<unsigned char>(first[at]);
-            second[at] = static_cast<char>(value < 128 ? value + levels : value - levels);
+        double squared = 0;
+        std::uint64_t state = 1;
+        for (std::size_t at = 0; at < luma_bytes; ++at) {
+            if ((at / stand_in_width) % 2 != 0) {
+                continue;
+            }
+            const std::size_t below = at + stand_in_width;
+            const int upper = static_cast<unsigned char>(first[at]);
+            const int lower = static_cast<unsigned char>(first[below]);
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            const int up = (state >> 63U) != 0 ? 1 : -1;
+            const int shift = (upper + up * levels >= 0 && upper + up * levels <= 255 &&
+                               lower - up * levels >= 0 && lower - up * levels <= 255)
+                                  ? levels
+                                  : 0;
+            second[at] = static_cast<char>(upper + up * shift);
+            second[below] = static_cast<char>(lower - up * shift);
+            squared += 2.0 * shift * shift;
         }
         write_file(scratch.path + "/second.yuv", second);
         const program_result result =
             run_checker(scratch.path, {"--json", "first.yuv", "second.yuv"});
         const json_frame seen = frame_in_json(result.out, 1);
-        const double mean_squared =
-            static_cast<double>(levels * levels) * changed / static_cast<double>(frame_bytes);
-        const double psnr = 10 * std::log10(255.0 * 255.0 / mean_squared);
-        if (psnr >= 28) {
-            std::smatch match;
-            ASSERT_TRUE(std::regex_search(seen.line, match, std::regex(R"re("psnr": ([0-9.]+))re")))
-                << seen.line;
-            EXPECT_NEAR(std::stod(match[1]), psnr, 0.01) << levels;
-        } else {
-            EXPECT_EQ(std::count(seen.verdicts.begin(), seen.verdicts.end(), "near-identical"), 0)
-                << levels << " levels, PSNR " << psnr << " dB: " << seen.line;
-        }
+        const double psnr =
+            10 * std::log10(255.0 * 255.0 * static_cast<double>(frame_bytes) / squared);
+        EXPECT_EQ(seen.verdicts, std::vector<std::string>{"near-identical"}) << seen.line;
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(seen.line, match, std::regex(R"re("psnr": ([0-9.]+))re")))
+            << seen.line;
+        EXPECT_NEAR(std::stod(match[1]), psnr, 0.01) << levels;
     }
 }
 
@@ -1502,7 +1514,8 @@ std::string small_picture(unsigned index)
         return (state >> 16U) % range;
     };
     for (std::size_t at = 0; at < small_luma_bytes; ++at) {
-        const std::size_t level = 40 + at / small_side + at % small_side + noise(60);
+        const std::size_t level =
+            40 + (at / small_side + at % small_side + std::size_t{37} * index) % 128 + noise(60);
         frame[at] = static_cast<char>(level);
     }
     for (std::size_t at = small_luma_bytes; at < small_frame_bytes; ++at) {

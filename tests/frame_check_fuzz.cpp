@@ -18,6 +18,7 @@
 #include "../checker/frame_compare.h"
 #include "../checker/frame_layout.h"
 #include "../checker/frame_report.h"
+#include "../checker/frame_scene.h"
 
 namespace {
 
@@ -363,7 +364,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
         check_sums(content, content + 1, frame_size - 1);
         frame.psnr = frames_psnr(content, content + 1, frame_size - 1);
-        if (frame.psnr >= near_identical_psnr) {
+        // Frames of any PSNR written as one sensor read twice.
+        if ((data[2] & 1U) != 0) {
             frame.inspection.verdicts |= verdict_near_identical;
             frame.near_identical_to = "before.yuv";
         }
@@ -403,6 +405,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         frame.inspection.chroma_stride = data[1] + data[2];
         frame.psnr = data[3];
         frame.detail_psnr = data[1];
+        frame.scene_of = name;
+        frame.stops = (data[1] - 128) / 16.0;
+        frame.swapped = (data[2] & 1U) != 0;
+        frame.cast = cast_name(data[1] - 128.0, data[2] - 128.0);
+        frame.cast_cb = data[1] - 128.0;
+        frame.cast_cr = data[2] - 128.0;
+        frame.flipped = (data[3] & 1U) != 0   ? "vertical"
+                        : (data[3] & 2U) != 0 ? "horizontal"
+                                              : "both";
         print_reports(frame, geometry);
         std::free(name);
         return 0;

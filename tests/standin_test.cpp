@@ -298,12 +298,13 @@ std::vector<char> p010()
     return words;
 }
 
-// The drawn picture's light times 2^stops, rounded half away from zero and
-// clipped to limited range (luma from 16, chroma from 128), then noise.
+// The drawn picture's light times 2^stops: its gamma-coded levels times
+// 2^(stops / 2.2), rounded half away from zero and clipped to limited range
+// (luma from 16, chroma from 128), then noise.
 std::vector<char> exposed(int stops)
 {
     std::vector<char> frame = pattern(0);
-    const double factor = std::ldexp(1.0, stops);
+    const double factor = std::pow(2.0, stops / 2.2);
     for (std::size_t at = 0; at < frame_bytes; ++at) {
         const bool luma = at < luma_bytes;
         const long zero = luma ? 16 : 128;

@@ -63,7 +63,8 @@
 //                                      endian samples with the value in the top 10
 //                                      bits, cut off at NV12's size (luma rows 0-809)
 //   SPCDEV_SIM_GRAB_EXPOSURE_HOST0=E   host 0's camera exposes E stops (-8 to 8) longer:
-//                                      luma from 16 and chroma from 128 scaled by 2^E,
+//                                      light scaled by 2^E: luma from 16 and chroma
+//                                      from 128 by 2^(E/2.2), gamma-coded levels,
 //                                      clipped to 16..235 and 16..240, before the noise
 //   SPCDEV_SIM_GRAB_CAST_CB_HOST0=D    host 0's Cb samples moved D levels (-112 to 112),
 //   SPCDEV_SIM_GRAB_CAST_CR_HOST0=D    its Cr samples alike, clipped to 16..240: a
@@ -817,20 +818,22 @@ void make_p010(char *frame)
     }
 }
 
-// A level's distance from its zero scaled by 2^stops, rounded half away
-// from zero, and clipped to the limited range's ends.
+// 2^(stops / 2.2) in 1/65536ths, stops -8 to 8: light scaled by 2^stops
+// moves a gamma-coded level by that (a gamma of 2.2), which keeps the
+// stand-in off libm.
+constexpr std::array<long, 17> exposure_factors = {5270,   7222,   9897,   13562,  18585,  25467,
+                                                   34899,  47824,  65536,  89807,  123068, 168646,
+                                                   231104, 316693, 433981, 594706, 814957};
+
+// A level's distance from its zero scaled as light exposed stops longer
+// scales it, rounded half away from zero, and clipped to the limited
+// range's ends.
 char scaled_level(int level, int zero, long stops, int low, int high)
 {
     const long distance = level - zero;
-    long scaled = 0;
-    if (stops >= 0) {
-        scaled = distance * (1L << stops);
-    } else {
-        const long divisor = 1L << -stops;
-        scaled = distance >= 0 ? (distance + divisor / 2) / divisor
-                               : -((-distance + divisor / 2) / divisor);
-    }
-    const long result = zero + scaled;
+    const long factor = exposure_factors[static_cast<std::size_t>(stops + 8)];
+    const long magnitude = ((distance < 0 ? -distance : distance) * factor + 32768) / 65536;
+    const long result = zero + (distance < 0 ? -magnitude : magnitude);
     return static_cast<char>(result < low ? low : result > high ? high : result);
 }
 

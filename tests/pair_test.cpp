@@ -1,0 +1,340 @@
+// Black-box runs of the frame checker on two frames side by side, made from
+// the photographs that tests/make_photographs.sh makes: one sensor read
+// twice is near-identical whatever its noise, two views of a scene are not;
+// the second of two views of one scene is unlike-exposure, unlike-colour or
+// flipped beside the first where it is so, each at the edge of its
+// threshold; and two different scenes get none of these.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "checker_runs.h"
+#include "program_runner.h"
+#include "test_config.h"
+
+namespace {
+
+constexpr std::size_t width = 1920;
+constexpr std::size_t height = 1080;
+constexpr std::size_t luma_size = width * height;
+constexpr std::size_t frame_size = luma_size * 3 / 2;
+
+// A clean photograph made by tests/make_photographs.sh, or "" where there
+// are none (no ffmpeg, no mate-backgrounds).
+std::string photograph(const std::string &name)
+{
+    const std::string dir = PHOTOGRAPHS_DIR;
+    if (!std::filesystem::exists(dir + "/done")) {
+        return "";
+    }
+    return read_file(dir + "/" + name + "_limited_clean.yuv");
+}
+
+unsigned char clamped(double value)
+{
+    return static_cast<unsigned char>(std::lround(value < 0 ? 0 : value > 255 ? 255 : value));
+}
+
+// How the second frame is made from the photograph: seen shift pixels
+// further along the rows (the last columns repeated), stops darker or
+// brighter (as light through a transfer of a power of 2.2), with a cast of
+// Cb and Cr levels, U and V swapped, turned, and with a sensor's noise.
+struct view {
+    std::size_t shift;
+    double stops;
+    double cast_cb;
+    double cast_cr;
+    bool swapped;
+    bool upside_down;
+    bool mirrored;
+    double sigma;
+    unsigned seed;
+};
+
+std::string seen(const std::string &photo, const view &how)
+{
+    std::string frame(frame_size, '\0');
+    const double gain = std::exp2(how.stops / 2.2);
+    std::mt19937 random(how.seed);
+    std::normal_distribution<double> noise(0, how.sigma > 0 ? how.sigma : 1);
+    const auto noisy = [&](double value) {
+        return clamped(value + (how.sigma > 0 ? noise(random) : 0));
+    };
+    const auto from = [&](std::size_t row, std::size_t column, std::size_t rows,
+                          std::size_t columns) {
+        const std::size_t along = how.mirrored ? columns - 1 - column : column;
+        const std::size_t shifted = along + how.shift < columns ? along + how.shift : columns - 1;
+        return (how.upside_down ? rows - 1 - row : row) * width + shifted;
+    };
+    for (std::size_t row = 0; row < height; ++row) {
+        for (std::size_t column = 0; column < width; ++column) {
+            const double luma = static_cast<unsigned char>(photo[from(row, column, height, width)]);
+            frame[row * width + column] = static_cast<char>(noisy(16 + (luma - 16) * gain));
+        }
+    }
+    for (std::size_t row = 0; row < height / 2; ++row) {
+        for (std::size_t pair = 0; pair < width / 2; ++pair) {
+            const std::size_t from_pair = from(row, pair, height / 2, width / 2);
+            const std::size_t at = luma_size + from_pair / width * width + 2 * (from_pair % width);
+            double u = static_cast<unsigned char>(photo[at]);
+            double v = static_cast<unsigned char>(photo[at + 1]);
+            if (how.swapped) {
+                std::swap(u, v);
+            }
+            const std::size_t to = luma_size + row * width + 2 * pair;
+            frame[to] = static_cast<char>(noisy(128 + (u - 128) * gain + how.cast_cb));
+            frame[to + 1] = static_cast<char>(noisy(128 + (v - 128) * gain + how.cast_cr));
+        }
+    }
+    return frame;
+}
+
+std::vector<std::string> verdicts_in(const std::string &json_line)
+{
+    std::vector<std::string> verdicts;
+    std::smatch match;
+    if (std::regex_search(json_line, match, std::regex(R"re("verdicts": \[([^\]]*)\])re"))) {
+        static const std::regex word("\"([a-z-]+)\"");
+        const std::string list = match[1];
+        for (std::sregex_iterator at(list.begin(), list.end(), word), end; at != end; ++at) {
+            verdicts.push_back((*at)[1]);
+        }
+    }
+    return verdicts;
+}
+
+// The first frame: the photograph with noise of sigma 3. The second as a
+// case makes it, checked after the first as cam1's frame after cam0's.
+struct pair_case {
+    const char *name;
+    const char *first;  // photograph
+    const char *second; // photograph
+    view how;
+    std::vector<std::string> verdicts; // of the second
+    std::string json;                  // in its JSON line besides its verdicts
+    std::string text;                  // in its text line
+};
+
+void PrintTo(const pair_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+constexpr double sigma = 3;
+
+const std::vector<pair_case> pair_cases = {
+    // One sensor read twice, the same picture with fresh noise, whatever
+    // its noise; two views 10 pixels apart differ by 33 times the noise.
+    {"read_twice",
+     "Dune",
+     "Dune",
+     {0, 0, 0, 0, false, false, false, sigma, 2},
+     {"near-identical"},
+     R"("near_identical_to": "cam0_1920x1080_nv12.yuv", "psnr": 3)",
+     "both handles may read one sensor"},
+    {"read_twice_with_little_noise",
+     "Storm",
+     "Storm",
+     {0, 0, 0, 0, false, false, false, 0.5, 2},
+     {"near-identical"},
+     R"("near_identical_to")",
+     ""},
+    {"read_twice_with_much_noise",
+     "Storm",
+     "Storm",
+     {0, 0, 0, 0, false, false, false, 8, 2},
+     {"near-identical"},
+     R"("near_identical_to")",
+     ""},
+    {"views_10_pixels_apart",
+     "Storm",
+     "Storm",
+     {10, 0, 0, 0, false, false, false, sigma, 2},
+     {},
+     "",
+     ""},
+    {"views_60_pixels_apart",
+     "Dune",
+     "Dune",
+     {60, 0, 0, 0, false, false, false, sigma, 2},
+     {},
+     "",
+     ""},
+    // Exposure: from half a stop; two views with one exposure are 0.01
+    // stops apart.
+    {"two_stops_darker",
+     "Aqua",
+     "Aqua",
+     {48, -2, 0, 0, false, false, false, sigma, 2},
+     {"unlike-exposure"},
+     R"("stops": -2.0)",
+     "unlike-exposure: 2.0 stops darker than cam0_1920x1080_nv12.yuv, of the same scene"},
+    {"0.6_stops_brighter",
+     "LadyBird",
+     "LadyBird",
+     {48, 0.6, 0, 0, false, false, false, sigma, 2},
+     {"unlike-exposure"},
+     R"("stops": 0.6)",
+     "0.6 stops brighter than"},
+    {"0.4_stops_darker",
+     "LadyBird",
+     "LadyBird",
+     {48, -0.4, 0, 0, false, false, false, sigma, 2},
+     {},
+     "",
+     ""},
+    // Colour: a cast from 6 levels; two views with one white balance
+    // differ by 0.4.
+    {"green_cast",
+     "Garden",
+     "Garden",
+     {48, 0, -20, -20, false, false, false, sigma, 2},
+     {"unlike-colour"},
+     R"("cast": "green", "cast_cb": -)",
+     "unlike-colour: a green cast (Cb -"
+     ""},
+    {"magenta_cast",
+     "Wood",
+     "Wood",
+     {48, 0, 20, 20, false, false, false, sigma, 2},
+     {"unlike-colour"},
+     R"("cast": "magenta")",
+     ""},
+    {"cast_of_7_levels",
+     "Blinds",
+     "Blinds",
+     {48, 0, 5, -5, false, false, false, sigma, 2},
+     {"unlike-colour"},
+     R"("cast": "cyan")",
+     ""},
+    {"cast_of_4_levels",
+     "Blinds",
+     "Blinds",
+     {48, 0, 3, -3, false, false, false, sigma, 2},
+     {},
+     "",
+     ""},
+    {"u_and_v_swapped",
+     "Aqua",
+     "Aqua",
+     {48, 0, 0, 0, true, false, false, sigma, 2},
+     {"unlike-colour"},
+     R"("swapped": true)",
+     "U and V the other way round from"},
+    {"darker_and_green",
+     "YellowFlower",
+     "YellowFlower",
+     {24, -2, -20, -20, false, false, false, sigma, 2},
+     {"unlike-exposure", "unlike-colour"},
+     R"("stops": -2.0, "cast": "green")",
+     ""},
+    // Turned: by 0.1 of correlation more than upright.
+    {"upside_down",
+     "Garden",
+     "Garden",
+     {48, 0, 0, 0, false, true, false, sigma, 2},
+     {"flipped"},
+     R"("flipped": "vertical")",
+     "flipped: upside down against cam0_1920x1080_nv12.yuv, of the same scene: look at "
+     "the camera's mounting, or the sensor's flip and mirror register"},
+    {"mirrored",
+     "FreshFlower",
+     "FreshFlower",
+     {48, 0, 0, 0, false, false, true, sigma, 2},
+     {"flipped"},
+     R"("flipped": "horizontal")",
+     "mirrored against"},
+    {"turned_half_round",
+     "Storm",
+     "Storm",
+     {48, 0, 0, 0, false, true, true, sigma, 2},
+     {"flipped"},
+     R"("flipped": "both")",
+     "turned half round"},
+    // Different scenes, however they stand, get none.
+    {"different_scenes",
+     "Dune",
+     "Garden",
+     {0, -2, -20, -20, false, false, false, sigma, 2},
+     {},
+     "",
+     ""},
+    {"different_scenes_turned",
+     "Aqua",
+     "RainDrops",
+     {0, 0, 0, 0, true, true, true, sigma, 2},
+     {},
+     "",
+     ""},
+};
+
+class frame_pair : public testing::TestWithParam<pair_case> {};
+
+TEST_P(frame_pair, gets_the_pair_verdicts_it_should)
+{
+    const pair_case &row = GetParam();
+    const std::string first_photo = photograph(row.first);
+    if (first_photo.empty()) {
+        GTEST_SKIP() << "no photographs here";
+    }
+    ASSERT_EQ(first_photo.size(), frame_size);
+    const std::string second_photo = photograph(row.second);
+    ASSERT_EQ(second_photo.size(), frame_size);
+    scratch_dir scratch;
+    write_file(scratch.path + "/cam0_1920x1080_nv12.yuv",
+               seen(first_photo, {0, 0, 0, 0, false, false, false, sigma, 1}));
+    write_file(scratch.path + "/cam1_1920x1080_nv12.yuv", seen(second_photo, row.how));
+
+    const program_result json = run_checker(scratch.path, {"--json"});
+    EXPECT_EQ(json.shell_status, 0) << json.out << json.err;
+    const std::vector<std::string> lines = [&] {
+        std::vector<std::string> found;
+        for (std::size_t at = json.out.find("\n  {\"file\": "); at != std::string::npos;
+             at = json.out.find("\n  {\"file\": ", at + 1)) {
+            found.push_back(json.out.substr(at + 1, json.out.find('\n', at + 1) - at - 1));
+        }
+        return found;
+    }();
+    ASSERT_EQ(lines.size(), 2U) << json.out;
+    EXPECT_EQ(verdicts_in(lines[0]), std::vector<std::string>{}) << lines[0];
+    EXPECT_EQ(verdicts_in(lines[1]), row.verdicts) << lines[1];
+    EXPECT_NE(lines[1].find(row.json), std::string::npos) << lines[1];
+
+    const program_result text = run_checker(scratch.path, {});
+    EXPECT_EQ(text.shell_status, 0);
+    EXPECT_NE(text.out.find(row.text), std::string::npos) << text.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(photographs, frame_pair, testing::ValuesIn(pair_cases),
+                         [](const auto &info) {
+                             return std::regex_replace(info.param.name, std::regex("\\."), "_");
+                         });
+
+// The stand-in's two cameras, host 1 seeing host 0's scene 48 pixels along
+// the rows, each with a sensor's noise: the pair passes every pair verdict.
+TEST(stand_in_pair, passes_every_pair_verdict)
+{
+    for (const char *noise : {"0", "3", "8"}) {
+        scratch_dir scratch;
+        program_run capture;
+        capture.working_dir = scratch.path;
+        capture.env = {{"SPCDEV_SIM_GRAB_NOISE_HOST0", noise},
+                       {"SPCDEV_SIM_GRAB_NOISE_HOST1", noise}};
+        ASSERT_EQ(run_program(capture).shell_status, 0);
+        const program_result json = run_checker(scratch.path, {"--json"});
+        EXPECT_EQ(json.shell_status, 0) << json.out << json.err;
+        EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 4) << json.out;
+        EXPECT_NE(json.out.find(R"("file": "cam1_1920x1080_nv12.yuv")"), std::string::npos)
+            << json.out;
+        EXPECT_EQ(json.out.find(R"("verdicts": [")"), std::string::npos)
+            << "noise " << noise << ": " << json.out;
+    }
+}
+
+} // namespace
