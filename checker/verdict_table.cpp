@@ -83,6 +83,33 @@ void print_unfilled(std::FILE *out, const frame_inspection &inspection, frame_ge
     }
 }
 
+void print_places(std::FILE *out, const char *one, const char *many,
+                  const std::array<long, dead_places_kept> &places, std::size_t count,
+                  const char **joint)
+{
+    if (count == 0) {
+        return;
+    }
+    print_to(out, "%s%s ", *joint, count == 1 ? one : many);
+    const std::size_t shown = count < places.size() ? count : places.size();
+    for (std::size_t index = 0; index < shown; ++index) {
+        print_to(out, "%s%ld", index == 0 ? "" : ", ", places[index]); // NOLINT
+    }
+    print_text(out, count > shown ? " and more" : "");
+    *joint = "; ";
+}
+
+void print_json_places(std::FILE *out, const char *key,
+                       const std::array<long, dead_places_kept> &places, std::size_t count)
+{
+    print_to(out, "\"%s\": [", key);
+    const std::size_t shown = count < places.size() ? count : places.size();
+    for (std::size_t index = 0; index < shown; ++index) {
+        print_to(out, "%s%ld", index == 0 ? "" : ", ", places[index]); // NOLINT
+    }
+    print_text(out, "]");
+}
+
 } // namespace
 
 // Each verdict's writers, in the table's order.
@@ -398,6 +425,55 @@ void small_frame_json(std::FILE *out, const checked_frame &frame)
 {
     print_to(out, ", \"holds\": [%ld, %ld]", frame.inspection.held.width,
              frame.inspection.held.height);
+}
+
+void test_pattern_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry)
+{
+    static_cast<void>(geometry);
+    static_cast<void>(frame);
+    print_text(out, "a drawn picture, no light through a lens: the sensor's test pattern, or a "
+                    "picture the library drew");
+}
+
+void dead_pixels_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry)
+{
+    static_cast<void>(geometry);
+    const dead_pixel_places &dead = frame.inspection.dead;
+    const char *joint = "";
+    print_places(out, "column", "columns", dead.columns, dead.column_count, &joint);
+    print_places(out, "row", "rows", dead.rows, dead.row_count, &joint);
+    const std::size_t blocks =
+        dead.block_count < dead.blocks.size() ? dead.block_count : dead.blocks.size();
+    for (std::size_t index = 0; index < blocks; ++index) {
+        const dead_block &block = dead.blocks[index]; // NOLINT(*-constant-array-index)
+        print_to(out, "%sa %ldx%ld block of %d at %ld,%ld", joint, block.width, block.height,
+                 block.value, block.x, block.y);
+        joint = "; ";
+    }
+    if (dead.specks > 0) {
+        print_to(out, "%s%ld specks of 0 or 255", joint, dead.specks);
+    }
+    print_text(out, " at one value while the picture around carries noise: dead or stuck sensor "
+                    "pixels (a whole column or row is its readout line), or the image processor's "
+                    "defect pixel correction is off");
+}
+
+void dead_pixels_json(std::FILE *out, const checked_frame &frame)
+{
+    const dead_pixel_places &dead = frame.inspection.dead;
+    print_text(out, ", \"dead_pixels\": {");
+    print_json_places(out, "columns", dead.columns, dead.column_count);
+    print_text(out, ", ");
+    print_json_places(out, "rows", dead.rows, dead.row_count);
+    print_text(out, ", \"blocks\": [");
+    const std::size_t blocks =
+        dead.block_count < dead.blocks.size() ? dead.block_count : dead.blocks.size();
+    for (std::size_t index = 0; index < blocks; ++index) {
+        const dead_block &block = dead.blocks[index]; // NOLINT(*-constant-array-index)
+        print_to(out, "%s[%ld, %ld, %ld, %ld]", index == 0 ? "" : ", ", block.x, block.y,
+                 block.width, block.height);
+    }
+    print_to(out, "], \"specks\": %ld}", dead.specks);
 }
 
 const char *verdict_word(unsigned verdict)

@@ -32,6 +32,8 @@ enum verdict : unsigned {
     verdict_not_nv12 = 1U << 17,
     verdict_copied = 1U << 18,
     verdict_small_frame = 1U << 19,
+    verdict_test_pattern = 1U << 20,
+    verdict_dead_pixels = 1U << 21,
 };
 
 struct checked_frame;
@@ -84,6 +86,9 @@ void copied_json(std::FILE *out, const checked_frame &frame);
 int copied_detail(char *detail, std::size_t size, const checked_frame &frame);
 void small_frame_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
 void small_frame_json(std::FILE *out, const checked_frame &frame);
+void test_pattern_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
+void dead_pixels_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
+void dead_pixels_json(std::FILE *out, const checked_frame &frame);
 
 struct verdict_row {
     unsigned bit;
@@ -99,13 +104,14 @@ struct verdict_row {
     detail_writer detail;
 };
 
-constexpr std::size_t verdict_count = 20;
+constexpr std::size_t verdict_count = 22;
 
 // Of the frame alone: what a frame with no picture in it leaves no room for.
 constexpr unsigned picture_verdicts =
     verdict_green | verdict_sheared | verdict_dark | verdict_grey | verdict_unfilled |
     verdict_chroma_offset | verdict_planar | verdict_bright | verdict_torn | verdict_garbage |
-    verdict_doubled | verdict_chroma_sheared | verdict_not_nv12 | verdict_small_frame;
+    verdict_doubled | verdict_chroma_sheared | verdict_not_nv12 | verdict_small_frame |
+    verdict_test_pattern | verdict_dead_pixels;
 constexpr unsigned chroma_layout_verdicts =
     verdict_chroma_sheared | verdict_chroma_offset | verdict_planar;
 constexpr unsigned row_verdicts = verdict_torn | verdict_garbage | verdict_doubled;
@@ -148,6 +154,9 @@ constexpr std::array<verdict_row, verdict_count> verdict_table = {{
     {verdict_small_frame, "small-frame", true, 5,
      verdict_not_nv12 | verdict_sheared | chroma_layout_verdicts | row_verdicts, 0,
      small_frame_meaning, small_frame_json, nullptr},
+    {verdict_test_pattern, "test-pattern", false, 14, 0, 0, test_pattern_meaning, nullptr, nullptr},
+    {verdict_dead_pixels, "dead-pixels", false, 14, 0, 0, dead_pixels_meaning, dead_pixels_json,
+     nullptr},
 }};
 
 constexpr unsigned verdicts_where(bool failing)
