@@ -113,6 +113,21 @@ std::vector<std::string> failing_verdicts_of(const json_frame &frame)
     return failing;
 }
 
+// The verdicts but test-pattern, which a drawn picture's faults keep.
+std::vector<std::string> without_test_pattern(std::vector<std::string> verdicts)
+{
+    verdicts.erase(std::remove(verdicts.begin(), verdicts.end(), "test-pattern"), verdicts.end());
+    return verdicts;
+}
+
+// A frame's line without test-pattern's warning and meaning.
+std::string without_test_pattern_text(const std::string &line)
+{
+    static const std::regex warning("(, warning:)? test-pattern;");
+    static const std::regex meaning("; test-pattern: [^;]*");
+    return std::regex_replace(std::regex_replace(line, meaning, ""), warning, ";");
+}
+
 // ffmpeg's signalstats of a raw NV12 frame.
 figures signalstats(const std::string &dir, const std::string &file,
                     const std::string &size = "1920x1080")
@@ -686,10 +701,13 @@ TEST_P(faulty_frame, gets_its_verdict_and_status)
     const program_result json = run_checker(scratch.path, {"--json", "good.yuv", "faulty.yuv"});
     EXPECT_EQ(json.shell_status, row.shell_status) << json.out << json.err;
     EXPECT_EQ(json.err, "");
-    EXPECT_EQ(frame_in_json(json.out, 0).verdicts, std::vector<std::string>{}) << json.out;
+    // testsrc2 is drawn, and so are the faults made from it that leave a
+    // picture: test-pattern beside their own verdicts.
+    EXPECT_EQ(frame_in_json(json.out, 0).verdicts, std::vector<std::string>{"test-pattern"})
+        << json.out;
     const json_frame faulty = frame_in_json(json.out, 1);
     ASSERT_TRUE(faulty.found) << json.out;
-    EXPECT_EQ(faulty.verdicts, row.verdicts) << json.out;
+    EXPECT_EQ(without_test_pattern(faulty.verdicts), row.verdicts) << json.out;
     EXPECT_EQ(faulty.stride, row.stride) << json.out;
     const std::string first_verdict = row.verdicts.empty() ? "" : row.verdicts[0];
     EXPECT_EQ(faulty.identical_to, first_verdict == "identical" ? "good.yuv" : "");
@@ -706,9 +724,12 @@ TEST_P(faulty_frame, gets_its_verdict_and_status)
     std::string faulty_line;
     std::getline(lines, good_line);
     std::getline(lines, faulty_line);
-    EXPECT_EQ(good_line.rfind("good.yuv: pass; 3110400 bytes; Y min ", 0), 0U) << text.out;
+    EXPECT_EQ(good_line.rfind("good.yuv: pass, warning: test-pattern; 3110400 bytes; Y min ", 0),
+              0U)
+        << text.out;
     EXPECT_EQ(faulty_line.rfind("faulty.yuv: ", 0), 0U) << text.out;
-    EXPECT_NE(faulty_line.find(row.text), std::string::npos) << faulty_line;
+    EXPECT_NE(without_test_pattern_text(faulty_line).find(row.text), std::string::npos)
+        << faulty_line;
 }
 
 INSTANTIATE_TEST_SUITE_P(made_from_testsrc2, faulty_frame, testing::ValuesIn(fault_cases),
@@ -1219,7 +1240,8 @@ TEST_P(padded_stride, is_found_exactly)
         run_checker(scratch.path, {"--json", "--size", row.size, "good.yuv", "sheared.yuv"});
     EXPECT_EQ(result.shell_status, 1) << result.out << result.err;
     EXPECT_EQ(failing_verdicts_of(frame_in_json(result.out, 0)), std::vector<std::string>{});
-    EXPECT_EQ(frame_in_json(result.out, 1).verdicts, std::vector<std::string>{"sheared"})
+    EXPECT_EQ(without_test_pattern(frame_in_json(result.out, 1).verdicts),
+              std::vector<std::string>{"sheared"})
         << result.out;
     EXPECT_EQ(frame_in_json(result.out, 1).stride, std::to_string(row.stride));
 }
@@ -1252,7 +1274,7 @@ TEST(checker, tells_one_sensor_read_twice_and_a_copy_of_any_earlier_frame)
     EXPECT_EQ(result.shell_status, 1) << result.out << result.err;
     const json_frame near = frame_in_json(result.out, 1);
     EXPECT_EQ(near.verdicts, std::vector<std::string>{"near-identical"}) << result.out;
-    EXPECT_EQ(frame_in_json(result.out, 2).verdicts, std::vector<std::string>{});
+    EXPECT_EQ(frame_in_json(result.out, 2).verdicts, std::vector<std::string>{"test-pattern"});
     EXPECT_EQ(frame_in_json(result.out, 3).verdicts, std::vector<std::string>{"identical"});
     EXPECT_EQ(frame_in_json(result.out, 3).identical_to, "first.yuv");
 
@@ -1474,7 +1496,7 @@ TEST_P(checker_trouble, ends_with_status_2_naming_it)
         EXPECT_EQ(result.out, "");
     } else {
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-        EXPECT_EQ(result.out.rfind("good.yuv: pass; ", 0), 0U) << result.out;
+        EXPECT_EQ(result.out.rfind("good.yuv: pass, warning: test-pattern; ", 0), 0U) << result.out;
         // A script reading the JSON alone must not take it for a pass.
         std::vector<std::string> json_args = row.args;
         json_args.insert(json_args.begin(), "--json");
@@ -1751,7 +1773,7 @@ TEST(checker, checks_the_captures_files_when_given_none)
     write_file(scratch.path + "/" + cam0_file, stand_in_frame(0));
     const program_result result = run_checker(scratch.path, {});
     EXPECT_EQ(result.shell_status, 2);
-    EXPECT_EQ(result.out.rfind(cam0_file + ": pass; ", 0), 0U) << result.out;
+    EXPECT_EQ(result.out.rfind(cam0_file + ": pass, warning: test-pattern; ", 0), 0U) << result.out;
     EXPECT_EQ(result.err, "dual_mipi_min_check: " + cam1_file + ": No such file or directory\n");
 }
 
@@ -1825,8 +1847,8 @@ TEST(checker, writes_valid_json_for_any_file_name)
         }
         return out.str();
     };
-    EXPECT_EQ(parsed.out, hex(expected) + " [] \n" + hex("copy " + expected) + " ['identical'] " +
-                              hex(expected) + "\nFalse\n");
+    EXPECT_EQ(parsed.out, hex(expected) + " ['test-pattern'] \n" + hex("copy " + expected) +
+                              " ['identical', 'test-pattern'] " + hex(expected) + "\nFalse\n");
 
     // For a person the name keeps to its line, its control characters shown.
     const program_result text = run_checker(scratch.path, {hostile});
@@ -1850,7 +1872,7 @@ TEST(checker, checks_frames_of_the_size_given)
     EXPECT_EQ(result.shell_status, 1) << result.out << result.err;
     const json_frame small_frame = frame_in_json(result.out, 0);
     EXPECT_TRUE(small_frame.has_figures) << result.out;
-    EXPECT_EQ(small_frame.verdicts, std::vector<std::string>{});
+    EXPECT_EQ(small_frame.verdicts, std::vector<std::string>{"test-pattern"});
     EXPECT_EQ(frame_in_json(result.out, 1).verdicts, std::vector<std::string>{"wrong-size"});
     // The size it is: the default's.
     EXPECT_NE(frame_in_json(result.out, 1).line.find(R"("nv12_sizes": ["1920x1080"])"),
@@ -2214,19 +2236,54 @@ void PrintTo(const capture_check_case &row, std::ostream *out)
 }
 
 const std::vector<capture_check_case> capture_check_cases = {
-    {"good_cameras", {}, {}, {}, ""},
-    {"cam0_blank", {{"SPCDEV_SIM_GRAB_BLANK_HOST0", "1"}}, {"zero"}, {}, ""},
-    {"cam1_one_colour", {{"SPCDEV_SIM_GRAB_CONSTANT_HOST1", "1"}}, {}, {"constant"}, ""},
-    {"cam1_luma_only", {{"SPCDEV_SIM_GRAB_LUMA_ONLY_HOST1", "1"}}, {}, {"green"}, ""},
-    {"cam0_stride_2048", {{"SPCDEV_SIM_GRAB_STRIDE_HOST0", "2048"}}, {"sheared"}, {}, "2048"},
-    {"cam1_delivers_cam0s_frame", {{"SPCDEV_SIM_GRAB_SOURCE_HOST1", "0"}}, {}, {"identical"}, ""},
-    {"cam0_stride_3840", {{"SPCDEV_SIM_GRAB_STRIDE_HOST0", "3840"}}, {"sheared"}, {}, "3840"},
-    {"cam0_first_720_rows", {{"SPCDEV_SIM_GRAB_ROWS_HOST0", "720"}}, {"unfilled"}, {}, ""},
-    {"cam1_chroma_half_way", {{"SPCDEV_SIM_GRAB_CHROMA_ROWS_HOST1", "540"}}, {}, {"unfilled"}, ""},
+    // A camera's frames carry a sensor's noise; every other row's camera
+    // without noise of its own delivers the stand-in's drawn bars, which
+    // warn test-pattern.
+    {"good_cameras",
+     {{"SPCDEV_SIM_GRAB_NOISE_HOST0", "3"}, {"SPCDEV_SIM_GRAB_NOISE_HOST1", "3"}},
+     {},
+     {},
+     ""},
+    {"cam0_blank", {{"SPCDEV_SIM_GRAB_BLANK_HOST0", "1"}}, {"zero"}, {"test-pattern"}, ""},
+    {"cam1_one_colour",
+     {{"SPCDEV_SIM_GRAB_CONSTANT_HOST1", "1"}},
+     {"test-pattern"},
+     {"constant"},
+     ""},
+    {"cam1_luma_only",
+     {{"SPCDEV_SIM_GRAB_LUMA_ONLY_HOST1", "1"}},
+     {"test-pattern"},
+     {"green", "test-pattern"},
+     ""},
+    {"cam0_stride_2048",
+     {{"SPCDEV_SIM_GRAB_STRIDE_HOST0", "2048"}},
+     {"sheared", "test-pattern"},
+     {"test-pattern"},
+     "2048"},
+    {"cam1_delivers_cam0s_frame",
+     {{"SPCDEV_SIM_GRAB_SOURCE_HOST1", "0"}},
+     {"test-pattern"},
+     {"identical", "test-pattern"},
+     ""},
+    {"cam0_stride_3840",
+     {{"SPCDEV_SIM_GRAB_STRIDE_HOST0", "3840"}},
+     {"sheared", "test-pattern"},
+     {"test-pattern"},
+     "3840"},
+    {"cam0_first_720_rows",
+     {{"SPCDEV_SIM_GRAB_ROWS_HOST0", "720"}},
+     {"unfilled", "test-pattern"},
+     {"test-pattern"},
+     ""},
+    {"cam1_chroma_half_way",
+     {{"SPCDEV_SIM_GRAB_CHROMA_ROWS_HOST1", "540"}},
+     {"test-pattern"},
+     {"unfilled", "test-pattern"},
+     ""},
     {"cam0_luma_padded_to_1088",
      {{"SPCDEV_SIM_GRAB_PADDED_ROWS_HOST0", "1088"}},
-     {"unfilled", "chroma-offset"},
-     {},
+     {"unfilled", "chroma-offset", "test-pattern"},
+     {"test-pattern"},
      ""},
     {"cam1_reads_cam0s_sensor_again",
      {{"SPCDEV_SIM_GRAB_SOURCE_HOST1", "0"},
@@ -2235,38 +2292,42 @@ const std::vector<capture_check_case> capture_check_cases = {
      {},
      {"near-identical"},
      ""},
-    {"cam1_i420", {{"SPCDEV_SIM_GRAB_I420_HOST1", "1"}}, {}, {"planar"}, ""},
+    {"cam1_i420",
+     {{"SPCDEV_SIM_GRAB_I420_HOST1", "1"}},
+     {"test-pattern"},
+     {"planar", "test-pattern"},
+     ""},
     // The frame faults a board shows; torn and doubled through a sensor's
     // noise, without which the stand-in's bars repeat their rows anyway.
     {"cam0_torn_at_row_540",
      {{"SPCDEV_SIM_GRAB_TORN_ROW_HOST0", "540"}, {"SPCDEV_SIM_GRAB_NOISE_HOST0", "5"}},
      {"torn"},
-     {},
+     {"test-pattern"},
      "",
      R"("torn": 540)"},
     {"cam0_each_row_twice",
      {{"SPCDEV_SIM_GRAB_DOUBLED_HOST0", "1"}, {"SPCDEV_SIM_GRAB_NOISE_HOST0", "5"}},
      {"doubled"},
-     {},
+     {"test-pattern"},
      "",
      R"("doubled": [)"},
     {"cam0_chroma_stride_2048",
      {{"SPCDEV_SIM_GRAB_CHROMA_STRIDE_HOST0", "2048"}},
-     {"chroma-sheared"},
-     {},
+     {"chroma-sheared", "test-pattern"},
+     {"test-pattern"},
      "",
      R"("chroma_stride": 2048)"},
     {"cam0_raw12",
      {{"SPCDEV_SIM_GRAB_RAW12_HOST0", "1"}, {"SPCDEV_SIM_GRAB_NOISE_HOST0", "5"}},
      {"not-nv12"},
-     {},
+     {"test-pattern"},
      "",
      R"("looks_like": "raw12")"},
     // The rest of the buffer 0: its luma rows unfilled, its chroma plane green.
     {"cam0_1280x720",
      {{"SPCDEV_SIM_GRAB_SMALL_HOST0", "1280x720"}},
      {"green", "unfilled", "small-frame"},
-     {},
+     {"test-pattern"},
      "",
      R"("holds": [1280, 720])"},
 };
@@ -2280,6 +2341,14 @@ TEST_P(capture_then_check, fails_the_camera_at_fault)
     program_run capture;
     capture.working_dir = scratch.path;
     capture.env = row.env;
+    // The drawn picture, without noise, for a camera the row gives none.
+    for (const char *noise : {"SPCDEV_SIM_GRAB_NOISE_HOST0", "SPCDEV_SIM_GRAB_NOISE_HOST1"}) {
+        const bool given = std::any_of(row.env.begin(), row.env.end(),
+                                       [&](const auto &setting) { return setting.first == noise; });
+        if (!given) {
+            capture.env.emplace_back(noise, "0");
+        }
+    }
     const program_result captured = run_program(capture);
     ASSERT_EQ(captured.shell_status, 0) << captured.out;
     ASSERT_NE(captured.out.find("saved cam1_1920x1080_nv12.yuv\n"), std::string::npos);
@@ -2294,8 +2363,9 @@ TEST_P(capture_then_check, fails_the_camera_at_fault)
     EXPECT_EQ(cam1.verdicts, row.cam1_verdicts) << result.out;
     EXPECT_EQ(cam0.stride, row.cam0_stride);
     EXPECT_NE(cam0.line.find(row.cam0_json), std::string::npos) << cam0.line;
-    EXPECT_EQ(cam1.identical_to,
-              row.cam1_verdicts == std::vector<std::string>{"identical"} ? cam0_file : "");
+    const bool identical = std::find(row.cam1_verdicts.begin(), row.cam1_verdicts.end(),
+                                     "identical") != row.cam1_verdicts.end();
+    EXPECT_EQ(cam1.identical_to, identical ? cam0_file : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(stand_in, capture_then_check, testing::ValuesIn(capture_check_cases),
