@@ -60,11 +60,11 @@ long specks_in(const unsigned char *line, const unsigned char *above, long start
     return specks;
 }
 
+// At the frame's edge a line of one value may be a border or a header.
 bool rows_noisy(long width, const row_figures &rows, long first, long last, long height)
 {
-    return (first < 0 || row_carries_noise(width, rows, first)) &&
-           (last >= height || row_carries_noise(width, rows, last)) &&
-           (first >= 0 || last < height);
+    return first >= 0 && last < height && row_carries_noise(width, rows, first) &&
+           row_carries_noise(width, rows, last);
 }
 
 void keep(std::array<long, dead_places_kept> *list, std::size_t *count, long place)
@@ -121,10 +121,9 @@ void find_dead_columns(const unsigned char *frame, frame_geometry geometry, cons
             ++end;
         }
         const unsigned char value = frame[column];
-        const bool left_varies = column == 0 || column_varies(frame, geometry, column - 1, value);
-        const bool right_varies = end == width || column_varies(frame, geometry, end, value);
-        if (end - column <= widest_dead_line && (column > 0 || end < width) && left_varies &&
-            right_varies) {
+        if (end - column <= widest_dead_line && column > 0 && end < width &&
+            column_varies(frame, geometry, column - 1, value) &&
+            column_varies(frame, geometry, end, value)) {
             for (long dead = column; dead < end; ++dead) {
                 keep(&places->columns, &places->column_count, dead);
             }

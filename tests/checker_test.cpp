@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -1193,6 +1194,241 @@ TEST_P(row_real_frame, passes)
 }
 
 INSTANTIATE_TEST_SUITE_P(photographs, row_real_frame, testing::ValuesIn(row_real_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A photograph compressed as a camera's MJPEG at ffmpeg's lowest quality
+// (31: its 8x8 blocks flat, rows repeated within them), then decoded.
+std::string jpeg_photograph(const std::string &dir, const std::string &name)
+{
+    const program_result encoded = run_native(
+        dir, ffmpeg_path,
+        {"-v", "error", "-nostdin", "-i", nature_photographs + "/" + name + ".jpg", "-vf",
+         "scale=1920:1080:force_original_aspect_ratio=increase,crop=1920:1080,format=yuvj420p",
+         "-c:v", "mjpeg", "-q:v", "31", "-frames:v", "1", "-y", dir + "/compressed.jpg"});
+    const program_result decoded =
+        run_native(dir, ffmpeg_path,
+                   {"-v", "error", "-nostdin", "-i", dir + "/compressed.jpg", "-frames:v", "1",
+                    "-pix_fmt", "nv12", "-f", "rawvideo", "-y", dir + "/decoded.yuv"});
+    return encoded.shell_status == 0 && decoded.shell_status == 0 ? read_file(dir + "/decoded.yuv")
+                                                                  : "";
+}
+
+// 75% colour bars in BT.601 limited range, fading to grey from the top row
+// to the bottom one, as a sensor's fade-to-grey pattern draws them.
+std::string bars_fading_to_grey()
+{
+    struct colour {
+        int y;
+        int cb;
+        int cr;
+    };
+    const std::vector<colour> bars = {{180, 128, 128}, {162, 44, 142}, {131, 156, 44},
+                                      {112, 72, 58},   {84, 184, 198}, {65, 100, 212},
+                                      {35, 212, 114},  {16, 128, 128}};
+    std::string frame(frame_bytes, '\0');
+    const auto faded = [](int from, double share) {
+        return static_cast<char>(std::lround(from + (128 - from) * share));
+    };
+    for (std::size_t row = 0; row < stand_in_height; ++row) {
+        const double share = static_cast<double>(row) / (stand_in_height - 1);
+        for (std::size_t column = 0; column < stand_in_width; ++column) {
+            const colour &bar = bars[column * bars.size() / stand_in_width];
+            frame[row * stand_in_width + column] = faded(bar.y, share);
+            if (row % 2 == 0 && column % 2 == 0) {
+                const std::size_t at = luma_bytes + row / 2 * stand_in_width + column;
+                frame[at] = faded(bar.cb, share);
+                frame[at + 1] = faded(bar.cr, share);
+            }
+        }
+    }
+    return frame;
+}
+
+// Walking ones: each luma sample a power of two, the one bit moving by a
+// column a pixel (and with shift, by one more each row), over a tint.
+std::string walking_ones(std::size_t shift)
+{
+    std::string frame(frame_bytes, static_cast<char>(150));
+    for (std::size_t row = 0; row < stand_in_height; ++row) {
+        for (std::size_t column = 0; column < stand_in_width; ++column) {
+            frame[row * stand_in_width + column] =
+                static_cast<char>(1U << ((column + shift * row) % 8));
+        }
+    }
+    return frame;
+}
+
+// Gaussian noise of sigma on every byte, as a sensor gives it.
+std::string with_noise(std::string frame, double sigma)
+{
+    std::mt19937 generator(11);
+    std::normal_distribution<double> noise(0, sigma);
+    for (char &byte : frame) {
+        const long value = std::lround(static_cast<unsigned char>(byte) + noise(generator));
+        byte = static_cast<char>(std::clamp(value, 0L, 255L));
+    }
+    return frame;
+}
+
+// Pixels of a noisy photograph set to value: columns, rows, a block, and
+// specks spread by a fixed generator.
+std::string with_dead_column(std::string frame, std::size_t column, char value)
+{
+    for (std::size_t row = 0; row < stand_in_height; ++row) {
+        frame[row * stand_in_width + column] = value;
+    }
+    return frame;
+}
+
+std::string with_dead_row(std::string frame, std::size_t row, char value)
+{
+    frame.replace(row * stand_in_width, stand_in_width, stand_in_width, value);
+    return frame;
+}
+
+std::string with_dead_block(std::string frame, std::size_t x, std::size_t y, std::size_t side)
+{
+    for (std::size_t row = y; row < y + side; ++row) {
+        frame.replace(row * stand_in_width + x, side, side, '\0');
+    }
+    return frame;
+}
+
+std::string with_dead_specks(std::string frame, std::size_t count)
+{
+    std::mt19937 generator(5);
+    for (std::size_t speck = 0; speck < count; ++speck) {
+        frame[generator() % luma_bytes] = '\0';
+    }
+    return frame;
+}
+
+// Luma scaled by gain about black and clipped to the limited range, after
+// the noise: light the sensor clipped, white and black, no noise left there.
+std::string clipped(std::string frame, double gain)
+{
+    for (std::size_t index = 0; index < luma_bytes; ++index) {
+        const double value = 16 + (static_cast<unsigned char>(frame[index]) - 16) * gain;
+        frame[index] = static_cast<char>(std::clamp(std::lround(value), 16L, 235L));
+    }
+    return frame;
+}
+
+// A drawn picture warns test-pattern, dead pixels amid noise warn
+// dead-pixels, and neither warns of a photograph: without noise, compressed
+// hard, or clipped.
+struct warned_case {
+    const char *name;
+    std::string (*make)(const std::string &dir); // "" when it cannot be made here
+    std::vector<std::string> verdicts;
+    std::string json; // in its JSON line besides its verdicts
+};
+
+void PrintTo(const warned_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const std::vector<warned_case> warned_cases = {
+    {"stand_in_bars", [](const std::string &) { return stand_in_frame(0); }, {"test-pattern"}, ""},
+    {"smptehdbars",
+     [](const std::string &dir) { return ffmpeg_frame(dir, "smptehdbars=size=1920x1080"); },
+     {"test-pattern"},
+     ""},
+    {"bars_fading_to_grey",
+     [](const std::string &) { return bars_fading_to_grey(); },
+     {"test-pattern"},
+     ""},
+    {"walking_ones", [](const std::string &) { return walking_ones(0); }, {"test-pattern"}, ""},
+    {"walking_ones_moving_down",
+     [](const std::string &) { return walking_ones(1); },
+     {"test-pattern"},
+     ""},
+    {"stand_in_bars_with_noise",
+     [](const std::string &) { return with_noise(stand_in_frame(0), 3); },
+     {},
+     ""},
+    {"bars_fading_to_grey_with_noise",
+     [](const std::string &) { return with_noise(bars_fading_to_grey(), 3); },
+     {},
+     ""},
+    {"photograph_without_noise",
+     [](const std::string &dir) { return photograph_frame(dir, "Dune", "", false); },
+     {},
+     ""},
+    // Motion-blurred, its rows repeat one another within 8-row blocks.
+    {"jpeg_of_a_storm",
+     [](const std::string &dir) { return jpeg_photograph(dir, "Storm"); },
+     {},
+     ""},
+    {"jpeg_of_blinds",
+     [](const std::string &dir) { return jpeg_photograph(dir, "Blinds"); },
+     {},
+     ""},
+    {"sky_clipped_white",
+     [](const std::string &dir) { return clipped(photograph_frame(dir, "Dune"), 2); },
+     {},
+     ""},
+    {"clipped_white_and_black",
+     [](const std::string &dir) { return clipped(photograph_frame(dir, "Aqua"), 3); },
+     {},
+     ""},
+    {"column_stuck_at_255",
+     [](const std::string &dir) {
+         return with_dead_column(photograph_frame(dir, "Garden"), 777, static_cast<char>(255));
+     },
+     {"dead-pixels"},
+     R"("dead_pixels": {"columns": [777], "rows": [], "blocks": [], "specks": 0})"},
+    {"column_dead_at_0",
+     [](const std::string &dir) {
+         return with_dead_column(photograph_frame(dir, "Storm"), 1001, 0);
+     },
+     {"dead-pixels"},
+     R"("columns": [1001], "rows": [])"},
+    {"row_stuck_at_255",
+     [](const std::string &dir) {
+         return with_dead_row(photograph_frame(dir, "Wood"), 701, static_cast<char>(255));
+     },
+     {"dead-pixels"},
+     R"("columns": [], "rows": [701], "blocks": [])"},
+    {"row_dead_at_0",
+     [](const std::string &dir) { return with_dead_row(photograph_frame(dir, "Aqua"), 333, 0); },
+     {"dead-pixels"},
+     R"("rows": [333])"},
+    {"block_of_40x40_dead",
+     [](const std::string &dir) {
+         return with_dead_block(photograph_frame(dir, "LadyBird"), 901, 500, 40);
+     },
+     {"dead-pixels"},
+     R"("blocks": [[901, 500, 40, 40]], "specks": 0})"},
+    {"dead_specks",
+     [](const std::string &dir) {
+         return with_dead_specks(photograph_frame(dir, "TwoWings"), 200);
+     },
+     {"dead-pixels"},
+     R"("columns": [], "rows": [], "blocks": [], "specks": )"},
+};
+
+class warned_picture : public testing::TestWithParam<warned_case> {};
+
+TEST_P(warned_picture, gets_its_warnings_alone)
+{
+    const warned_case &row = GetParam();
+    scratch_dir scratch;
+    const std::string picture = row.make(scratch.path);
+    if (picture.empty()) {
+        GTEST_SKIP() << "no ffmpeg or no mate-backgrounds photographs on this machine";
+    }
+    ASSERT_EQ(picture.size(), frame_bytes);
+    write_file(scratch.path + "/picture.yuv", picture);
+    const program_result result = run_checker(scratch.path, {"--json", "picture.yuv"});
+    EXPECT_EQ(result.shell_status, 0) << result.out << result.err;
+    const json_frame seen = frame_in_json(result.out, 0);
+    EXPECT_EQ(seen.verdicts, row.verdicts) << result.out;
+    EXPECT_NE(seen.line.find(row.json), std::string::npos) << seen.line;
+}
+
+INSTANTIATE_TEST_SUITE_P(alone, warned_picture, testing::ValuesIn(warned_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // Every stride a library pads to, through a real sensor's noise, and on a
