@@ -21,8 +21,9 @@ constexpr long widest_dead_line = 3;
 // A dead column's neighbours hold its value in at most one row in so many.
 constexpr long neighbour_alike_share = 4;
 // A speck: a run of at most so many pixels of 0 or 255, at least so many
-// levels from the pixels on either side, not its value in the row above;
-// and there are at least so many of them.
+// levels from the pixels on either side and above it (a JPEG's ringing
+// clipped at an edge runs along the edge); and there are at least so many
+// of them.
 constexpr long widest_speck = 3;
 constexpr int speck_step = 64;
 constexpr long min_specks = 16;
@@ -44,7 +45,8 @@ long specks_in(const unsigned char *line, const unsigned char *above, long start
     long specks = 0;
     for (long column = start > 0 ? start : 1; column < end; ++column) {
         const unsigned char value = line[column];
-        if ((value != 0 && value != 255) || line[column - 1] == value || above[column] == value) {
+        if ((value != 0 && value != 255) || line[column - 1] == value ||
+            step_between(value, above[column]) < speck_step) {
             continue;
         }
         long after = column + 1;

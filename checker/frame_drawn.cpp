@@ -25,10 +25,28 @@ constexpr long drawn_share = 2;
 constexpr long noisy_rows_allowed = 64;
 // A JPEG's blocks are this many rows high.
 constexpr long jpeg_block_rows = 8;
+// A drawn run fades by at most this many levels a row.
+constexpr int faded_step = 1;
 
 int step_between(int a, int b)
 {
     return a > b ? a - b : b - a;
+}
+
+// Whether the row above holds the run too, flat over the same pixels at
+// a value at most a level away: a drawn shape goes on down the frame (or
+// fades), where a JPEG's next block row steps by its DC's quantum.
+bool continues(const unsigned char *above, long start, long end, unsigned char value)
+{
+    const unsigned char first = above[start];
+    if (step_between(first, value) > faded_step) {
+        return false;
+    }
+    unsigned char differs = 0;
+    for (long column = start + 1; column < end; ++column) {
+        differs |= static_cast<unsigned char>(above[column] ^ first);
+    }
+    return differs == 0;
 }
 
 std::size_t digest_slots(frame_geometry geometry)
@@ -88,6 +106,13 @@ void count_repeated_rows(const unsigned char *frame, frame_geometry geometry,
 void measure_drawn_row(const unsigned char *line, long width, long row, const row_figures &rows)
 {
     std::uint32_t drawn = 0;
+    rows.drawn_pixels[row] = 0;
+    // Only the first row of each JPEG block row, beside the last of the
+    // block row above: a JPEG's flat blocks end there.
+    if (row % jpeg_block_rows != 0 || row == 0) {
+        return;
+    }
+    const unsigned char *above = line - width;
     const long chunks = width / chunk_pixels;
     for (long chunk = 0; chunk < chunks;) {
         const unsigned char *at = line + chunk * chunk_pixels;
@@ -117,7 +142,7 @@ void measure_drawn_row(const unsigned char *line, long width, long row, const ro
         }
         const bool sharp_start = start == 0 || step_between(value, line[start - 1]) >= sharp_step;
         const bool sharp_end = end == width || step_between(value, line[end]) >= sharp_step;
-        if (sharp_start && sharp_end) {
+        if (sharp_start && sharp_end && continues(above, start, end, value)) {
             drawn += static_cast<std::uint32_t>(end - start);
         }
     }
@@ -135,8 +160,9 @@ bool looks_drawn(const unsigned char *frame, frame_geometry geometry, const row_
     if (noisy * noisy_rows_allowed > geometry.height) {
         return false;
     }
-    const auto area =
-        static_cast<std::uint64_t>(geometry.width) * static_cast<std::uint64_t>(geometry.height);
+    // Of the rows measured.
+    const auto area = static_cast<std::uint64_t>(geometry.width) *
+                      static_cast<std::uint64_t>((geometry.height - 1) / jpeg_block_rows);
     if (drawn * drawn_share >= area) {
         return true;
     }

@@ -1213,6 +1213,36 @@ std::string jpeg_photograph(const std::string &dir, const std::string &name)
                                                                   : "";
 }
 
+// A photograph (a path under mate-backgrounds) in range tv or pc,
+// compressed by libjpeg's cjpeg at quality, decoded by ffmpeg; "" without
+// cjpeg.
+std::string libjpeg_photograph(const std::string &dir, const std::string &photograph,
+                               const std::string &range, int quality)
+{
+    const std::string cjpeg = "/usr/bin/cjpeg";
+    const std::string path = "/usr/share/backgrounds/mate/" + photograph;
+    if (!have_ffmpeg() || !fs::exists(cjpeg) || !fs::exists(path)) {
+        return "";
+    }
+    const std::string fit = "scale=1920:1080:force_original_aspect_ratio=increase,crop=1920:1080";
+    const program_result rgb =
+        run_native(dir, ffmpeg_path,
+                   {"-v", "error", "-nostdin", "-i", path, "-vf", fit, "-frames:v", "1", "-pix_fmt",
+                    "rgb24", "-y", dir + "/photograph.ppm"});
+    const program_result compressed =
+        run_native(dir, cjpeg,
+                   {"-quality", std::to_string(quality), "-baseline", "-sample", "2x2", "-outfile",
+                    dir + "/photograph.jpg", dir + "/photograph.ppm"});
+    const program_result decoded =
+        run_native(dir, ffmpeg_path,
+                   {"-v", "error", "-nostdin", "-i", dir + "/photograph.jpg", "-vf",
+                    "scale=out_color_matrix=bt601:out_range=" + range, "-frames:v", "1", "-pix_fmt",
+                    "nv12", "-f", "rawvideo", "-y", dir + "/decoded.yuv"});
+    return rgb.shell_status == 0 && compressed.shell_status == 0 && decoded.shell_status == 0
+               ? read_file(dir + "/decoded.yuv")
+               : "";
+}
+
 // 75% colour bars in BT.601 limited range, fading to grey from the top row
 // to the bottom one, as a sensor's fade-to-grey pattern draws them.
 std::string bars_fading_to_grey()
@@ -1363,6 +1393,22 @@ const std::vector<warned_case> warned_cases = {
      ""},
     {"jpeg_of_blinds",
      [](const std::string &dir) { return jpeg_photograph(dir, "Blinds"); },
+     {},
+     ""},
+    // libjpeg's lowest qualities: flat blocks a quantum apart, and in
+    // full range a sharp edge's ringing clipped to 0 and 255.
+    {"libjpeg_quality_5_of_a_sea",
+     [](const std::string &dir) { return libjpeg_photograph(dir, "nature/Aqua.jpg", "tv", 5); },
+     {},
+     ""},
+    {"libjpeg_quality_5_of_blinds",
+     [](const std::string &dir) { return libjpeg_photograph(dir, "nature/Blinds.jpg", "pc", 5); },
+     {},
+     ""},
+    {"libjpeg_quality_10_of_elephants_in_full_range",
+     [](const std::string &dir) {
+         return libjpeg_photograph(dir, "abstract/Elephants.jpg", "pc", 10);
+     },
      {},
      ""},
     {"sky_clipped_white",
