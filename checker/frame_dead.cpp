@@ -1,5 +1,7 @@
 #include "frame_dead.h"
 
+#include <cstring>
+
 #include "frame_rows.h"
 #include "work_memory.h"
 
@@ -9,6 +11,9 @@ constexpr long chunk_pixels = 16;
 // A block is at least 16 rows of such chunks, and at most so many pixels
 // each way: larger is an area of light.
 constexpr long block_rows = 16;
+// The chunks are looked at in every so many rows: a block of 16 rows holds
+// at least 4 of them.
+constexpr long census_rows_apart = 4;
 constexpr long largest_block = 128;
 // Values that hold blocks in a noisy frame: clipped white and black, and
 // dead ones; more are flat parts of a picture without noise.
@@ -27,6 +32,8 @@ constexpr long neighbour_alike_share = 4;
 constexpr long widest_speck = 3;
 constexpr int speck_step = 64;
 constexpr long min_specks = 16;
+
+constexpr std::uint64_t byte_ones = 0x0101010101010101ULL;
 
 int step_between(int a, int b)
 {
@@ -149,7 +156,17 @@ bool block_of(const unsigned char *frame, frame_geometry geometry, const flat_ar
     while (end < geometry.width && line[end] == value) {
         ++end;
     }
-    *block = {start, area.first_row, end - start, area.last_row - area.first_row + 1, value};
+    // Its rows, in the column through its middle.
+    const long column = (start + end) / 2;
+    long top = area.first_row;
+    while (top > 0 && frame[(top - 1) * geometry.width + column] == value) {
+        --top;
+    }
+    long bottom = area.last_row;
+    while (bottom + 1 < geometry.height && frame[(bottom + 1) * geometry.width + column] == value) {
+        ++bottom;
+    }
+    *block = {start, top, end - start, bottom - top + 1, value};
     return (start == 0 || step_between(value, line[start - 1]) >= block_edge_step) &&
            (end == geometry.width || step_between(value, line[end]) >= block_edge_step);
 }
@@ -180,6 +197,24 @@ void find_dead_blocks(const unsigned char *frame, frame_geometry geometry, const
     }
 }
 
+// The flat run of the chunk column, from its first row to the row looked
+// at before end, into its value's area.
+void end_run(flat_census *census, long chunk, long end)
+{
+    const long start = census->run_start[chunk];
+    flat_area &area = census->values[census->run_value[chunk]];
+    if (area.first_row < 0) {
+        area = {start, end - census_rows_apart, chunk, chunk, false};
+    }
+    area.first_row = start < area.first_row ? start : area.first_row;
+    const long last = end - census_rows_apart;
+    area.last_row = last > area.last_row ? last : area.last_row;
+    area.first_chunk = chunk < area.first_chunk ? chunk : area.first_chunk;
+    area.last_chunk = chunk > area.last_chunk ? chunk : area.last_chunk;
+    area.has_block = area.has_block || end - start >= block_rows;
+    census->run_start[chunk] = -1;
+}
+
 } // namespace
 
 std::size_t dead_figures_size(frame_geometry geometry)
@@ -188,7 +223,7 @@ std::size_t dead_figures_size(frame_geometry geometry)
     return memory_for(sizeof(flat_census)) +
            memory_for(static_cast<std::size_t>(geometry.height) * sizeof(std::uint32_t)) +
            memory_for(static_cast<std::size_t>(geometry.width)) +
-           memory_for(chunks * sizeof(std::uint16_t)) + memory_for(chunks);
+           memory_for(chunks * sizeof(long)) + memory_for(chunks);
 }
 
 bool allocate_dead_figures(frame_geometry geometry, row_figures *rows)
@@ -199,16 +234,19 @@ bool allocate_dead_figures(frame_geometry geometry, row_figures *rows)
         take_array<std::uint32_t>(rows->work, static_cast<std::size_t>(geometry.height));
     rows->column_changes =
         take_array<unsigned char>(rows->work, static_cast<std::size_t>(geometry.width));
-    auto *run_rows = take_array<std::uint16_t>(rows->work, chunks);
+    auto *run_start = take_array<long>(rows->work, chunks);
     auto *run_value = take_array<unsigned char>(rows->work, chunks);
     if (rows->flat == nullptr || rows->drawn_pixels == nullptr || rows->column_changes == nullptr ||
-        run_rows == nullptr || run_value == nullptr) {
+        run_start == nullptr || run_value == nullptr) {
         return false;
     }
     for (flat_area &area : rows->flat->values) {
-        area = {-1, -1, 0, 0, 0, false};
+        area = {-1, -1, 0, 0, false};
     }
-    rows->flat->run_rows = run_rows;
+    for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+        run_start[chunk] = -1;
+    }
+    rows->flat->run_start = run_start;
     rows->flat->run_value = run_value;
     return true;
 }
@@ -216,43 +254,57 @@ bool allocate_dead_figures(frame_geometry geometry, row_figures *rows)
 void measure_dead_row(const unsigned char *line, const unsigned char *first, long width, long row,
                       const row_figures &rows)
 {
+    // Through a local pointer that the stores cannot change, so that the
+    // compiler takes many bytes at a time.
+    unsigned char *changes = rows.column_changes;
     for (long column = 0; column < width; ++column) {
-        rows.column_changes[column] |= static_cast<unsigned char>(line[column] ^ first[column]);
+        changes[column] |= static_cast<unsigned char>(line[column] ^ first[column]);
     }
+    // Specks are rare: only a row that holds 0 or 255 is looked at, and
+    // pixel by pixel only where one of them stands out from the pixels
+    // left of and above it.
     flat_census &census = *rows.flat;
+    if (row > 0 && (rows.luma_min[row] == 0 || rows.luma_max[row] == 255)) {
+        const unsigned char *above = line - width;
+        unsigned char candidates = 0;
+        for (long column = 1; column < width; ++column) {
+            const unsigned char value = line[column];
+            const unsigned char left = line[column - 1];
+            const unsigned char up = above[column];
+            const bool dark = (value == 0) & (left >= speck_step) & (up >= speck_step);
+            const bool bright =
+                (value == 255) & (left <= 255 - speck_step) & (up <= 255 - speck_step);
+            candidates |= static_cast<unsigned char>(dark | bright);
+        }
+        if (candidates != 0) {
+            census.specks += specks_in(line, above, 1, width, width);
+        }
+    }
+    if (row % census_rows_apart != 0) {
+        return;
+    }
+    long *run_start = census.run_start;
+    unsigned char *run_value = census.run_value;
     const long chunks = width / chunk_pixels;
     for (long chunk = 0; chunk < chunks; ++chunk) {
+        // Eight pixels a word: a chunk is flat when both words are its
+        // first pixel's eight times.
         const unsigned char *at = line + chunk * chunk_pixels;
-        unsigned char low = 255;
-        unsigned char high = 0;
-        for (long index = 0; index < chunk_pixels; ++index) {
-            low = at[index] < low ? at[index] : low;
-            high = at[index] > high ? at[index] : high;
-        }
-        if (row > 0 && (low == 0 || high == 255)) {
-            const long start = chunk * chunk_pixels;
-            const long end = chunk + 1 == chunks ? width : start + chunk_pixels;
-            census.specks += specks_in(line, line - width, start, end, width);
-        }
-        if (low != high) {
-            census.run_rows[chunk] = 0;
+        std::uint64_t left = 0;
+        std::uint64_t right = 0;
+        std::memcpy(&left, at, sizeof left);
+        std::memcpy(&right, at + sizeof left, sizeof right);
+        const unsigned char value = at[0];
+        const std::uint64_t repeated = value * byte_ones;
+        const bool flat = left == repeated && right == repeated;
+        if (flat && run_start[chunk] >= 0 && run_value[chunk] == value) {
             continue;
         }
-        flat_area &area = census.values[low];
-        if (area.first_row < 0) {
-            area = {row, row, chunk, chunk, 0, false};
+        if (run_start[chunk] >= 0) {
+            end_run(&census, chunk, row);
         }
-        area.last_row = row;
-        area.first_chunk = chunk < area.first_chunk ? chunk : area.first_chunk;
-        area.last_chunk = chunk > area.last_chunk ? chunk : area.last_chunk;
-        ++area.chunks;
-        const bool continues = census.run_rows[chunk] > 0 && census.run_value[chunk] == low;
-        census.run_value[chunk] = low;
-        census.run_rows[chunk] = static_cast<std::uint16_t>(
-            continues && census.run_rows[chunk] < block_rows ? census.run_rows[chunk] + 1
-            : continues                                      ? block_rows
-                                                             : 1);
-        area.has_block = area.has_block || census.run_rows[chunk] >= block_rows;
+        run_start[chunk] = flat ? row : -1;
+        run_value[chunk] = value;
     }
 }
 
@@ -260,6 +312,11 @@ bool find_dead_pixels(const unsigned char *frame, frame_geometry geometry, const
                       dead_pixel_places *places)
 {
     *places = dead_pixel_places{};
+    for (long chunk = 0; chunk < geometry.width / chunk_pixels; ++chunk) {
+        if (rows.flat->run_start[chunk] >= 0) {
+            end_run(rows.flat, chunk, round_up(geometry.height, census_rows_apart));
+        }
+    }
     find_dead_rows(geometry, rows, places);
     find_dead_columns(frame, geometry, rows, places);
     // Blocks and specks only where the picture carries noise.

@@ -20,14 +20,16 @@ struct flat_area {
     long last_row;
     long first_chunk;
     long last_chunk;
-    std::uint32_t chunks;
     bool has_block;
 };
 
+// Each chunk column's flat run down the frame, kept while it goes on and
+// added to its value's area where it ends, so that a drawn picture's
+// columns of flat chunks cost a comparison a chunk.
 struct flat_census {
     std::array<flat_area, 256> values;
     unsigned char *run_value; // a chunk column: the value of its flat run
-    std::uint16_t *run_rows;  // a chunk column: its flat run's rows so far
+    long *run_start;          // a chunk column: its flat run's first row, -1 for none
     long specks;
 };
 
@@ -41,7 +43,7 @@ void measure_dead_row(const unsigned char *line, const unsigned char *first, lon
                       const row_figures &rows);
 
 // The dead columns, rows, blocks and specks into places; true where there
-// are any.
+// are any. It ends the flat runs that reach the frame's last row.
 bool find_dead_pixels(const unsigned char *frame, frame_geometry geometry, const row_figures &rows,
                       dead_pixel_places *places);
 
