@@ -163,7 +163,7 @@ bool looks_drawn(const unsigned char *frame, frame_geometry geometry, const row_
     // Of the rows measured.
     const auto area = static_cast<std::uint64_t>(geometry.width) *
                       static_cast<std::uint64_t>((geometry.height - 1) / jpeg_block_rows);
-    if (drawn * drawn_share >= area) {
+    if (area > 0 && drawn * drawn_share >= area) {
         return true;
     }
     long pictured = 0;
