@@ -182,7 +182,8 @@ void find_dead_blocks(const unsigned char *frame, frame_geometry geometry, const
         return;
     }
     for (int value = 0; value < 256; ++value) {
-        const flat_area &area = rows.flat->values[static_cast<std::size_t>(value)];
+        const flat_area &area =
+            rows.flat->values[static_cast<std::size_t>(value)]; // NOLINT(*-constant-array-index)
         dead_block block{};
         if (!area.has_block ||
             (area.last_chunk - area.first_chunk + 1) * chunk_pixels > largest_block ||
@@ -202,7 +203,7 @@ void find_dead_blocks(const unsigned char *frame, frame_geometry geometry, const
 void end_run(flat_census *census, long chunk, long end)
 {
     const long start = census->run_start[chunk];
-    flat_area &area = census->values[census->run_value[chunk]];
+    flat_area &area = census->values[census->run_value[chunk]]; // NOLINT(*-constant-array-index)
     if (area.first_row < 0) {
         area = {start, end - census_rows_apart, chunk, chunk, false};
     }
@@ -271,9 +272,12 @@ void measure_dead_row(const unsigned char *line, const unsigned char *first, lon
             const unsigned char value = line[column];
             const unsigned char left = line[column - 1];
             const unsigned char up = above[column];
-            const bool dark = (value == 0) & (left >= speck_step) & (up >= speck_step);
-            const bool bright =
-                (value == 255) & (left <= 255 - speck_step) & (up <= 255 - speck_step);
+            const unsigned dark = static_cast<unsigned>(value == 0) &
+                                  static_cast<unsigned>(left >= speck_step) &
+                                  static_cast<unsigned>(up >= speck_step);
+            const unsigned bright = static_cast<unsigned>(value == 255) &
+                                    static_cast<unsigned>(left <= 255 - speck_step) &
+                                    static_cast<unsigned>(up <= 255 - speck_step);
             candidates |= static_cast<unsigned char>(dark | bright);
         }
         if (candidates != 0) {

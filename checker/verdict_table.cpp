@@ -83,6 +83,20 @@ void print_unfilled(std::FILE *out, const frame_inspection &inspection, frame_ge
     }
 }
 
+// "A, B, C": the first count of places, as many as it holds.
+void print_place_list(std::FILE *out, const std::array<long, dead_places_kept> &places,
+                      std::size_t count)
+{
+    std::size_t index = 0;
+    for (const long place : places) {
+        if (index == count) {
+            break;
+        }
+        print_to(out, "%s%ld", index == 0 ? "" : ", ", place);
+        ++index;
+    }
+}
+
 void print_places(std::FILE *out, const char *one, const char *many,
                   const std::array<long, dead_places_kept> &places, std::size_t count,
                   const char **joint)
@@ -91,11 +105,8 @@ void print_places(std::FILE *out, const char *one, const char *many,
         return;
     }
     print_to(out, "%s%s ", *joint, count == 1 ? one : many);
-    const std::size_t shown = count < places.size() ? count : places.size();
-    for (std::size_t index = 0; index < shown; ++index) {
-        print_to(out, "%s%ld", index == 0 ? "" : ", ", places[index]); // NOLINT
-    }
-    print_text(out, count > shown ? " and more" : "");
+    print_place_list(out, places, count);
+    print_text(out, count > places.size() ? " and more" : "");
     *joint = "; ";
 }
 
@@ -103,10 +114,7 @@ void print_json_places(std::FILE *out, const char *key,
                        const std::array<long, dead_places_kept> &places, std::size_t count)
 {
     print_to(out, "\"%s\": [", key);
-    const std::size_t shown = count < places.size() ? count : places.size();
-    for (std::size_t index = 0; index < shown; ++index) {
-        print_to(out, "%s%ld", index == 0 ? "" : ", ", places[index]); // NOLINT
-    }
+    print_place_list(out, places, count);
     print_text(out, "]");
 }
 
@@ -442,10 +450,11 @@ void dead_pixels_meaning(std::FILE *out, const checked_frame &frame, frame_geome
     const char *joint = "";
     print_places(out, "column", "columns", dead.columns, dead.column_count, &joint);
     print_places(out, "row", "rows", dead.rows, dead.row_count, &joint);
-    const std::size_t blocks =
-        dead.block_count < dead.blocks.size() ? dead.block_count : dead.blocks.size();
-    for (std::size_t index = 0; index < blocks; ++index) {
-        const dead_block &block = dead.blocks[index]; // NOLINT(*-constant-array-index)
+    std::size_t index = 0;
+    for (const dead_block &block : dead.blocks) {
+        if (index++ == dead.block_count) {
+            break;
+        }
         print_to(out, "%sa %ldx%ld block of %d at %ld,%ld", joint, block.width, block.height,
                  block.value, block.x, block.y);
         joint = "; ";
@@ -466,12 +475,14 @@ void dead_pixels_json(std::FILE *out, const checked_frame &frame)
     print_text(out, ", ");
     print_json_places(out, "rows", dead.rows, dead.row_count);
     print_text(out, ", \"blocks\": [");
-    const std::size_t blocks =
-        dead.block_count < dead.blocks.size() ? dead.block_count : dead.blocks.size();
-    for (std::size_t index = 0; index < blocks; ++index) {
-        const dead_block &block = dead.blocks[index]; // NOLINT(*-constant-array-index)
+    std::size_t index = 0;
+    for (const dead_block &block : dead.blocks) {
+        if (index == dead.block_count) {
+            break;
+        }
         print_to(out, "%s[%ld, %ld, %ld, %ld]", index == 0 ? "" : ", ", block.x, block.y,
                  block.width, block.height);
+        ++index;
     }
     print_to(out, "], \"specks\": %ld}", dead.specks);
 }

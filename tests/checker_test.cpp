@@ -1288,10 +1288,10 @@ std::string walking_ones(std::size_t shift)
     return frame;
 }
 
-// Gaussian noise of sigma on every byte, as a sensor gives it.
-std::string with_noise(std::string frame, double sigma)
+// Gaussian noise of sigma on every byte, as a sensor gives it, from seed.
+std::string with_noise(std::string frame, double sigma, unsigned seed)
 {
-    std::mt19937 generator(11);
+    std::mt19937 generator(seed);
     std::normal_distribution<double> noise(0, sigma);
     for (char &byte : frame) {
         const long value = std::lround(static_cast<unsigned char>(byte) + noise(generator));
@@ -1301,7 +1301,7 @@ std::string with_noise(std::string frame, double sigma)
 }
 
 // Pixels of a noisy photograph set to value: columns, rows, a block, and
-// specks spread by a fixed generator.
+// specks spread by a generator from seed.
 std::string with_dead_column(std::string frame, std::size_t column, char value)
 {
     for (std::size_t row = 0; row < stand_in_height; ++row) {
@@ -1324,9 +1324,9 @@ std::string with_dead_block(std::string frame, std::size_t x, std::size_t y, std
     return frame;
 }
 
-std::string with_dead_specks(std::string frame, std::size_t count)
+std::string with_dead_specks(std::string frame, std::size_t count, unsigned seed)
 {
-    std::mt19937 generator(5);
+    std::mt19937 generator(seed);
     for (std::size_t speck = 0; speck < count; ++speck) {
         frame[generator() % luma_bytes] = '\0';
     }
@@ -1375,11 +1375,11 @@ const std::vector<warned_case> warned_cases = {
      {"test-pattern"},
      ""},
     {"stand_in_bars_with_noise",
-     [](const std::string &) { return with_noise(stand_in_frame(0), 3); },
+     [](const std::string &) { return with_noise(stand_in_frame(0), 3, 11); },
      {},
      ""},
     {"bars_fading_to_grey_with_noise",
-     [](const std::string &) { return with_noise(bars_fading_to_grey(), 3); },
+     [](const std::string &) { return with_noise(bars_fading_to_grey(), 3, 12); },
      {},
      ""},
     {"photograph_without_noise",
@@ -1449,7 +1449,7 @@ const std::vector<warned_case> warned_cases = {
      R"("blocks": [[901, 500, 40, 40]], "specks": 0})"},
     {"dead_specks",
      [](const std::string &dir) {
-         return with_dead_specks(photograph_frame(dir, "TwoWings"), 200);
+         return with_dead_specks(photograph_frame(dir, "TwoWings"), 200, 5);
      },
      {"dead-pixels"},
      R"("columns": [], "rows": [], "blocks": [], "specks": )"},

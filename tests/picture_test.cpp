@@ -107,7 +107,7 @@ struct png_case {
     const char *name;
     std::string ffmpeg_source; // empty: the stand-in's bars, or the photograph
     std::string photograph;    // in mate-backgrounds' nature/
-    std::string verdicts = ""; // of a test source: the drawn ones warn test-pattern
+    std::string verdicts{};    // of a test source: the drawn ones warn test-pattern
 };
 
 void PrintTo(const png_case &row, std::ostream *out)
