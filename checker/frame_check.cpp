@@ -7,6 +7,8 @@
 
 #include "byte_sums.h"
 #include "frame_chroma.h"
+#include "frame_dead.h"
+#include "frame_drawn.h"
 #include "frame_layout.h"
 #include "frame_rows.h"
 #include "row_figures.h"
@@ -77,6 +79,8 @@ void measure_rows(const unsigned char *frame, frame_geometry geometry, const row
         rows.luma_min[row] = low;
         rows.luma_max[row] = high;
         measure_row_detail(line, row > 0 ? line - width : nullptr, width, row, rows);
+        measure_drawn_row(line, width, row, rows);
+        measure_dead_row(line, frame, width, row, rows);
         // The blocks' sums from the row's pairs of samples, which the row's
         // detail has just summed (blocks are a whole number of pairs wide).
         const std::int16_t *pair_sums = row_pair_sums(width, rows);
@@ -215,7 +219,8 @@ bool measure_frame(const unsigned char *frame, frame_geometry geometry, row_figu
     work_memory *work = rows->work;
     *rows = row_figures{};
     rows->work = work;
-    if (!allocate_rows(geometry, rows) || !allocate_row_detail(geometry, rows)) {
+    if (!allocate_rows(geometry, rows) || !allocate_row_detail(geometry, rows) ||
+        !allocate_dead_figures(geometry, rows)) {
         return false;
     }
     measure_rows(frame, geometry, *rows);
@@ -249,7 +254,8 @@ bool measure_frame(const unsigned char *frame, frame_geometry geometry, row_figu
 
 std::size_t row_figures_memory(frame_geometry geometry)
 {
-    return memory_for(rows_size(geometry)) + memory_for(row_detail_size(geometry));
+    return memory_for(rows_size(geometry)) + memory_for(row_detail_size(geometry)) +
+           dead_figures_size(geometry);
 }
 
 bool chroma_is_grey(const unsigned char *frame, frame_geometry geometry, const row_figures &rows)

@@ -3,6 +3,7 @@
 #ifndef CHECKER_FRAME_CHECK_H
 #define CHECKER_FRAME_CHECK_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -37,6 +38,27 @@ struct row_band {
 
 struct other_layout;
 
+// With dead-pixels: where, at most so many of each.
+constexpr std::size_t dead_places_kept = 8;
+
+struct dead_block {
+    long x;
+    long y;
+    long width;
+    long height;
+    int value;
+};
+
+struct dead_pixel_places {
+    std::array<long, dead_places_kept> columns;
+    std::size_t column_count;
+    std::array<long, dead_places_kept> rows;
+    std::size_t row_count;
+    std::array<dead_block, dead_places_kept> blocks;
+    std::size_t block_count;
+    long specks; // single pixels or short runs of 0 or 255 amid noise
+};
+
 struct frame_inspection {
     bool measured; // figures holds the frame's figures
     frame_figures figures;
@@ -51,8 +73,9 @@ struct frame_inspection {
     frame_geometry held;            // with small-frame: the frame at the buffer's start
     long torn_row;                  // with torn: the first row of the other picture
     row_band garbage;               // with garbage: the longest band of it
-    row_band doubled;    // with doubled: the longest band, from the first row of its first pair
-    unsigned not_judged; // verdicts that could not be looked for: not enough memory
+    row_band doubled;       // with doubled: the longest band, from the first row of its first pair
+    unsigned not_judged;    // verdicts that could not be looked for: not enough memory
+    dead_pixel_places dead; // with dead-pixels
 };
 
 // Luma means below and above which a frame is dark or bright.

@@ -12,6 +12,8 @@
 #include "byte_sums.h"
 #include "frame_chroma.h"
 #include "frame_compare.h"
+#include "frame_dead.h"
+#include "frame_drawn.h"
 #include "frame_fields.h"
 #include "frame_layout.h"
 #include "frame_rows.h"
@@ -313,6 +315,14 @@ void find_verdicts(const unsigned char *frame, frame_geometry geometry, const ro
     if (look_for(verdict_grey, inspection) && chroma_is_grey(frame, geometry, rows)) {
         found |= verdict_grey;
     }
+    if (look_for(verdict_test_pattern, inspection)) {
+        const bool drawn = looks_drawn(frame, geometry, rows);
+        found |= if_judged(drawn, verdict_test_pattern, work, inspection);
+    }
+    if (look_for(verdict_dead_pixels, inspection) &&
+        find_dead_pixels(frame, geometry, rows, &inspection->dead)) {
+        found |= verdict_dead_pixels;
+    }
 }
 
 // Rows of an earlier frame in this one: copied. A tear where the copied
@@ -493,8 +503,8 @@ std::size_t work_memory_size(frame_geometry geometry)
     // The rows' figures are kept while each step takes its own on top of
     // them, one step at a time; the comparisons of frames come after.
     std::size_t step = row_steps_memory(geometry);
-    const std::array<std::size_t, 2> others = {chroma_steps_memory(geometry),
-                                               layout_steps_memory(geometry)};
+    const std::array<std::size_t, 3> others = {
+        chroma_steps_memory(geometry), layout_steps_memory(geometry), drawn_steps_memory(geometry)};
     for (const std::size_t size : others) {
         step = size > step ? size : step;
     }

@@ -327,10 +327,8 @@ void measure_row_detail(const unsigned char *line, const unsigned char *above, l
     }
     rows.luma_sum[row] = sum;
     rows.luma_relief[row] = highest_mean > lowest_mean ? highest_mean - lowest_mean : 0;
-    // Only rows that carry noise are compared with others.
-    rows.luma_digest[row] = row_carries_noise(width, rows, row)
-                                ? digest_bytes(line, static_cast<std::size_t>(width))
-                                : 0;
+    // Every row, for the rows that drawn pictures repeat too.
+    rows.luma_digest[row] = digest_bytes(line, static_cast<std::size_t>(width));
 }
 
 const std::int16_t *row_pair_sums(long width, const row_figures &rows)

@@ -32,6 +32,8 @@ enum verdict : unsigned {
     verdict_not_nv12 = 1U << 17,
     verdict_copied = 1U << 18,
     verdict_small_frame = 1U << 19,
+    verdict_test_pattern = 1U << 20,
+    verdict_dead_pixels = 1U << 21,
     verdict_interlaced = 1U << 22,
     verdict_unlike_exposure = 1U << 23,
     verdict_unlike_colour = 1U << 24,
@@ -88,6 +90,9 @@ void copied_json(std::FILE *out, const checked_frame &frame);
 int copied_detail(char *detail, std::size_t size, const checked_frame &frame);
 void small_frame_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
 void small_frame_json(std::FILE *out, const checked_frame &frame);
+void test_pattern_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
+void dead_pixels_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
+void dead_pixels_json(std::FILE *out, const checked_frame &frame);
 void interlaced_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
 void unlike_exposure_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
 void unlike_exposure_json(std::FILE *out, const checked_frame &frame);
@@ -110,7 +115,7 @@ struct verdict_row {
     detail_writer detail;
 };
 
-constexpr std::size_t verdict_count = 24;
+constexpr std::size_t verdict_count = 26;
 
 // Of the later frame of a pair that shows the earlier's scene.
 constexpr unsigned scene_verdicts =
@@ -121,7 +126,7 @@ constexpr unsigned picture_verdicts =
     verdict_green | verdict_sheared | verdict_dark | verdict_grey | verdict_unfilled |
     verdict_chroma_offset | verdict_planar | verdict_bright | verdict_torn | verdict_garbage |
     verdict_doubled | verdict_chroma_sheared | verdict_not_nv12 | verdict_small_frame |
-    verdict_interlaced | scene_verdicts;
+    verdict_test_pattern | verdict_dead_pixels | verdict_interlaced | scene_verdicts;
 constexpr unsigned chroma_layout_verdicts =
     verdict_chroma_sheared | verdict_chroma_offset | verdict_planar;
 constexpr unsigned row_verdicts =
@@ -137,16 +142,17 @@ constexpr std::array<verdict_row, verdict_count> verdict_table = {{
      nullptr, nullptr},
     {verdict_green, "green", true, 4, chroma_layout_verdicts, verdict_unfilled, green_meaning,
      nullptr, nullptr},
-    {verdict_sheared, "sheared", true, 7, chroma_layout_verdicts | row_verdicts | scene_verdicts,
-     verdict_unfilled, sheared_meaning, sheared_json, sheared_detail},
-    {verdict_identical, "identical", true, 16, verdict_copied | verdict_near_identical, 0,
+    {verdict_sheared, "sheared", true, 7,
+     chroma_layout_verdicts | row_verdicts | scene_verdicts | verdict_dead_pixels, verdict_unfilled,
+     sheared_meaning, sheared_json, sheared_detail},
+    {verdict_identical, "identical", true, 17, verdict_copied | verdict_near_identical, 0,
      identical_meaning, identical_json, nullptr},
     {verdict_dark, "dark", false, 15, 0, 0, dark_meaning, nullptr, nullptr},
     {verdict_grey, "grey", false, 15, 0, 0, grey_meaning, nullptr, nullptr},
     {verdict_unfilled, "unfilled", true, 8, 0, 0, unfilled_meaning, unfilled_json, unfilled_detail},
     {verdict_chroma_offset, "chroma-offset", true, 14, 0, 0, chroma_offset_meaning,
      chroma_offset_json, chroma_offset_detail},
-    {verdict_near_identical, "near-identical", false, 18, 0, 0, near_identical_meaning,
+    {verdict_near_identical, "near-identical", false, 19, 0, 0, near_identical_meaning,
      near_identical_json, nullptr},
     {verdict_planar, "planar", false, 13, verdict_chroma_offset, 0, planar_meaning, nullptr,
      nullptr},
@@ -154,30 +160,33 @@ constexpr std::array<verdict_row, verdict_count> verdict_table = {{
     {verdict_torn, "torn", true, 11, 0, 0, torn_meaning, torn_json, torn_detail},
     // Rows no camera wrote, or wrote twice: no tear, and halves alike
     // byte for byte are no fields.
-    {verdict_garbage, "garbage", true, 9, verdict_torn | verdict_interlaced, 0, garbage_meaning,
-     garbage_json, nullptr},
-    {verdict_doubled, "doubled", true, 9, verdict_torn | verdict_interlaced, 0, doubled_meaning,
-     doubled_json, nullptr},
+    {verdict_garbage, "garbage", true, 9, verdict_torn | verdict_interlaced | verdict_dead_pixels,
+     0, garbage_meaning, garbage_json, nullptr},
+    {verdict_doubled, "doubled", true, 9, verdict_torn | verdict_interlaced | verdict_dead_pixels,
+     0, doubled_meaning, doubled_json, nullptr},
     {verdict_chroma_sheared, "chroma-sheared", true, 12, verdict_chroma_offset | verdict_planar, 0,
      chroma_sheared_meaning, chroma_sheared_json, nullptr},
     {verdict_not_nv12, "not-nv12", true, 6,
      (picture_verdicts & ~verdict_not_nv12 & ~verdict_green & ~verdict_small_frame) |
          verdict_copied | verdict_near_identical,
      0, not_nv12_meaning, not_nv12_json, nullptr},
-    {verdict_copied, "copied", true, 17, 0, verdict_torn, copied_meaning, copied_json,
+    {verdict_copied, "copied", true, 18, 0, verdict_torn, copied_meaning, copied_json,
      copied_detail},
     {verdict_small_frame, "small-frame", true, 5,
      verdict_not_nv12 | verdict_sheared | chroma_layout_verdicts | row_verdicts | scene_verdicts, 0,
      small_frame_meaning, small_frame_json, nullptr},
+    {verdict_test_pattern, "test-pattern", false, 16, 0, 0, test_pattern_meaning, nullptr, nullptr},
+    {verdict_dead_pixels, "dead-pixels", false, 16, 0, 0, dead_pixels_meaning, dead_pixels_json,
+     nullptr},
     // The halves of the frame are one picture: not a tear into another,
     // and the chroma lines up with neither field.
     {verdict_interlaced, "interlaced", true, 10, verdict_torn | verdict_chroma_offset, 0,
      interlaced_meaning, nullptr, nullptr},
-    {verdict_unlike_exposure, "unlike-exposure", false, 19, 0, 0, unlike_exposure_meaning,
+    {verdict_unlike_exposure, "unlike-exposure", false, 20, 0, 0, unlike_exposure_meaning,
      unlike_exposure_json, nullptr},
-    {verdict_unlike_colour, "unlike-colour", false, 19, 0, 0, unlike_colour_meaning,
+    {verdict_unlike_colour, "unlike-colour", false, 20, 0, 0, unlike_colour_meaning,
      unlike_colour_json, nullptr},
-    {verdict_flipped, "flipped", false, 19, 0, 0, flipped_meaning, flipped_json, nullptr},
+    {verdict_flipped, "flipped", false, 20, 0, 0, flipped_meaning, flipped_json, nullptr},
 }};
 
 constexpr unsigned verdicts_where(bool failing)

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -111,6 +112,23 @@ std::vector<std::string> failing_verdicts_of(const json_frame &frame)
         }
     }
     return failing;
+}
+
+// The verdicts but test-pattern, which a drawn picture's faults keep.
+std::vector<std::string> without_test_pattern(std::vector<std::string> verdicts)
+{
+    verdicts.erase(std::remove(verdicts.begin(), verdicts.end(), "test-pattern"), verdicts.end());
+    return verdicts;
+}
+
+// A frame's line without test-pattern's warning and meaning.
+std::string without_test_pattern_text(const std::string &line)
+{
+    static const std::regex warning("(, warning:)? test-pattern;");
+    static const std::regex beside_others("test-pattern ");
+    static const std::regex meaning("; test-pattern: [^;]*");
+    const std::string without_meaning = std::regex_replace(line, meaning, "");
+    return std::regex_replace(std::regex_replace(without_meaning, warning, ";"), beside_others, "");
 }
 
 // ffmpeg's signalstats of a raw NV12 frame.
@@ -687,10 +705,13 @@ TEST_P(faulty_frame, gets_its_verdict_and_status)
     const program_result json = run_checker(scratch.path, {"--json", "good.yuv", "faulty.yuv"});
     EXPECT_EQ(json.shell_status, row.shell_status) << json.out << json.err;
     EXPECT_EQ(json.err, "");
-    EXPECT_EQ(frame_in_json(json.out, 0).verdicts, std::vector<std::string>{}) << json.out;
+    // testsrc2 is drawn, and so are the faults made from it that leave a
+    // picture: test-pattern beside their own verdicts.
+    EXPECT_EQ(frame_in_json(json.out, 0).verdicts, std::vector<std::string>{"test-pattern"})
+        << json.out;
     const json_frame faulty = frame_in_json(json.out, 1);
     ASSERT_TRUE(faulty.found) << json.out;
-    EXPECT_EQ(faulty.verdicts, row.verdicts) << json.out;
+    EXPECT_EQ(without_test_pattern(faulty.verdicts), row.verdicts) << json.out;
     EXPECT_EQ(faulty.stride, row.stride) << json.out;
     const std::string first_verdict = row.verdicts.empty() ? "" : row.verdicts[0];
     EXPECT_EQ(faulty.identical_to, first_verdict == "identical" ? "good.yuv" : "");
@@ -707,9 +728,12 @@ TEST_P(faulty_frame, gets_its_verdict_and_status)
     std::string faulty_line;
     std::getline(lines, good_line);
     std::getline(lines, faulty_line);
-    EXPECT_EQ(good_line.rfind("good.yuv: pass; 3110400 bytes; Y min ", 0), 0U) << text.out;
+    EXPECT_EQ(good_line.rfind("good.yuv: pass, warning: test-pattern; 3110400 bytes; Y min ", 0),
+              0U)
+        << text.out;
     EXPECT_EQ(faulty_line.rfind("faulty.yuv: ", 0), 0U) << text.out;
-    EXPECT_NE(faulty_line.find(row.text), std::string::npos) << faulty_line;
+    EXPECT_NE(without_test_pattern_text(faulty_line).find(row.text), std::string::npos)
+        << faulty_line;
 }
 
 INSTANTIATE_TEST_SUITE_P(made_from_testsrc2, faulty_frame, testing::ValuesIn(fault_cases),
@@ -936,8 +960,10 @@ TEST(checker, measures_the_psnr_of_frames_far_apart)
             const int lower = static_cast<unsigned char>(first[below]);
             state = state * 6364136223846793005ULL + 1442695040888963407ULL;
             const int up = (state >> 63U) != 0 ? 1 : -1;
-            const int shift = (upper + up * levels >= 0 && upper + up * levels <= 255 &&
-                               lower - up * levels >= 0 && lower - up * levels <= 255)
+            // Short of 0 and 255, which a pixel far from its neighbours
+            // holds only where it is dead.
+            const int shift = (upper + up * levels >= 1 && upper + up * levels <= 254 &&
+                               lower - up * levels >= 1 && lower - up * levels <= 254)
                                   ? levels
                                   : 0;
             second[at] = static_cast<char>(upper + up * shift);
@@ -1186,6 +1212,287 @@ TEST_P(row_real_frame, passes)
 INSTANTIATE_TEST_SUITE_P(photographs, row_real_frame, testing::ValuesIn(row_real_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A photograph compressed as a camera's MJPEG at ffmpeg's lowest quality
+// (31: its 8x8 blocks flat, rows repeated within them), then decoded.
+std::string jpeg_photograph(const std::string &dir, const std::string &name)
+{
+    const program_result encoded = run_native(
+        dir, ffmpeg_path,
+        {"-v", "error", "-nostdin", "-i", nature_photographs + "/" + name + ".jpg", "-vf",
+         "scale=1920:1080:force_original_aspect_ratio=increase,crop=1920:1080,format=yuvj420p",
+         "-c:v", "mjpeg", "-q:v", "31", "-frames:v", "1", "-y", dir + "/compressed.jpg"});
+    const program_result decoded =
+        run_native(dir, ffmpeg_path,
+                   {"-v", "error", "-nostdin", "-i", dir + "/compressed.jpg", "-frames:v", "1",
+                    "-pix_fmt", "nv12", "-f", "rawvideo", "-y", dir + "/decoded.yuv"});
+    return encoded.shell_status == 0 && decoded.shell_status == 0 ? read_file(dir + "/decoded.yuv")
+                                                                  : "";
+}
+
+// A photograph (a path under mate-backgrounds) in range tv or pc,
+// compressed by libjpeg's cjpeg at quality, decoded by ffmpeg; "" without
+// cjpeg.
+std::string libjpeg_photograph(const std::string &dir, const std::string &photograph,
+                               const std::string &range, int quality)
+{
+    const std::string cjpeg = "/usr/bin/cjpeg";
+    const std::string path = "/usr/share/backgrounds/mate/" + photograph;
+    if (!have_ffmpeg() || !fs::exists(cjpeg) || !fs::exists(path)) {
+        return "";
+    }
+    const std::string fit = "scale=1920:1080:force_original_aspect_ratio=increase,crop=1920:1080";
+    const program_result rgb =
+        run_native(dir, ffmpeg_path,
+                   {"-v", "error", "-nostdin", "-i", path, "-vf", fit, "-frames:v", "1", "-pix_fmt",
+                    "rgb24", "-y", dir + "/photograph.ppm"});
+    const program_result compressed =
+        run_native(dir, cjpeg,
+                   {"-quality", std::to_string(quality), "-baseline", "-sample", "2x2", "-outfile",
+                    dir + "/photograph.jpg", dir + "/photograph.ppm"});
+    const program_result decoded =
+        run_native(dir, ffmpeg_path,
+                   {"-v", "error", "-nostdin", "-i", dir + "/photograph.jpg", "-vf",
+                    "scale=out_color_matrix=bt601:out_range=" + range, "-frames:v", "1", "-pix_fmt",
+                    "nv12", "-f", "rawvideo", "-y", dir + "/decoded.yuv"});
+    return rgb.shell_status == 0 && compressed.shell_status == 0 && decoded.shell_status == 0
+               ? read_file(dir + "/decoded.yuv")
+               : "";
+}
+
+// 75% colour bars in BT.601 limited range, fading to grey from the top row
+// to the bottom one, as a sensor's fade-to-grey pattern draws them.
+std::string bars_fading_to_grey()
+{
+    struct colour {
+        int y;
+        int cb;
+        int cr;
+    };
+    const std::vector<colour> bars = {{180, 128, 128}, {162, 44, 142}, {131, 156, 44},
+                                      {112, 72, 58},   {84, 184, 198}, {65, 100, 212},
+                                      {35, 212, 114},  {16, 128, 128}};
+    std::string frame(frame_bytes, '\0');
+    const auto faded = [](int from, double share) {
+        return static_cast<char>(std::lround(from + (128 - from) * share));
+    };
+    for (std::size_t row = 0; row < stand_in_height; ++row) {
+        const double share = static_cast<double>(row) / (stand_in_height - 1);
+        for (std::size_t column = 0; column < stand_in_width; ++column) {
+            const colour &bar = bars[column * bars.size() / stand_in_width];
+            frame[row * stand_in_width + column] = faded(bar.y, share);
+            if (row % 2 == 0 && column % 2 == 0) {
+                const std::size_t at = luma_bytes + row / 2 * stand_in_width + column;
+                frame[at] = faded(bar.cb, share);
+                frame[at + 1] = faded(bar.cr, share);
+            }
+        }
+    }
+    return frame;
+}
+
+// Walking ones: each luma sample a power of two, the one bit moving by a
+// column a pixel (and with shift, by one more each row), over a tint.
+std::string walking_ones(std::size_t shift)
+{
+    std::string frame(frame_bytes, static_cast<char>(150));
+    for (std::size_t row = 0; row < stand_in_height; ++row) {
+        for (std::size_t column = 0; column < stand_in_width; ++column) {
+            frame[row * stand_in_width + column] =
+                static_cast<char>(1U << ((column + shift * row) % 8));
+        }
+    }
+    return frame;
+}
+
+// Gaussian noise of sigma on every byte, as a sensor gives it, from seed.
+std::string with_noise(std::string frame, double sigma, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    std::normal_distribution<double> noise(0, sigma);
+    for (char &byte : frame) {
+        const long value = std::lround(static_cast<unsigned char>(byte) + noise(generator));
+        byte = static_cast<char>(std::clamp(value, 0L, 255L));
+    }
+    return frame;
+}
+
+// Pixels of a noisy photograph set to value: columns, rows, a block, and
+// specks spread by a generator from seed.
+std::string with_dead_column(std::string frame, std::size_t column, char value)
+{
+    for (std::size_t row = 0; row < stand_in_height; ++row) {
+        frame[row * stand_in_width + column] = value;
+    }
+    return frame;
+}
+
+std::string with_dead_row(std::string frame, std::size_t row, char value)
+{
+    frame.replace(row * stand_in_width, stand_in_width, stand_in_width, value);
+    return frame;
+}
+
+std::string with_dead_block(std::string frame, std::size_t x, std::size_t y, std::size_t side)
+{
+    for (std::size_t row = y; row < y + side; ++row) {
+        frame.replace(row * stand_in_width + x, side, side, '\0');
+    }
+    return frame;
+}
+
+std::string with_dead_specks(std::string frame, std::size_t count, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    for (std::size_t speck = 0; speck < count; ++speck) {
+        frame[generator() % luma_bytes] = '\0';
+    }
+    return frame;
+}
+
+// Luma scaled by gain about black and clipped to the limited range, after
+// the noise: light the sensor clipped, white and black, no noise left there.
+std::string clipped(std::string frame, double gain)
+{
+    for (std::size_t index = 0; index < luma_bytes; ++index) {
+        const double value = 16 + (static_cast<unsigned char>(frame[index]) - 16) * gain;
+        frame[index] = static_cast<char>(std::clamp(std::lround(value), 16L, 235L));
+    }
+    return frame;
+}
+
+// A drawn picture warns test-pattern, dead pixels amid noise warn
+// dead-pixels, and neither warns of a photograph: without noise, compressed
+// hard, or clipped.
+struct warned_case {
+    const char *name;
+    std::string (*make)(const std::string &dir); // "" when it cannot be made here
+    std::vector<std::string> verdicts;
+    std::string json; // in its JSON line besides its verdicts
+};
+
+void PrintTo(const warned_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const std::vector<warned_case> warned_cases = {
+    {"stand_in_bars", [](const std::string &) { return stand_in_frame(0); }, {"test-pattern"}, ""},
+    {"smptehdbars",
+     [](const std::string &dir) { return ffmpeg_frame(dir, "smptehdbars=size=1920x1080"); },
+     {"test-pattern"},
+     ""},
+    {"bars_fading_to_grey",
+     [](const std::string &) { return bars_fading_to_grey(); },
+     {"test-pattern"},
+     ""},
+    {"walking_ones", [](const std::string &) { return walking_ones(0); }, {"test-pattern"}, ""},
+    {"walking_ones_moving_down",
+     [](const std::string &) { return walking_ones(1); },
+     {"test-pattern"},
+     ""},
+    {"stand_in_bars_with_noise",
+     [](const std::string &) { return with_noise(stand_in_frame(0), 3, 11); },
+     {},
+     ""},
+    {"bars_fading_to_grey_with_noise",
+     [](const std::string &) { return with_noise(bars_fading_to_grey(), 3, 12); },
+     {},
+     ""},
+    {"photograph_without_noise",
+     [](const std::string &dir) { return photograph_frame(dir, "Dune", "", false); },
+     {},
+     ""},
+    // Motion-blurred, its rows repeat one another within 8-row blocks.
+    {"jpeg_of_a_storm",
+     [](const std::string &dir) { return jpeg_photograph(dir, "Storm"); },
+     {},
+     ""},
+    {"jpeg_of_blinds",
+     [](const std::string &dir) { return jpeg_photograph(dir, "Blinds"); },
+     {},
+     ""},
+    // libjpeg's lowest qualities: flat blocks a quantum apart, and in
+    // full range a sharp edge's ringing clipped to 0 and 255.
+    {"libjpeg_quality_5_of_a_sea",
+     [](const std::string &dir) { return libjpeg_photograph(dir, "nature/Aqua.jpg", "tv", 5); },
+     {},
+     ""},
+    {"libjpeg_quality_5_of_blinds",
+     [](const std::string &dir) { return libjpeg_photograph(dir, "nature/Blinds.jpg", "pc", 5); },
+     {},
+     ""},
+    {"libjpeg_quality_10_of_elephants_in_full_range",
+     [](const std::string &dir) {
+         return libjpeg_photograph(dir, "abstract/Elephants.jpg", "pc", 10);
+     },
+     {},
+     ""},
+    {"sky_clipped_white",
+     [](const std::string &dir) { return clipped(photograph_frame(dir, "Dune"), 2); },
+     {},
+     ""},
+    {"clipped_white_and_black",
+     [](const std::string &dir) { return clipped(photograph_frame(dir, "Aqua"), 3); },
+     {},
+     ""},
+    {"column_stuck_at_255",
+     [](const std::string &dir) {
+         return with_dead_column(photograph_frame(dir, "Garden"), 777, static_cast<char>(255));
+     },
+     {"dead-pixels"},
+     R"("dead_pixels": {"columns": [777], "rows": [], "blocks": [], "specks": 0})"},
+    {"column_dead_at_0",
+     [](const std::string &dir) {
+         return with_dead_column(photograph_frame(dir, "Storm"), 1001, 0);
+     },
+     {"dead-pixels"},
+     R"("columns": [1001], "rows": [])"},
+    {"row_stuck_at_255",
+     [](const std::string &dir) {
+         return with_dead_row(photograph_frame(dir, "Wood"), 701, static_cast<char>(255));
+     },
+     {"dead-pixels"},
+     R"("columns": [], "rows": [701], "blocks": [])"},
+    {"row_dead_at_0",
+     [](const std::string &dir) { return with_dead_row(photograph_frame(dir, "Aqua"), 333, 0); },
+     {"dead-pixels"},
+     R"("rows": [333])"},
+    {"block_of_40x40_dead",
+     [](const std::string &dir) {
+         return with_dead_block(photograph_frame(dir, "LadyBird"), 901, 500, 40);
+     },
+     {"dead-pixels"},
+     R"("blocks": [[901, 500, 40, 40]], "specks": 0})"},
+    {"dead_specks",
+     [](const std::string &dir) {
+         return with_dead_specks(photograph_frame(dir, "TwoWings"), 200, 5);
+     },
+     {"dead-pixels"},
+     R"("columns": [], "rows": [], "blocks": [], "specks": )"},
+};
+
+class warned_picture : public testing::TestWithParam<warned_case> {};
+
+TEST_P(warned_picture, gets_its_warnings_alone)
+{
+    const warned_case &row = GetParam();
+    scratch_dir scratch;
+    const std::string picture = row.make(scratch.path);
+    if (picture.empty()) {
+        GTEST_SKIP() << "no ffmpeg or no mate-backgrounds photographs on this machine";
+    }
+    ASSERT_EQ(picture.size(), frame_bytes);
+    write_file(scratch.path + "/picture.yuv", picture);
+    const program_result result = run_checker(scratch.path, {"--json", "picture.yuv"});
+    EXPECT_EQ(result.shell_status, 0) << result.out << result.err;
+    const json_frame seen = frame_in_json(result.out, 0);
+    EXPECT_EQ(seen.verdicts, row.verdicts) << result.out;
+    EXPECT_NE(seen.line.find(row.json), std::string::npos) << seen.line;
+}
+
+INSTANTIATE_TEST_SUITE_P(alone, warned_picture, testing::ValuesIn(warned_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // Every stride a library pads to, through a real sensor's noise, and on a
 // frame of another size, whose padded strides are multiples of 16 only.
 struct stride_case {
@@ -1231,7 +1538,8 @@ TEST_P(padded_stride, is_found_exactly)
         run_checker(scratch.path, {"--json", "--size", row.size, "good.yuv", "sheared.yuv"});
     EXPECT_EQ(result.shell_status, 1) << result.out << result.err;
     EXPECT_EQ(failing_verdicts_of(frame_in_json(result.out, 0)), std::vector<std::string>{});
-    EXPECT_EQ(frame_in_json(result.out, 1).verdicts, std::vector<std::string>{"sheared"})
+    EXPECT_EQ(without_test_pattern(frame_in_json(result.out, 1).verdicts),
+              std::vector<std::string>{"sheared"})
         << result.out;
     EXPECT_EQ(frame_in_json(result.out, 1).stride, std::to_string(row.stride));
 }
@@ -1264,7 +1572,7 @@ TEST(checker, tells_one_sensor_read_twice_and_a_copy_of_any_earlier_frame)
     EXPECT_EQ(result.shell_status, 1) << result.out << result.err;
     const json_frame near = frame_in_json(result.out, 1);
     EXPECT_EQ(near.verdicts, std::vector<std::string>{"near-identical"}) << result.out;
-    EXPECT_EQ(frame_in_json(result.out, 2).verdicts, std::vector<std::string>{});
+    EXPECT_EQ(frame_in_json(result.out, 2).verdicts, std::vector<std::string>{"test-pattern"});
     EXPECT_EQ(frame_in_json(result.out, 3).verdicts, std::vector<std::string>{"identical"});
     EXPECT_EQ(frame_in_json(result.out, 3).identical_to, "first.yuv");
 
@@ -1486,7 +1794,7 @@ TEST_P(checker_trouble, ends_with_status_2_naming_it)
         EXPECT_EQ(result.out, "");
     } else {
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-        EXPECT_EQ(result.out.rfind("good.yuv: pass; ", 0), 0U) << result.out;
+        EXPECT_EQ(result.out.rfind("good.yuv: pass, warning: test-pattern; ", 0), 0U) << result.out;
         // A script reading the JSON alone must not take it for a pass.
         std::vector<std::string> json_args = row.args;
         json_args.insert(json_args.begin(), "--json");
@@ -1764,7 +2072,7 @@ TEST(checker, checks_the_captures_files_when_given_none)
     write_file(scratch.path + "/" + cam0_file, stand_in_frame(0));
     const program_result result = run_checker(scratch.path, {});
     EXPECT_EQ(result.shell_status, 2);
-    EXPECT_EQ(result.out.rfind(cam0_file + ": pass; ", 0), 0U) << result.out;
+    EXPECT_EQ(result.out.rfind(cam0_file + ": pass, warning: test-pattern; ", 0), 0U) << result.out;
     EXPECT_EQ(result.err, "dual_mipi_min_check: " + cam1_file + ": No such file or directory\n");
 }
 
@@ -1838,8 +2146,8 @@ TEST(checker, writes_valid_json_for_any_file_name)
         }
         return out.str();
     };
-    EXPECT_EQ(parsed.out, hex(expected) + " [] \n" + hex("copy " + expected) + " ['identical'] " +
-                              hex(expected) + "\nFalse\n");
+    EXPECT_EQ(parsed.out, hex(expected) + " ['test-pattern'] \n" + hex("copy " + expected) +
+                              " ['identical', 'test-pattern'] " + hex(expected) + "\nFalse\n");
 
     // For a person the name keeps to its line, its control characters shown.
     const program_result text = run_checker(scratch.path, {hostile});
@@ -1863,7 +2171,7 @@ TEST(checker, checks_frames_of_the_size_given)
     EXPECT_EQ(result.shell_status, 1) << result.out << result.err;
     const json_frame small_frame = frame_in_json(result.out, 0);
     EXPECT_TRUE(small_frame.has_figures) << result.out;
-    EXPECT_EQ(small_frame.verdicts, std::vector<std::string>{});
+    EXPECT_EQ(small_frame.verdicts, std::vector<std::string>{"test-pattern"});
     EXPECT_EQ(frame_in_json(result.out, 1).verdicts, std::vector<std::string>{"wrong-size"});
     // The size it is: the default's.
     EXPECT_NE(frame_in_json(result.out, 1).line.find(R"("nv12_sizes": ["1920x1080"])"),
@@ -2228,6 +2536,7 @@ void PrintTo(const capture_check_case &row, std::ostream *out)
 }
 
 const std::vector<capture_check_case> capture_check_cases = {
+    // The stand-in's cameras carry a sensor's noise, as a camera's frames do.
     {"good_cameras", {}, {}, {}, ""},
     {"cam0_blank", {{"SPCDEV_SIM_GRAB_BLANK_HOST0", "1"}}, {"zero"}, {}, ""},
     {"cam1_one_colour", {{"SPCDEV_SIM_GRAB_CONSTANT_HOST1", "1"}}, {}, {"constant"}, ""},
@@ -2374,8 +2683,9 @@ TEST_P(capture_then_check, fails_the_camera_at_fault)
     EXPECT_EQ(cam0.stride, row.cam0_stride);
     EXPECT_NE(cam0.line.find(row.cam0_json), std::string::npos) << cam0.line;
     EXPECT_NE(cam1.line.find(row.cam1_json), std::string::npos) << cam1.line;
-    EXPECT_EQ(cam1.identical_to,
-              row.cam1_verdicts == std::vector<std::string>{"identical"} ? cam0_file : "");
+    const bool identical = std::find(row.cam1_verdicts.begin(), row.cam1_verdicts.end(),
+                                     "identical") != row.cam1_verdicts.end();
+    EXPECT_EQ(cam1.identical_to, identical ? cam0_file : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(stand_in, capture_then_check, testing::ValuesIn(capture_check_cases),

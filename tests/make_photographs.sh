@@ -8,7 +8,7 @@
 #
 # Usage: tests/make_photographs.sh OUTDIR [PHOTODIR]
 # Writes OUTDIR/NAME_RANGE_NOISE.yuv (RANGE limited or full, NOISE clean, n2
-# or n55) and OUTDIR/made/*.yuv, then OUTDIR/done. Exits 77 (a skip) when
+# or n55, and limited jpeg) and OUTDIR/made/*.yuv, then OUTDIR/done. Exits 77 (a skip) when
 # ffmpeg or the photographs are missing.
 set -euo pipefail
 out=${1:?usage: $0 OUTDIR [PHOTODIR]}
@@ -16,7 +16,10 @@ photos=${2:-/usr/share/backgrounds/mate/nature}
 ffmpeg=${FFMPEG:-ffmpeg}
 command -v "$ffmpeg" >/dev/null || { echo "no ffmpeg" >&2; exit 77; }
 compgen -G "$photos/*.jpg" >/dev/null || { echo "no photographs in $photos" >&2; exit 77; }
-[[ -f $out/done ]] && exit 0
+# done names the set it holds, so that a tree made before the set grew is
+# made again.
+set_made=with-jpeg
+[[ -f $out/done && $(<"$out/done") == "$set_made" ]] && exit 0
 mkdir -p "$out/made"
 
 fit='scale=1920:1080:force_original_aspect_ratio=increase,crop=1920:1080'
@@ -37,6 +40,15 @@ for photo in "$photos"/*.jpg; do
       jobs+=($!)
     done
   done
+done
+# Each compressed as a camera's MJPEG at ffmpeg's lowest quality, its 8x8
+# blocks flat, and decoded: OUTDIR/NAME_limited_jpeg.yuv.
+for photo in "$photos"/*.jpg; do
+  name=$(basename "$photo" .jpg)
+  { "$ffmpeg" -nostdin -v error -y -i "$photo" -vf "$fit,format=yuvj420p" -c:v mjpeg -q:v 31 \
+      -frames:v 1 "$out/made/${name}.jpg" &&
+    make_one "$out/made/${name}.jpg" null "$out/${name}_limited_jpeg.yuv"; } &
+  jobs+=($!)
 done
 # Scenes the set lacks, from some of its photographs, with a sensor's noise.
 n55=${noise[n55]}
@@ -70,4 +82,4 @@ done
 status=0
 for job in "${jobs[@]}"; do wait "$job" || status=1; done
 ((status == 0)) || { echo "ffmpeg failed to make a photograph" >&2; exit 1; }
-touch "$out/done"
+echo "$set_made" >"$out/done"

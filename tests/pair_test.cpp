@@ -332,8 +332,17 @@ TEST(stand_in_pair, passes_every_pair_verdict)
         EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 4) << json.out;
         EXPECT_NE(json.out.find(R"("file": "cam1_1920x1080_nv12.yuv")"), std::string::npos)
             << json.out;
-        EXPECT_EQ(json.out.find(R"("verdicts": [")"), std::string::npos)
-            << "noise " << noise << ": " << json.out;
+        // The drawn picture warns test-pattern, and nothing of the pair.
+        const std::string drawn = R"("verdicts": ["test-pattern"])";
+        std::size_t verdict_lists = 0;
+        std::size_t drawn_lists = 0;
+        for (std::size_t at = json.out.find(R"("verdicts": [")"); at != std::string::npos;
+             at = json.out.find(R"("verdicts": [")", at + 1)) {
+            ++verdict_lists;
+            drawn_lists += json.out.compare(at, drawn.size(), drawn) == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(drawn_lists, std::string(noise) == "0" ? 2U : 0U) << json.out;
+        EXPECT_EQ(verdict_lists, drawn_lists) << "noise " << noise << ": " << json.out;
     }
 }
 

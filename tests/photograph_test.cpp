@@ -65,8 +65,8 @@ std::vector<json_frame> frames_in_json(const std::string &json)
 }
 
 // The warnings: a frame with these alone passes. Every other verdict fails.
-const std::vector<std::string> warning_words = {"dark", "grey", "near-identical", "planar",
-                                                "bright"};
+const std::vector<std::string> warning_words = {
+    "dark", "grey", "near-identical", "planar", "bright", "test-pattern", "dead-pixels"};
 
 std::vector<std::string> failing_verdicts_of(const std::vector<std::string> &verdicts)
 {
@@ -127,6 +127,11 @@ std::vector<real_frame_case> real_frame_cases()
                 cases.push_back({name, name + ".yuv", {}});
             }
         }
+    }
+    // Compressed hard, without noise: flat blocks, rows repeated within
+    // them, and neither drawn nor dead.
+    for (const std::string &photograph : photograph_names) {
+        cases.push_back({photograph + "_jpeg", photograph + "_limited_jpeg.yuv", {}});
     }
     const std::vector<real_frame_case> made = {
         // Luma darkened alone, to 0 under a coloured sky.

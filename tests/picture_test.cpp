@@ -107,6 +107,7 @@ struct png_case {
     const char *name;
     std::string ffmpeg_source; // empty: the stand-in's bars, or the photograph
     std::string photograph;    // in mate-backgrounds' nature/
+    std::string verdicts{};    // of a test source: the drawn ones warn test-pattern
 };
 
 void PrintTo(const png_case &row, std::ostream *out)
@@ -115,9 +116,9 @@ void PrintTo(const png_case &row, std::ostream *out)
 }
 
 const std::vector<png_case> png_cases = {
-    {"stand_in_bars", "", ""},
-    {"testsrc2", "testsrc2=size=1920x1080", ""},
-    {"smptehdbars", "smptehdbars=size=1920x1080", ""},
+    {"stand_in_bars", "", "", R"("test-pattern")"},
+    {"testsrc2", "testsrc2=size=1920x1080", "", R"("test-pattern")"},
+    {"smptehdbars", "smptehdbars=size=1920x1080", "", R"("test-pattern")"},
     {"testsrc2_with_sensor_noise", "testsrc2=size=1920x1080,noise=alls=10:allf=t", ""},
     {"photograph_garden", "", "Garden.jpg"},
     {"photograph_ladybird", "", "LadyBird.jpg"},
@@ -207,7 +208,8 @@ TEST_P(png_picture, is_ffmpegs_exact_conversion_within_2_levels)
     // The photographs may pass or warn; the test sources pass.
     if (row.photograph.empty()) {
         EXPECT_EQ(result.shell_status, 0) << result.out << result.err;
-        EXPECT_NE(result.out.find(R"("verdicts": [], "png": "frame.png"})"), std::string::npos)
+        EXPECT_NE(result.out.find("\"verdicts\": [" + row.verdicts + R"(], "png": "frame.png"})"),
+                  std::string::npos)
             << result.out;
     } else {
         EXPECT_LE(result.shell_status, 1) << result.out << result.err;
@@ -298,7 +300,8 @@ TEST(png, pictures_a_failing_frame_and_replaces_an_old_picture_whole)
         run_checker(scratch.path, {"--png", "--json", "green.yuv", "short.yuv"});
     EXPECT_EQ(result.shell_status, 1) << result.out << result.err;
     EXPECT_EQ(result.err, "");
-    EXPECT_NE(result.out.find(R"("verdicts": ["green"], "png": "green.png"})"), std::string::npos)
+    EXPECT_NE(result.out.find(R"("verdicts": ["green", "test-pattern"], "png": "green.png"})"),
+              std::string::npos)
         << result.out;
     EXPECT_EQ(result.out.find("short.png"), std::string::npos) << result.out;
     EXPECT_FALSE(fs::exists(scratch.path + "/short.png"));
@@ -332,7 +335,8 @@ TEST(png, says_so_when_a_picture_cannot_be_written)
     fs::create_directory(scratch.path + "/frame.png");
     const program_result in_the_way = run_checker(scratch.path, {"--png", "frame.yuv"});
     EXPECT_EQ(in_the_way.shell_status, 2);
-    EXPECT_EQ(in_the_way.out.rfind("frame.yuv: pass; ", 0), 0U) << in_the_way.out;
+    EXPECT_EQ(in_the_way.out.rfind("frame.yuv: pass, warning: test-pattern; ", 0), 0U)
+        << in_the_way.out;
     EXPECT_EQ(in_the_way.err, "dual_mipi_min_check: frame.png: Is a directory\n");
     EXPECT_TRUE(fs::is_directory(scratch.path + "/frame.png"));
     // The new picture, that could not be renamed over it, gone.
@@ -379,7 +383,8 @@ TEST(png, says_so_when_a_picture_exceeds_the_file_size_limit)
         limited_run.file_size_limit = limit;
         const program_result limited = run_program(limited_run);
         EXPECT_EQ(limited.shell_status, 2) << limit << ": " << limited.out << limited.err;
-        EXPECT_EQ(limited.out.rfind("limited.yuv: pass; ", 0), 0U) << limited.out;
+        EXPECT_EQ(limited.out.rfind("limited.yuv: pass, warning: test-pattern; ", 0), 0U)
+            << limited.out;
         EXPECT_EQ(limited.err, "dual_mipi_min_check: limited.png: File too large\n") << limit;
         EXPECT_EQ(read_file(scratch.path + "/limited.png"), "an old picture") << limit;
         EXPECT_FALSE(std::any_of(fs::directory_iterator(scratch.path), fs::directory_iterator(),
@@ -869,6 +874,18 @@ const std::vector<unseen_terminal_case> unseen_terminal_cases = {
     {"columns_81", "81", "", 23, false, "", 81},
 };
 
+// Each byte moved by up to 3 levels either way, by a fixed generator.
+std::string grained(std::string frame)
+{
+    unsigned state = 12345;
+    for (char &byte : frame) {
+        state = state * 1103515245U + 12345U;
+        const int value = static_cast<unsigned char>(byte) + static_cast<int>(state >> 29U) - 3;
+        byte = static_cast<char>(value < 0 ? 0 : value > 255 ? 255 : value);
+    }
+    return frame;
+}
+
 class preview_without_terminal : public testing::TestWithParam<unseen_terminal_case> {};
 
 TEST_P(preview_without_terminal, takes_its_size_from_columns_and_lines)
@@ -879,8 +896,10 @@ TEST_P(preview_without_terminal, takes_its_size_from_columns_and_lines)
         row.name_part.empty() ? std::array<std::string, 2>{cam0_file, cam1_file}
                               : std::array<std::string, 2>{"cam0_" + row.name_part + ".yuv",
                                                            "cam1_" + row.name_part + ".yuv"};
-    write_file(scratch.path + "/" + names[0], stand_in_frame(0));
-    write_file(scratch.path + "/" + names[1], stand_in_frame(1));
+    // With a grain, as a camera's frames, whose report lines are as long
+    // as the names make them (the drawn bars add test-pattern's).
+    write_file(scratch.path + "/" + names[0], grained(stand_in_frame(0)));
+    write_file(scratch.path + "/" + names[1], grained(stand_in_frame(1)));
     program_run request;
     request.program = checker_path;
     request.working_dir = scratch.path;

@@ -60,13 +60,16 @@ std::vector<std::string> program_args(const std::string &dir)
 }
 
 // The stand-in's faults in every second run, counted in dir; the tracer
-// preloaded in front of a sanitized program too.
+// preloaded in front of a sanitized program too. Its cameras' frames carry
+// a sensor's noise, as a camera's do, unless faults says otherwise.
 environment soak_environment(const std::string &dir, const environment &faults)
 {
     const char *inherited = std::getenv("ASAN_OPTIONS");
     environment env = {
         {"SPCDEV_SIM_RUN_COUNTER", dir + "/counter"},
         {"SPCDEV_SIM_ONLY_EVERY", "2"},
+        {"SPCDEV_SIM_GRAB_NOISE_HOST0", "3"},
+        {"SPCDEV_SIM_GRAB_NOISE_HOST1", "3"},
         {"ASAN_OPTIONS", (inherited != nullptr && *inherited != '\0' ? std::string(inherited) + ":"
                                                                      : std::string()) +
                              "verify_asan_link_order=0"}};
@@ -859,9 +862,12 @@ TEST(soak, users_trace_file_is_left_alone)
 TEST(soak, keeps_the_frames_of_the_first_failing_runs_alone)
 {
     scratch_dir scratch;
-    const program_result result = run_program(
-        soak_run(scratch.path, {"--runs", "3", "--keep-frames", "1", "soak"},
-                 {{"SPCDEV_SIM_ONLY_EVERY", "1"}, {"SPCDEV_SIM_GRAB_LUMA_ONLY_HOST0", "1"}}));
+    const program_result result =
+        run_program(soak_run(scratch.path, {"--runs", "3", "--keep-frames", "1", "soak"},
+                             // The drawn picture, whose chroma no noise fills in.
+                             {{"SPCDEV_SIM_ONLY_EVERY", "1"},
+                              {"SPCDEV_SIM_GRAB_LUMA_ONLY_HOST0", "1"},
+                              {"SPCDEV_SIM_GRAB_NOISE_HOST0", "0"}}));
     EXPECT_EQ(result.shell_status, 1) << result.err;
     EXPECT_NE(result.out.find("  cam0 frame green: 3 runs (1, 2, 3)\n"), std::string::npos)
         << result.out;
