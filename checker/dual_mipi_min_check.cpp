@@ -50,6 +50,29 @@ constexpr const char *program_name = checker_name;
 constexpr std::array<const char *, 2> capture_files = {"cam0_1920x1080_nv12.yuv",
                                                        "cam1_1920x1080_nv12.yuv"};
 
+// The verdicts that fail, or warn, in the table's order, wrapped at 76.
+void print_verdict_words(const char *lead, bool failing)
+{
+    print_formatted("%s", lead);
+    std::size_t column = std::strlen(lead) - (lead[0] == '\n' ? 1 : 0);
+    const char *joint = " ";
+    for (const verdict_row &row : verdict_table) {
+        if (row.failing != failing) {
+            continue;
+        }
+        const std::size_t width = std::strlen(joint) + std::strlen(row.word) + 1;
+        if (column + width > 76) {
+            print_formatted("%s\n", joint[0] == ',' ? "," : "");
+            joint = "";
+            column = 0;
+        }
+        print_formatted("%s%s", joint, row.word);
+        column += std::strlen(joint) + std::strlen(row.word);
+        joint = ", ";
+    }
+    print_formatted(".\n");
+}
+
 void print_usage()
 {
     print_formatted(
@@ -63,22 +86,14 @@ void print_usage()
         "  --png                 a PNG picture beside each frame: NAME.yuv as NAME.png\n"
         "  --show                draw each frame in the terminal before its line\n"
         "  -h, --help            this text\n"
-        "  --version             the version, and the commit it was built from\n"
-        "\n"
-        "Fails a frame that is wrong-size, zero, constant, green (no chroma),\n"
-        "sheared (written with another stride), identical to an earlier file,\n"
-        "unfilled (a band never written), chroma-offset (the chroma rows lower or\n"
-        "higher than their luma), chroma-sheared (the chroma rows written with\n"
-        "another stride), not-nv12 (bytes of another format: raw, packed 4:2:2,\n"
-        "RGB, or a picture as chroma), small-frame (a smaller frame at the\n"
-        "buffer's start), torn (another picture from a row on), garbage (rows no\n"
-        "camera writes), doubled (each row written twice) or copied (rows of an\n"
-        "earlier file); warns of a dark, grey (no colour), bright or planar\n"
-        "(I420's layout) frame, and of a cam1 frame near-identical to its\n"
-        "capture's cam0 where the pictures have detail.\n"
-        "Exit status: 0 when every frame passes, 1 when one fails, 2 for a usage\n"
-        "error, a file it cannot read or a report it cannot write.\n",
+        "  --version             the version, and the commit it was built from\n",
         program_name);
+    print_verdict_words("\nFails a frame that is", true);
+    print_verdict_words("Warns of a frame that is", false);
+    print_formatted("%s(1) tells what each means and what to look at.\n"
+                    "Exit status: 0 when every frame passes, 1 when one fails, 2 for a usage\n"
+                    "error, a file it cannot read or a report it cannot write.\n",
+                    program_name);
 }
 
 // In this program's name, with its status for trouble.

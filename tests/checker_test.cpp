@@ -2098,6 +2098,21 @@ TEST(checker, tells_its_usage_and_version)
     EXPECT_EQ(short_help.out, help.out);
     EXPECT_EQ(short_help.err, "");
     EXPECT_NE(help.out.find("  -h, --help "), std::string::npos) << help.out;
+    // The verdicts' words from the table, wrapped, and the page for the rest.
+    EXPECT_NE(help.out.find("\nFails a frame that is wrong-size, zero, constant,"),
+              std::string::npos)
+        << help.out;
+    EXPECT_NE(help.out.find("\nWarns of a frame that is dark, grey,"), std::string::npos)
+        << help.out;
+    EXPECT_NE(help.out.find("interlaced.\n"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("flipped.\ndual_mipi_min_check(1) tells what each means"),
+              std::string::npos)
+        << help.out;
+    // Its text, below the usage line, fits a terminal of 80 columns.
+    std::istringstream lines(help.out.substr(help.out.find('\n') + 1));
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 80U) << line;
+    }
 }
 
 // Any file name gives valid JSON: Python's json module reads back the name,
