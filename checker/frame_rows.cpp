@@ -87,6 +87,18 @@ constexpr long break_gap = 4;
 constexpr long min_step_blocks = 12;
 constexpr double min_step = 2.0;
 constexpr double step_ratio = 3.0;
+// A JPEG's 8x8 blocks, from the frame's first row, step a little at every
+// grid row, and the rows inside them are smooth: there a step is told from
+// the steps at the other grid rows, not from its neighbours'. A frame has
+// the grid when at least half its grid rows step, over the whole width,
+// more than both rows beside them (a third do by chance; in 13 photographs
+// with noise 0.31 to 0.43; through ffmpeg's MJPEG at -q:v 2, 0.35 to 0.74,
+// at 10 and above, 0.51 to 1). A grid row is then torn where the step that
+// min_step_blocks of its blocks reach is at least the figure times the
+// largest at any other grid row (which in those MJPEG frames it comes
+// within 1.25 of, while a tear into a wallpaper is 18 to 30 times it).
+constexpr long grid_rows = 8;
+constexpr double grid_step_ratio = 2.0;
 
 // Random bytes differ from their neighbours along the row by a third of the
 // range on average, a photograph's sharpest texture by far less: the mean
@@ -481,6 +493,63 @@ double smaller(double a, double b)
     return a < b ? a : b;
 }
 
+// How far block's sum moves from the row above row.
+std::int64_t block_step(const row_figures &rows, long row, long block)
+{
+    const std::int64_t moved =
+        static_cast<std::int64_t>(rows.luma_row_blocks[row * detail_blocks + block]) -
+        rows.luma_row_blocks[(row - 1) * detail_blocks + block];
+    return moved < 0 ? -moved : moved;
+}
+
+// A JPEG's block grid, if the frame has one, and its grid row of the
+// sharpest straight step.
+struct block_grid {
+    bool found;
+    long sharpest_row;
+    double sharpest; // in levels, the step min_step_blocks blocks reach
+    double next_sharpest;
+};
+
+block_grid find_block_grid(frame_geometry geometry, const row_figures &rows)
+{
+    const long pairs = geometry.width / 2;
+    const auto total_step = [&](long row) {
+        std::int64_t total = 0;
+        for (long block = 0; block < detail_blocks; ++block) {
+            total += block_step(rows, row, block);
+        }
+        return total;
+    };
+    block_grid grid{false, -1, 0, 0};
+    long grid_count = 0;
+    long stepping = 0;
+    for (long row = grid_rows; row + 1 < geometry.height; row += grid_rows) {
+        const std::int64_t across = total_step(row);
+        stepping += across > total_step(row - 1) && across > total_step(row + 1) ? 1 : 0;
+        ++grid_count;
+        std::array<double, detail_blocks> levels{};
+        for (long block = 0; block < detail_blocks; ++block) {
+            const block_span span = detail_block(pairs, block);
+            levels[static_cast<std::size_t>(block)] = // NOLINT(*-constant-array-index)
+                static_cast<double>(block_step(rows, row, block)) /
+                static_cast<double>(2 * (span.end - span.first));
+        }
+        // The least of the min_step_blocks largest.
+        auto *reached = levels.begin() + (detail_blocks - min_step_blocks);
+        std::nth_element(levels.begin(), reached, levels.end());
+        if (*reached > grid.sharpest) {
+            grid.next_sharpest = grid.sharpest;
+            grid.sharpest = *reached;
+            grid.sharpest_row = row;
+        } else if (*reached > grid.next_sharpest) {
+            grid.next_sharpest = *reached;
+        }
+    }
+    grid.found = grid_count > 0 && 2 * stepping >= grid_count;
+    return grid;
+}
+
 // The first row below a straight step across the whole width, where the
 // frame has one such step alone; -1 for none.
 long stepped_row(frame_geometry geometry, const row_figures &rows)
@@ -493,13 +562,7 @@ long stepped_row(frame_geometry geometry, const row_figures &rows)
         least_step[static_cast<std::size_t>(block)] = // NOLINT(*-constant-array-index)
             static_cast<std::int64_t>(min_step * static_cast<double>(2 * (span.end - span.first)));
     }
-    // How far block's sum moves from the row above row.
-    const auto step = [&](long row, long block) {
-        const std::int64_t moved =
-            static_cast<std::int64_t>(rows.luma_row_blocks[row * detail_blocks + block]) -
-            rows.luma_row_blocks[(row - 1) * detail_blocks + block];
-        return moved < 0 ? -moved : moved;
-    };
+    const block_grid grid = find_block_grid(geometry, rows);
     long stepped = -1;
     long steps = 0;
     for (long row = 2; row + 1 < geometry.height; ++row) {
@@ -507,12 +570,21 @@ long stepped_row(frame_geometry geometry, const row_figures &rows)
             !row_has_noise(geometry.width, rows, row)) {
             continue;
         }
+        if (grid.found && row % grid_rows == 0) {
+            if (row == grid.sharpest_row && grid.sharpest >= min_step &&
+                grid.sharpest >= grid_step_ratio * grid.next_sharpest) {
+                stepped = row;
+                ++steps;
+            }
+            continue;
+        }
         // Given up once too many blocks have failed to step.
         long smooth_blocks = 0;
         for (long block = 0;
              block < detail_blocks && smooth_blocks <= detail_blocks - min_step_blocks; ++block) {
-            const std::int64_t across = step(row, block);
-            const std::int64_t beside = std::max(step(row - 1, block), step(row + 1, block));
+            const std::int64_t across = block_step(rows, row, block);
+            const std::int64_t beside =
+                std::max(block_step(rows, row - 1, block), block_step(rows, row + 1, block));
             const bool sharp =
                 across >=
                     least_step[static_cast<std::size_t>(block)] && // NOLINT(*-constant-array-index)

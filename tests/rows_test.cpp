@@ -5,7 +5,9 @@
 // continue only weakly from row to row, passes; a frame of two fields is
 // interlaced and not torn; a tear into a smooth picture (detail above, a
 // plain wallpaper below) is torn, in both planes and in luma alone; a
-// horizon, which the lens blurs, passes. Skipped where ffmpeg or the
+// horizon, which the lens blurs, passes; a camera's MJPEG, whose block grid
+// steps at every eighth row, is not torn at one of its grid rows, while a
+// tear on one, with a grid or without, is. Skipped where ffmpeg or the
 // photographs are missing.
 #include <gtest/gtest.h>
 
@@ -119,6 +121,30 @@ std::string torn_into(std::string frame, const std::string &other, std::size_t r
     return frame;
 }
 
+// The frame through ffmpeg's MJPEG at -q:v quality and decoded back, as a
+// camera that sends JPEG gives it, in limited range; "" where that failed.
+std::string mjpeg_round_trip(const std::string &dir, const std::string &frame, int quality)
+{
+    write_file(dir + "/raw.yuv", frame);
+    const program_result encoded =
+        run_native(dir, ffmpeg_path, {"-v",         "error",        "-nostdin",
+                                      "-f",         "rawvideo",     "-pix_fmt",
+                                      "nv12",       "-color_range", "tv",
+                                      "-s",         "1920x1080",    "-i",
+                                      "raw.yuv",    "-c:v",         "mjpeg",
+                                      "-strict",    "-1",           "-pix_fmt",
+                                      "yuv420p",    "-q:v",         std::to_string(quality),
+                                      "-f",         "mjpeg",        "-y",
+                                      "frame.mjpeg"});
+    const program_result decoded =
+        run_native(dir, ffmpeg_path,
+                   {"-v", "error", "-nostdin", "-f", "mjpeg", "-i", "frame.mjpeg", "-vf",
+                    "scale=in_range=tv:out_range=tv", "-pix_fmt", "nv12", "-f", "rawvideo", "-y",
+                    "decoded.yuv"});
+    return encoded.shell_status == 0 && decoded.shell_status == 0 ? read_file(dir + "/decoded.yuv")
+                                                                  : "";
+}
+
 // The warnings: every other verdict fails a frame.
 const std::vector<std::string> warnings = {"dark", "grey", "near-identical", "planar", "bright"};
 
@@ -131,6 +157,7 @@ struct row_case {
     std::string (*make)(const std::string &photograph, const std::string &other);
     std::vector<std::string> failing;
     long torn_row;
+    int mjpeg_quality = 0; // the frame made then through MJPEG at this -q:v, 0 for none
 };
 
 void PrintTo(const row_case &row, std::ostream *out)
@@ -165,11 +192,20 @@ const std::vector<row_case> row_cases = {
     {"ladybird_over_a_blue_wallpaper_in_luma_alone", "nature/LadyBird.jpg", "desktop/Ubuntu-Mate-Cold-no-logo.png", [](const std::string &p, const std::string &o) { return with_noise(torn_into(p, o, 301, false), 1); }, {"torn"}, 301},
     {"flower_over_a_warm_wallpaper_in_luma_alone", "nature/Garden.jpg", "desktop/Ubuntu-Mate-Warm-no-logo.png", [](const std::string &p, const std::string &o) { return with_noise(torn_into(p, o, 777, false), 1); }, {"torn"}, 777},
     {"wings_over_a_blue_wallpaper", "nature/TwoWings.jpg", "desktop/Float-into-MATE.png", [](const std::string &p, const std::string &o) { return with_noise(torn_into(p, o, 540, true), 1); }, {"torn"}, 540},
+    // On a 16-row boundary, where a JPEG's grid steps, in a frame with no
+    // grid and in one with it (at -q:v 3: from 5 on the wallpaper's noise
+    // is gone, and with it what tells a tear from a drawn edge).
+    {"ladybird_over_a_blue_wallpaper_on_a_16_row_boundary", "nature/LadyBird.jpg", "desktop/Ubuntu-Mate-Cold-no-logo.png", [](const std::string &p, const std::string &o) { return with_noise(torn_into(p, o, 304, false), 1); }, {"torn"}, 304},
+    {"ladybird_over_a_blue_wallpaper_through_mjpeg_3", "nature/LadyBird.jpg", "desktop/Ubuntu-Mate-Cold-no-logo.png", [](const std::string &p, const std::string &o) { return with_noise(torn_into(p, o, 304, true), 3); }, {"torn"}, 304, 3},
     // A lens's own edges across the width: a sea's horizon, a road's, clean
     // and with noise.
     {"sea_horizon", "nature/Dune.jpg", nullptr, [](const std::string &p, const std::string &) { return with_noise(p, 1); }, {}, -1},
     {"sea_horizon_clean", "nature/Dune.jpg", nullptr, [](const std::string &p, const std::string &) { return p; }, {}, -1},
     {"road_horizon", "nature/Storm.jpg", nullptr, [](const std::string &p, const std::string &) { return with_noise(p, 1); }, {}, -1},
+    // A busy painting through a camera's MJPEG: its grid rows all step a
+    // little, row 1024 in 13 of the 16 blocks three times as much as the
+    // smooth rows beside it, yet no more than other grid rows.
+    {"elephants_through_mjpeg_25", "abstract/Elephants.jpg", nullptr, [](const std::string &p, const std::string &) { return with_noise(p, 9); }, {}, -1, 25},
 };
 // clang-format on
 
@@ -188,7 +224,12 @@ TEST_P(row_verdict, is_given_at_its_thresholds_edge)
     }
     ASSERT_EQ(picture.size(), frame_size);
     ASSERT_EQ(other.size(), frame_size);
-    write_file(scratch.path + "/frame.yuv", row.make(picture, other));
+    std::string frame = row.make(picture, other);
+    if (row.mjpeg_quality > 0) {
+        frame = mjpeg_round_trip(scratch.path, frame, row.mjpeg_quality);
+        ASSERT_EQ(frame.size(), frame_size) << "ffmpeg's MJPEG round trip";
+    }
+    write_file(scratch.path + "/frame.yuv", frame);
 
     const program_result result = run_checker(scratch.path, {"--json", "frame.yuv"});
     EXPECT_EQ(result.shell_status, row.failing.empty() ? 0 : 1) << result.out << result.err;
