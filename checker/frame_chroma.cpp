@@ -30,6 +30,19 @@ constexpr float offset_margin = 1.25F;
 constexpr float offset_min_share = 0.1F;
 // In luma rows: how far towards no offset a chroma found higher is rounded.
 constexpr float offset_siting_allowance = 0.5F;
+// A real offset lines the colour edges up at one shift, and at the shifts
+// either side of it a little (within this many chroma rows), since edges
+// blur over a few rows. Where the chroma's changes fall on a grid of rows
+// instead, as a hard-compressed JPEG's 8-row blocks put them, every shift
+// along that grid lines up about as well: the best must explain this many
+// times as much as any shift off its slope.
+constexpr long peak_half_width = 2;
+constexpr float offset_peak_margin = 1.5F;
+// Colour edges so faint that what the best shift explains moves a block's
+// mean Cb and Cr by less than this many levels squared a row, on average,
+// are too few to tell an offset by: a frame of almost no colour, whose
+// chroma a JPEG's rounding moves a level at a time.
+constexpr float offset_min_explained = 0.08F;
 
 // The chroma plane reads as two planes (I420) when its blocks' Cb and Cr
 // means differ this many times less than neighbouring blocks do, and those
@@ -202,16 +215,17 @@ long chroma_offset(frame_geometry geometry, const row_figures &rows)
         changes.chroma_energy +=
             changes.u[cell] * changes.u[cell] + changes.v[cell] * changes.v[cell];
     }
-    const float aligned = explained_share(changes, 0);
-    float best = 0;
-    long best_shift = 0;
+    // Every shift's share, the aligned one first.
+    std::array<float, 1 + max_rows_before_luma / 2 + padded_height_limit / padded_height_step>
+        shares{};
+    std::array<long, shares.size()> shifts{};
+    std::size_t tried = 0;
     const auto try_shift = [&](long shift) {
-        const float share = explained_share(changes, shift);
-        if (share > best) {
-            best = share;
-            best_shift = shift;
-        }
+        shares[tried] = explained_share(changes, shift); // NOLINT(*-constant-array-index)
+        shifts[tried] = shift;                           // NOLINT(*-constant-array-index)
+        ++tried;
     };
+    try_shift(0);
     for (long shift = -1; shift >= -most_higher; --shift) {
         try_shift(shift);
     }
@@ -219,7 +233,32 @@ long chroma_offset(frame_geometry geometry, const row_figures &rows)
          height - geometry.height <= lowest; height += padded_height_step) {
         try_shift(height - geometry.height);
     }
-    const bool clear = best >= offset_min_share && best >= aligned * offset_margin;
+    const float aligned = shares[0];
+    float best = 0;
+    long best_shift = 0;
+    for (std::size_t index = 1; index < tried; ++index) {
+        const float share = shares[index]; // NOLINT(*-constant-array-index)
+        if (share > best) {
+            best = share;
+            best_shift = shifts[index]; // NOLINT(*-constant-array-index)
+        }
+    }
+    // The best share of the shifts off the best one's slope, the aligned
+    // one among them.
+    float elsewhere = 0;
+    for (std::size_t index = 0; index < tried; ++index) {
+        const float share = shares[index];                        // NOLINT(*-constant-array-index)
+        const long apart = std::labs(shifts[index] - best_shift); // NOLINT(*-constant-array-index)
+        elsewhere = apart > peak_half_width && share > elsewhere ? share : elsewhere;
+    }
+    // What the best shift explains, a cell, in levels of a block's mean
+    // sample: the changes of every cell are its blocks' sums'.
+    const float samples = static_cast<float>(rows.block_width) / 2;
+    const float explained = best * changes.chroma_energy /
+                            static_cast<float>(windows * offset_window_rows * blocks) /
+                            (samples * samples);
+    const bool clear = best >= offset_min_share && best >= aligned * offset_margin &&
+                       best >= elsewhere * offset_peak_margin && explained >= offset_min_explained;
     long offset = clear ? 2 * best_shift : 0;
     if (offset < 0) {
         offset = rows_higher(changes, best_shift, best, aligned, most_higher);

@@ -98,14 +98,19 @@ constexpr double period_ratio = 0.95;
 constexpr double bayer_ratio = 0.8;
 constexpr double packed_422_ratio = 0.6;
 constexpr double three_byte_ratio = 0.8;
-// A chroma plane that is a picture: each Cb no further from its Cr than
-// from the next Cb by this factor (NV12's chroma: about 2 and far more),
-// its rows lined up at the width better than at half of it (I420's Cb and
-// Cr rows are half as long) by this factor, and its bytes this many times
-// further from a neutral 128 on average than from the next sample.
-constexpr double pair_alike_ratio = 1.3;
+// A chroma plane that is a picture: its bytes further from the bytes two
+// along than from the next, from an even byte and from an odd one alike,
+// by this factor in mean squared difference; its rows lined up at the
+// width better than at half of it (I420's Cb and Cr rows are half as long)
+// by this factor; and its bytes this many times further from a neutral 128
+// on average than from the next sample.
+constexpr double picture_lag_ratio = 1.02;
 constexpr double chroma_row_ratio = 0.8;
 constexpr double off_neutral_ratio = 1.5;
+// The lags are compared over this many chroma rows: a sensor's noise at
+// its worst moves the ratio of two of their mean squared differences by
+// well under the ratio's margin.
+constexpr long picture_lag_rows = 128;
 
 // Mean differences a byte between sampled rows and the bytes lag after them.
 double mean_difference(const unsigned char *plane, long width, long rows, long row_step, long lag,
@@ -171,8 +176,44 @@ const other_layout *luma_layout(const unsigned char *frame, frame_geometry geome
     return nullptr;
 }
 
-// Whether the chroma plane's bytes are a picture's: each byte as like the
-// next as the one after it, its rows the width long, and far from neutral.
+// Mean squared differences a compared pair between each byte of the sampled
+// rows and the next, from the even bytes and from the odd ones apart, and
+// between each byte and the one two along.
+struct byte_lags {
+    double from_even;
+    double from_odd;
+    double two_along;
+};
+
+byte_lags chroma_lags(const unsigned char *chroma, long width, long rows, long row_step)
+{
+    std::uint64_t from_even = 0;
+    std::uint64_t from_odd = 0;
+    std::uint64_t two_along = 0;
+    // Pairs of bytes from the row's start that leave two bytes to compare.
+    const long pairs = (width - 2) / 2;
+    for (long index = 0; index < rows; ++index) {
+        const unsigned char *here = chroma + index * row_step * width;
+        for (long pair = 0; pair < pairs; ++pair) {
+            const int even = here[2 * pair] - here[2 * pair + 1];
+            const int odd = here[2 * pair + 1] - here[2 * pair + 2];
+            from_even += static_cast<std::uint64_t>(even * even);
+            from_odd += static_cast<std::uint64_t>(odd * odd);
+        }
+        two_along += sum_squared_difference(here, here + 2, static_cast<std::size_t>(2 * pairs));
+    }
+    const auto compared = static_cast<double>(rows * pairs);
+    return {static_cast<double>(from_even) / compared, static_cast<double>(from_odd) / compared,
+            static_cast<double>(two_along) / compared / 2};
+}
+
+// Whether the chroma plane's bytes are a picture's: further from the byte
+// two along than from the next, its rows the width long, and far from
+// neutral. NV12's Cb and Cr take turns: an even byte's next is its own
+// site's Cr, an odd byte's the next site's Cb, as far as the next Cb is or
+// further, however alike the two are (a green whose Cb and Cr both lie a
+// little under 128). A sensor's noise adds the same to every lag, so the
+// squares' differences hold through it.
 bool chroma_is_a_picture(const unsigned char *frame, frame_geometry geometry, work_memory *work)
 {
     const long width = geometry.width;
@@ -182,17 +223,18 @@ bool chroma_is_a_picture(const unsigned char *frame, frame_geometry geometry, wo
     if (available < 1) {
         return false;
     }
+    const unsigned char *chroma = frame + width * geometry.height;
+    const long lag_rows = available < picture_lag_rows ? available : picture_lag_rows;
+    const byte_lags lags = chroma_lags(chroma, width, lag_rows, available / lag_rows);
+    const double next = lags.from_even > lags.from_odd ? lags.from_even : lags.from_odd;
+    if (lags.two_along <= next * picture_lag_ratio) {
+        return false;
+    }
     const long rows = available < layout_chroma_rows ? available : layout_chroma_rows;
     const long row_step = available / rows;
-    const unsigned char *chroma = frame + width * geometry.height;
     const auto along = [&](long lag) {
         return mean_difference(chroma, width, rows, row_step, lag, width - 2);
     };
-    const double next_byte = along(1);
-    const double next_pair = along(2);
-    if (next_pair <= 0 || next_byte >= next_pair * pair_alike_ratio) {
-        return false;
-    }
     if (along(width) >= along(width / 2) * chroma_row_ratio) {
         return false;
     }
@@ -210,7 +252,7 @@ bool chroma_is_a_picture(const unsigned char *frame, frame_geometry geometry, wo
     give_back(work, mark);
     const double mean_off_neutral =
         static_cast<double>(off_neutral) / static_cast<double>(rows * width);
-    return mean_off_neutral > next_pair * off_neutral_ratio;
+    return mean_off_neutral > along(2) * off_neutral_ratio;
 }
 
 // The common frame sizes: those a camera is set to, and those whose NV12
