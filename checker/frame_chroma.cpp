@@ -1,5 +1,6 @@
 #include "frame_chroma.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -43,6 +44,12 @@ constexpr float offset_peak_margin = 1.5F;
 // are too few to tell an offset by: a frame of almost no colour, whose
 // chroma a JPEG's rounding moves a level at a time.
 constexpr float offset_min_explained = 0.08F;
+// The chroma rows of the first half of an NV16 frame's full-height chroma
+// plane line up one to one with its luma rows: two of them over a luma
+// block row must explain this many times as much as NV12's one does.
+constexpr float full_height_margin = 2;
+// In luma block rows: a JPEG's 8-row blocks, 16 rows of a 4:2:0 chroma.
+constexpr long full_height_grid = 4;
 
 // The chroma plane reads as two planes (I420) when its blocks' Cb and Cr
 // means differ this many times less than neighbouring blocks do, and those
@@ -92,6 +99,28 @@ struct block_changes {
     float chroma_energy;
 };
 
+// The chroma's changes' energy over the rows that explained_share judges.
+float chroma_energy(const block_changes &changes)
+{
+    const long windows = (changes.last - changes.first) / offset_window_rows;
+    float energy = 0;
+    for (long cell = changes.first * changes.blocks;
+         cell < (changes.first + windows * offset_window_rows) * changes.blocks; ++cell) {
+        energy += changes.u[cell] * changes.u[cell] + changes.v[cell] * changes.v[cell];
+    }
+    return energy;
+}
+
+// What a share of the changes' energy is a cell, in levels squared of a
+// block's mean sample: the changes are of the blocks' sums.
+float explained_levels(const block_changes &changes, float share, long block_width)
+{
+    const long windows = (changes.last - changes.first) / offset_window_rows;
+    const float samples = static_cast<float>(block_width) / 2;
+    return share * changes.chroma_energy /
+           static_cast<float>(windows * offset_window_rows * changes.blocks) / (samples * samples);
+}
+
 float change(std::uint32_t from, std::uint32_t to)
 {
     return static_cast<float>(static_cast<std::int64_t>(to) - static_cast<std::int64_t>(from));
@@ -135,6 +164,27 @@ float explained_share(const block_changes &changes, long shift)
         }
     }
     return changes.chroma_energy > 0 ? explained / changes.chroma_energy : 0;
+}
+
+// Each window's changes of one block less their mean in it: a smooth
+// slope of light and colour down the window, which lines up at any row,
+// then explains nothing; only edges do.
+void centre_in_windows(float *values, const block_changes &changes)
+{
+    const long blocks = changes.blocks;
+    for (long start = changes.first; start + offset_window_rows <= changes.last;
+         start += offset_window_rows) {
+        for (long block = 0; block < blocks; ++block) {
+            float sum = 0;
+            for (long row = start; row < start + offset_window_rows; ++row) {
+                sum += values[row * blocks + block];
+            }
+            const float mean = sum / offset_window_rows;
+            for (long row = start; row < start + offset_window_rows; ++row) {
+                values[row * blocks + block] -= mean;
+            }
+        }
+    }
 }
 
 } // namespace
@@ -210,11 +260,7 @@ long chroma_offset(frame_geometry geometry, const row_figures &rows)
         give_back(rows.work, mark);
         return 0;
     }
-    for (long cell = changes.first * blocks;
-         cell < (changes.first + windows * offset_window_rows) * blocks; ++cell) {
-        changes.chroma_energy +=
-            changes.u[cell] * changes.u[cell] + changes.v[cell] * changes.v[cell];
-    }
+    changes.chroma_energy = chroma_energy(changes);
     // Every shift's share, the aligned one first.
     std::array<float, 1 + max_rows_before_luma / 2 + padded_height_limit / padded_height_step>
         shares{};
@@ -251,12 +297,7 @@ long chroma_offset(frame_geometry geometry, const row_figures &rows)
         const long apart = std::labs(shifts[index] - best_shift); // NOLINT(*-constant-array-index)
         elsewhere = apart > peak_half_width && share > elsewhere ? share : elsewhere;
     }
-    // What the best shift explains, a cell, in levels of a block's mean
-    // sample: the changes of every cell are its blocks' sums'.
-    const float samples = static_cast<float>(rows.block_width) / 2;
-    const float explained = best * changes.chroma_energy /
-                            static_cast<float>(windows * offset_window_rows * blocks) /
-                            (samples * samples);
+    const float explained = explained_levels(changes, best, rows.block_width);
     const bool clear = best >= offset_min_share && best >= aligned * offset_margin &&
                        best >= elsewhere * offset_peak_margin && explained >= offset_min_explained;
     long offset = clear ? 2 * best_shift : 0;
@@ -265,6 +306,61 @@ long chroma_offset(frame_geometry geometry, const row_figures &rows)
     }
     give_back(rows.work, mark);
     return offset;
+}
+
+bool chroma_full_height(frame_geometry geometry, const row_figures &rows)
+{
+    const long blocks = rows.block_count;
+    // The changes of the luma's block rows over the first half of the
+    // frame, which NV16's chroma rows cover two to a block row; judged on
+    // the lower half of those, which lie far from NV12's chroma rows of the
+    // same number (so that only one of the two can line up).
+    const long change_rows = geometry.height / 4 - 1;
+    const long first = change_rows / 2;
+    const long windows = (change_rows - full_height_grid - first) / offset_window_rows;
+    if (blocks < 1 || blocks > most_offset_blocks || windows * blocks < min_offset_windows) {
+        return false;
+    }
+    const auto cells = static_cast<std::size_t>(change_rows * blocks);
+    const std::size_t mark = rows.work->used;
+    auto *memory = take_array<float>(rows.work, 3 * cells);
+    if (memory == nullptr) {
+        return false;
+    }
+    block_changes changes = {memory, memory + cells, memory + 2 * cells,
+                             blocks, first,          first + windows * offset_window_rows,
+                             0};
+    for (std::size_t cell = 0; cell < cells; ++cell) {
+        const auto below = cell + static_cast<std::size_t>(blocks);
+        changes.luma[cell] = change(rows.luma_blocks[cell], rows.luma_blocks[below]);
+        changes.u[cell] = change(rows.u_blocks[cell], rows.u_blocks[below]);
+        changes.v[cell] = change(rows.v_blocks[cell], rows.v_blocks[below]);
+    }
+    centre_in_windows(changes.luma, changes);
+    centre_in_windows(changes.u, changes);
+    centre_in_windows(changes.v, changes);
+    changes.chroma_energy = chroma_energy(changes);
+    const float as_nv12 = explained_share(changes, 0);
+    // The chroma rows two at a time, each pair over one luma block row.
+    for (long row = 0; row < change_rows; ++row) {
+        for (long block = 0; block < blocks; ++block) {
+            const std::uint32_t *u = rows.u_blocks + 2 * row * blocks + block;
+            const std::uint32_t *v = rows.v_blocks + 2 * row * blocks + block;
+            const long cell = row * blocks + block;
+            changes.u[cell] = change(u[0] + u[blocks], u[2 * blocks] + u[3 * blocks]) / 2;
+            changes.v[cell] = change(v[0] + v[blocks], v[2 * blocks] + v[3 * blocks]) / 2;
+        }
+    }
+    centre_in_windows(changes.u, changes);
+    centre_in_windows(changes.v, changes);
+    changes.chroma_energy = chroma_energy(changes);
+    const float as_nv16 = explained_share(changes, 0);
+    // A JPEG's block rows line up the two at every multiple of a block.
+    const float along_grid = std::max(explained_share(changes, full_height_grid),
+                                      explained_share(changes, -full_height_grid));
+    give_back(rows.work, mark);
+    return as_nv16 >= offset_min_share && as_nv16 >= as_nv12 * full_height_margin &&
+           as_nv16 >= along_grid * offset_peak_margin;
 }
 
 // Whether the chroma plane holds a Cb plane and a Cr plane one after the

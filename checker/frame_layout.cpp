@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "byte_sums.h"
+#include "frame_chroma.h"
 #include "work_memory.h"
 
 namespace {
@@ -136,10 +137,39 @@ const other_layout packed_422_layout = {
 const other_layout rgb24_layout = {
     "rgb24", "RGB or BGR, 3 bytes a pixel: the image processor or the library converted the frame "
              "to RGB"};
+const other_layout p010_layout = {
+    "p010", "P010 (16-bit samples, 10 bits of value in the high bits of each, the low 6 bits 0): "
+            "the camera or the library delivered 10-bit YUV"};
+const other_layout nv16_layout = {
+    "nv16", "NV16 (4:2:2, a chroma row for every luma row): the chroma rows follow the luma "
+            "rows one to one, not one to two, and stop half way down the picture"};
 const other_layout luma_as_chroma_layout = {
     "luma-as-chroma", "the chroma plane holds a picture (greyscale data, or a copy of the luma), "
                       "not colour: the library filled it from the luma, or the sensor is set to "
                       "greyscale"};
+
+// A P010 frame's samples are 16 bits little-endian, their value in the high
+// 10: every even byte is a low byte, its 6 low bits 0, while the odd bytes
+// are a picture's. A stray byte in this many of the even ones is allowed,
+// and at least one in this many odd ones must have low bits set.
+constexpr long p010_stray_ratio = 1000;
+constexpr long p010_varied_ratio = 100;
+constexpr unsigned p010_unused_bits = 0x3FU;
+
+bool luma_is_p010(const unsigned char *frame, long width, long rows, long row_step)
+{
+    long even_set = 0;
+    long odd_set = 0;
+    for (long index = 0; index < rows; ++index) {
+        const unsigned char *here = frame + index * row_step * width;
+        for (long at = 0; at + 1 < width; at += 2) {
+            even_set += (here[at] & p010_unused_bits) != 0 ? 1 : 0;
+            odd_set += (here[at + 1] & p010_unused_bits) != 0 ? 1 : 0;
+        }
+    }
+    const long pairs = rows * (width / 2);
+    return even_set * p010_stray_ratio <= pairs && odd_set * p010_varied_ratio >= pairs;
+}
 
 // The layout of the luma plane's bytes, from the sampled rows' differences
 // along them and down the frame; null for a picture's.
@@ -153,6 +183,9 @@ const other_layout *luma_layout(const unsigned char *frame, frame_geometry geome
     const auto along = [&](long lag) {
         return mean_difference(frame, width, rows, row_step, lag, width);
     };
+    if (luma_is_p010(frame, width, rows, row_step)) {
+        return &p010_layout;
+    }
     const double lag_1 = along(1);
     if (lag_1 <= 0) {
         return nullptr;
@@ -207,6 +240,41 @@ byte_lags chroma_lags(const unsigned char *chroma, long width, long rows, long r
             static_cast<double>(two_along) / compared / 2};
 }
 
+// How far the sampled chroma rows lie from a neutral 128, on average; 0 when
+// the working memory is short.
+double off_neutral(const unsigned char *chroma, long width, long rows, long row_step,
+                   work_memory *work)
+{
+    const std::size_t mark = work->used;
+    auto *neutral = take_array<unsigned char>(work, static_cast<std::size_t>(width));
+    if (neutral == nullptr) {
+        return 0;
+    }
+    std::memset(neutral, 128, static_cast<std::size_t>(width));
+    std::uint64_t sum = 0;
+    for (long index = 0; index < rows; ++index) {
+        sum += sum_abs_difference(chroma + index * row_step * width, neutral,
+                                  static_cast<std::size_t>(width));
+    }
+    give_back(work, mark);
+    return static_cast<double>(sum) / static_cast<double>(rows * width);
+}
+
+// Whether the chroma plane holds colour enough, this many levels from
+// neutral on average, that the rows it lines up with tell its layout: in a
+// frame of almost none a JPEG's rounding of the chroma to a level steps
+// along the grid of its blocks, and lines up with the luma's block edges
+// as it happens to.
+constexpr double coloured_off_neutral = 3;
+
+bool chroma_is_coloured(const unsigned char *frame, frame_geometry geometry, work_memory *work)
+{
+    const long chroma_rows = geometry.height / 2;
+    const long rows = chroma_rows < layout_chroma_rows ? chroma_rows : layout_chroma_rows;
+    return rows > 0 && off_neutral(frame + geometry.width * geometry.height, geometry.width, rows,
+                                   chroma_rows / rows, work) >= coloured_off_neutral;
+}
+
 // Whether the chroma plane's bytes are a picture's: further from the byte
 // two along than from the next, its rows the width long, and far from
 // neutral. NV12's Cb and Cr take turns: an even byte's next is its own
@@ -238,20 +306,7 @@ bool chroma_is_a_picture(const unsigned char *frame, frame_geometry geometry, wo
     if (along(width) >= along(width / 2) * chroma_row_ratio) {
         return false;
     }
-    const std::size_t mark = work->used;
-    auto *neutral = take_array<unsigned char>(work, static_cast<std::size_t>(width));
-    if (neutral == nullptr) {
-        return false;
-    }
-    std::memset(neutral, 128, static_cast<std::size_t>(width));
-    std::uint64_t off_neutral = 0;
-    for (long index = 0; index < rows; ++index) {
-        off_neutral += sum_abs_difference(chroma + index * row_step * width, neutral,
-                                          static_cast<std::size_t>(width));
-    }
-    give_back(work, mark);
-    const double mean_off_neutral =
-        static_cast<double>(off_neutral) / static_cast<double>(rows * width);
+    const double mean_off_neutral = off_neutral(chroma, width, rows, row_step, work);
     return mean_off_neutral > along(2) * off_neutral_ratio;
 }
 
@@ -424,7 +479,7 @@ bool holds_smaller_frame(const unsigned char *frame, frame_geometry geometry, fr
 }
 
 bool looks_like_other_layout(const unsigned char *frame, frame_geometry geometry,
-                             const other_layout **layout, work_memory *work)
+                             const row_figures &rows, const other_layout **layout)
 {
     *layout = nullptr;
     // Too small a frame to sample.
@@ -432,8 +487,17 @@ bool looks_like_other_layout(const unsigned char *frame, frame_geometry geometry
         return false;
     }
     *layout = luma_layout(frame, geometry);
-    if (*layout == nullptr && chroma_is_a_picture(frame, geometry, work)) {
+    // A copy of the luma in the chroma plane lines up with it one to one
+    // too: the picture says more.
+    if (*layout == nullptr && chroma_is_a_picture(frame, geometry, rows.work)) {
         *layout = &luma_as_chroma_layout;
+    }
+    // Rows written at a padded stride of twice the width line up one to
+    // one as well: those are rows of NV12, sheared.
+    if (*layout == nullptr && chroma_is_coloured(frame, geometry, rows.work) &&
+        chroma_full_height(geometry, rows) && sheared_stride(frame, geometry, rows.work) == 0 &&
+        chroma_sheared_stride(frame, geometry, rows.work) == 0) {
+        *layout = &nv16_layout;
     }
     return *layout != nullptr;
 }
