@@ -166,6 +166,33 @@ float explained_share(const block_changes &changes, long shift)
     return changes.chroma_energy > 0 ? explained / changes.chroma_energy : 0;
 }
 
+// Whether most of the chroma's changes from row to row fall on one or two
+// rows in every block_grid_rows, as a hard-compressed JPEG's 8x8 blocks put
+// them, whose flat blocks line up with whatever luma edges their grid
+// meets. A picture's colour edges fall on any row.
+constexpr long block_grid_rows = 8;
+constexpr float block_grid_share = 0.6F;
+
+bool on_block_grid(const block_changes &changes, long change_rows)
+{
+    std::array<float, block_grid_rows> by_phase{};
+    for (long row = 0; row < change_rows; ++row) {
+        float energy = 0;
+        for (long block = 0; block < changes.blocks; ++block) {
+            const long cell = row * changes.blocks + block;
+            energy += changes.u[cell] * changes.u[cell] + changes.v[cell] * changes.v[cell];
+        }
+        by_phase[static_cast<std::size_t>(row % block_grid_rows)] +=
+            energy; // NOLINT(*-constant-array-index)
+    }
+    std::sort(by_phase.begin(), by_phase.end());
+    float total = 0;
+    for (const float energy : by_phase) {
+        total += energy;
+    }
+    return by_phase[block_grid_rows - 1] + by_phase[block_grid_rows - 2] > total * block_grid_share;
+}
+
 // Each window's changes of one block less their mean in it: a smooth
 // slope of light and colour down the window, which lines up at any row,
 // then explains nothing; only edges do.
@@ -335,6 +362,10 @@ bool chroma_full_height(frame_geometry geometry, const row_figures &rows)
         changes.luma[cell] = change(rows.luma_blocks[cell], rows.luma_blocks[below]);
         changes.u[cell] = change(rows.u_blocks[cell], rows.u_blocks[below]);
         changes.v[cell] = change(rows.v_blocks[cell], rows.v_blocks[below]);
+    }
+    if (on_block_grid(changes, change_rows)) {
+        give_back(rows.work, mark);
+        return false;
     }
     centre_in_windows(changes.luma, changes);
     centre_in_windows(changes.u, changes);
