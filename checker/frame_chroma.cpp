@@ -50,6 +50,12 @@ constexpr float offset_min_explained = 0.08F;
 constexpr float full_height_margin = 2;
 // In luma block rows: a JPEG's 8-row blocks, 16 rows of a 4:2:0 chroma.
 constexpr long full_height_grid = 4;
+// The share of the chroma's changes on two rows in every 8 beyond which
+// they are a JPEG's blocks (a picture's spread over all 8, a quarter on
+// two): no NV16 is looked for in them, and no offset where nearly all lie
+// so (the blocks flat, nothing of the picture's own edges left between).
+constexpr float full_height_grid_share = 0.6F;
+constexpr float offset_grid_share = 0.95F;
 
 // The chroma plane reads as two planes (I420) when its blocks' Cb and Cr
 // means differ this many times less than neighbouring blocks do, and those
@@ -166,14 +172,13 @@ float explained_share(const block_changes &changes, long shift)
     return changes.chroma_energy > 0 ? explained / changes.chroma_energy : 0;
 }
 
-// Whether most of the chroma's changes from row to row fall on one or two
-// rows in every block_grid_rows, as a hard-compressed JPEG's 8x8 blocks put
-// them, whose flat blocks line up with whatever luma edges their grid
+// Whether more than share of the chroma's changes from row to row fall on
+// two rows in every block_grid_rows, as a hard-compressed JPEG's 8x8 blocks
+// put them, whose flat blocks line up with whatever luma edges their grid
 // meets. A picture's colour edges fall on any row.
 constexpr long block_grid_rows = 8;
-constexpr float block_grid_share = 0.6F;
 
-bool on_block_grid(const block_changes &changes, long change_rows)
+bool on_block_grid(const block_changes &changes, long change_rows, float share)
 {
     std::array<float, block_grid_rows> by_phase{};
     for (long row = 0; row < change_rows; ++row) {
@@ -182,15 +187,15 @@ bool on_block_grid(const block_changes &changes, long change_rows)
             const long cell = row * changes.blocks + block;
             energy += changes.u[cell] * changes.u[cell] + changes.v[cell] * changes.v[cell];
         }
-        by_phase[static_cast<std::size_t>(row % block_grid_rows)] +=
-            energy; // NOLINT(*-constant-array-index)
+        const auto phase = static_cast<std::size_t>(row % block_grid_rows);
+        by_phase[phase] += energy; // NOLINT(*-constant-array-index)
     }
     std::sort(by_phase.begin(), by_phase.end());
     float total = 0;
     for (const float energy : by_phase) {
         total += energy;
     }
-    return by_phase[block_grid_rows - 1] + by_phase[block_grid_rows - 2] > total * block_grid_share;
+    return by_phase[block_grid_rows - 1] + by_phase[block_grid_rows - 2] > total * share;
 }
 
 // Each window's changes of one block less their mean in it: a smooth
@@ -283,7 +288,8 @@ long chroma_offset(frame_geometry geometry, const row_figures &rows)
         changes.v[cell] = change(rows.v_blocks[cell], rows.v_blocks[below]);
     }
     const long windows = (changes.last - changes.first) / offset_window_rows;
-    if (windows * blocks < min_offset_windows) {
+    if (windows * blocks < min_offset_windows ||
+        on_block_grid(changes, change_rows, offset_grid_share)) {
         give_back(rows.work, mark);
         return 0;
     }
@@ -363,7 +369,7 @@ bool chroma_full_height(frame_geometry geometry, const row_figures &rows)
         changes.u[cell] = change(rows.u_blocks[cell], rows.u_blocks[below]);
         changes.v[cell] = change(rows.v_blocks[cell], rows.v_blocks[below]);
     }
-    if (on_block_grid(changes, change_rows)) {
+    if (on_block_grid(changes, change_rows, full_height_grid_share)) {
         give_back(rows.work, mark);
         return false;
     }
