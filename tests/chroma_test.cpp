@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -273,17 +272,17 @@ INSTANTIATE_TEST_SUITE_P(photographs, real_frame, testing::ValuesIn(real_frames)
 // standard tables scaled as libjpeg scales them.
 std::string jpeg_round_trip(std::string frame, int quality)
 {
-    static const std::array<int, 64> luma_table = {
+    static const std::vector<int> luma_table = {
         16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
         14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
         18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
         49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
-    static const std::array<int, 64> chroma_table = {
+    static const std::vector<int> chroma_table = {
         17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99, 24, 26, 56, 99, 99, 99,
         99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
         99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
     const int scale = quality < 50 ? 5000 / quality : 200 - 2 * quality;
-    std::array<double, 64> basis{};
+    std::vector<double> basis(64);
     for (std::size_t frequency = 0; frequency < 8; ++frequency) {
         for (std::size_t at = 0; at < 8; ++at) {
             basis[frequency * 8 + at] =
@@ -292,8 +291,8 @@ std::string jpeg_round_trip(std::string frame, int quality)
         }
     }
     const auto code_plane = [&](std::size_t start, std::size_t columns, std::size_t rows,
-                                std::size_t step, const std::array<int, 64> &table) {
-        std::array<double, 64> step_of{};
+                                std::size_t step, const std::vector<int> &table) {
+        std::vector<double> step_of(64);
         for (std::size_t index = 0; index < 64; ++index) {
             step_of[index] = std::clamp((table[index] * scale + 50) / 100, 1, 255);
         }
@@ -302,7 +301,7 @@ std::string jpeg_round_trip(std::string frame, int quality)
                 const auto at = [&](std::size_t y, std::size_t x) -> char & {
                     return frame[start + (top + y) * width + (left + x) * step];
                 };
-                std::array<double, 64> coefficients{};
+                std::vector<double> coefficients(64);
                 for (std::size_t v = 0; v < 8; ++v) {
                     for (std::size_t u = 0; u < 8; ++u) {
                         double sum = 0;
@@ -390,7 +389,8 @@ TEST_P(compressed_frame, gets_only_its_fault)
     ASSERT_EQ(photo.size(), frame_size);
     const std::string compressed = jpeg_round_trip(photo, row.quality);
     scratch_dir scratch;
-    write_file(scratch.path + "/frame.yuv", row.fault ? row.fault(compressed) : compressed);
+    write_file(scratch.path + "/frame.yuv",
+               row.fault != nullptr ? row.fault(compressed) : compressed);
     const program_result json = run_checker(scratch.path, {"--json", "frame.yuv"});
     EXPECT_EQ(json.shell_status, row.verdicts.empty() ? 0 : 1) << json.out << json.err;
     const std::string line = frame_line(json.out, 0);
