@@ -31,6 +31,9 @@ constexpr float offset_margin = 1.25F;
 constexpr float offset_min_share = 0.1F;
 // In luma rows: how far towards no offset a chroma found higher is rounded.
 constexpr float offset_siting_allowance = 0.5F;
+// No offset, the higher ones and the padded heights' lower ones.
+constexpr std::size_t most_shifts =
+    1 + max_rows_before_luma / 2 + padded_height_limit / padded_height_step;
 // A real offset lines the colour edges up at one shift, and at the shifts
 // either side of it a little (within this many chroma rows), since edges
 // blur over a few rows. Where the chroma's changes fall on a grid of rows
@@ -55,6 +58,10 @@ constexpr long full_height_grid = 4;
 // two): no NV16 is looked for in them, and no offset where nearly all lie
 // so (the blocks flat, nothing of the picture's own edges left between).
 constexpr float full_height_grid_share = 0.6F;
+// Chroma whose changes, less each window's mean, move a block's mean Cb
+// and Cr by less than this many levels squared a row is too plain to line
+// up with anything (a JPEG's chroma flat but for a level here and there).
+constexpr float full_height_min_energy = 0.03F;
 constexpr float offset_grid_share = 0.95F;
 
 // The chroma plane reads as two planes (I420) when its blocks' Cb and Cr
@@ -173,14 +180,18 @@ float explained_share(const block_changes &changes, long shift)
 }
 
 // Whether more than share of the chroma's changes from row to row fall on
-// two rows in every block_grid_rows, as a hard-compressed JPEG's 8x8 blocks
-// put them, whose flat blocks line up with whatever luma edges their grid
-// meets. A picture's colour edges fall on any row.
+// two rows in every block_grid_rows, and on more rows than one (which holds
+// less than block_grid_one_row of them), as a hard-compressed JPEG's 8x8
+// blocks put them, whose flat blocks line up with whatever luma edges
+// their grid meets. A picture's colour edges fall on any row; a drawn one's
+// on the few rows it has, and where a padded plane's chroma begins.
 constexpr long block_grid_rows = 8;
+constexpr float block_grid_one_row = 0.8F;
 
 bool on_block_grid(const block_changes &changes, long change_rows, float share)
 {
     std::array<float, block_grid_rows> by_phase{};
+    float most_in_a_row = 0;
     for (long row = 0; row < change_rows; ++row) {
         float energy = 0;
         for (long block = 0; block < changes.blocks; ++block) {
@@ -189,13 +200,15 @@ bool on_block_grid(const block_changes &changes, long change_rows, float share)
         }
         const auto phase = static_cast<std::size_t>(row % block_grid_rows);
         by_phase[phase] += energy; // NOLINT(*-constant-array-index)
+        most_in_a_row = energy > most_in_a_row ? energy : most_in_a_row;
     }
     std::sort(by_phase.begin(), by_phase.end());
     float total = 0;
     for (const float energy : by_phase) {
         total += energy;
     }
-    return by_phase[block_grid_rows - 1] + by_phase[block_grid_rows - 2] > total * share;
+    return by_phase[block_grid_rows - 1] + by_phase[block_grid_rows - 2] > total * share &&
+           most_in_a_row < total * block_grid_one_row;
 }
 
 // Each window's changes of one block less their mean in it: a smooth
@@ -295,9 +308,8 @@ long chroma_offset(frame_geometry geometry, const row_figures &rows)
     }
     changes.chroma_energy = chroma_energy(changes);
     // Every shift's share, the aligned one first.
-    std::array<float, 1 + max_rows_before_luma / 2 + padded_height_limit / padded_height_step>
-        shares{};
-    std::array<long, shares.size()> shifts{};
+    std::array<float, most_shifts> shares{};
+    std::array<long, most_shifts> shifts{};
     std::size_t tried = 0;
     const auto try_shift = [&](long shift) {
         shares[tried] = explained_share(changes, shift); // NOLINT(*-constant-array-index)
@@ -395,9 +407,10 @@ bool chroma_full_height(frame_geometry geometry, const row_figures &rows)
     // A JPEG's block rows line up the two at every multiple of a block.
     const float along_grid = std::max(explained_share(changes, full_height_grid),
                                       explained_share(changes, -full_height_grid));
+    const float energy = explained_levels(changes, 1, rows.block_width);
     give_back(rows.work, mark);
-    return as_nv16 >= offset_min_share && as_nv16 >= as_nv12 * full_height_margin &&
-           as_nv16 >= along_grid * offset_peak_margin;
+    return energy >= full_height_min_energy && as_nv16 >= offset_min_share &&
+           as_nv16 >= as_nv12 * full_height_margin && as_nv16 >= along_grid * offset_peak_margin;
 }
 
 // Whether the chroma plane holds a Cb plane and a Cr plane one after the

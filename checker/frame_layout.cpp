@@ -269,10 +269,12 @@ constexpr double coloured_off_neutral = 3;
 
 bool chroma_is_coloured(const unsigned char *frame, frame_geometry geometry, work_memory *work)
 {
+    // The frame is at least 8 rows high.
     const long chroma_rows = geometry.height / 2;
     const long rows = chroma_rows < layout_chroma_rows ? chroma_rows : layout_chroma_rows;
-    return rows > 0 && off_neutral(frame + geometry.width * geometry.height, geometry.width, rows,
-                                   chroma_rows / rows, work) >= coloured_off_neutral;
+    const unsigned char *chroma = frame + geometry.width * geometry.height;
+    return off_neutral(chroma, geometry.width, rows, chroma_rows / rows, work) >=
+           coloured_off_neutral;
 }
 
 // Whether the chroma plane's bytes are a picture's: further from the byte
