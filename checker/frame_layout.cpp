@@ -112,6 +112,11 @@ constexpr double off_neutral_ratio = 1.5;
 // its worst moves the ratio of two of their mean squared differences by
 // well under the ratio's margin.
 constexpr long picture_lag_rows = 128;
+// A chroma plane whose sampled rows' first eighth have its Cr this many
+// times further from the next Cb than that Cb from its neighbour is NV12's
+// without a doubt (a picture's are alike to a few per cent).
+constexpr long picture_lag_first_part = 8;
+constexpr double picture_lag_first_margin = 2;
 
 // Mean differences a byte between sampled rows and the bytes lag after them.
 double mean_difference(const unsigned char *plane, long width, long rows, long row_step, long lag,
@@ -158,6 +163,7 @@ constexpr unsigned p010_unused_bits = 0x3FU;
 
 bool luma_is_p010(const unsigned char *frame, long width, long rows, long row_step)
 {
+    const long pairs = rows * (width / 2);
     long even_set = 0;
     long odd_set = 0;
     for (long index = 0; index < rows; ++index) {
@@ -166,9 +172,12 @@ bool luma_is_p010(const unsigned char *frame, long width, long rows, long row_st
             even_set += (here[at] & p010_unused_bits) != 0 ? 1 : 0;
             odd_set += (here[at + 1] & p010_unused_bits) != 0 ? 1 : 0;
         }
+        // A picture's even bytes have them set from the first row on.
+        if (even_set * p010_stray_ratio > pairs) {
+            return false;
+        }
     }
-    const long pairs = rows * (width / 2);
-    return even_set * p010_stray_ratio <= pairs && odd_set * p010_varied_ratio >= pairs;
+    return odd_set * p010_varied_ratio >= pairs;
 }
 
 // The layout of the luma plane's bytes, from the sampled rows' differences
@@ -295,7 +304,17 @@ bool chroma_is_a_picture(const unsigned char *frame, frame_geometry geometry, wo
     }
     const unsigned char *chroma = frame + width * geometry.height;
     const long lag_rows = available < picture_lag_rows ? available : picture_lag_rows;
-    const byte_lags lags = chroma_lags(chroma, width, lag_rows, available / lag_rows);
+    const long lag_step = available / lag_rows;
+    // An eighth of the rows first: NV12's chroma is mostly far from a
+    // picture's lags, its Cr far from the next Cb, and noise only brings
+    // the two closer, to be judged on all of the rows.
+    const long first_rows =
+        lag_rows / picture_lag_first_part > 0 ? lag_rows / picture_lag_first_part : 1;
+    const byte_lags first_lags = chroma_lags(chroma, width, first_rows, lag_step);
+    if (first_lags.two_along * picture_lag_first_margin < first_lags.from_odd) {
+        return false;
+    }
+    const byte_lags lags = chroma_lags(chroma, width, lag_rows, lag_step);
     const double next = lags.from_even > lags.from_odd ? lags.from_even : lags.from_odd;
     if (lags.two_along <= next * picture_lag_ratio) {
         return false;
