@@ -112,10 +112,11 @@ constexpr double off_neutral_ratio = 1.5;
 // its worst moves the ratio of two of their mean squared differences by
 // well under the ratio's margin.
 constexpr long picture_lag_rows = 128;
-// A chroma plane whose sampled rows' first eighth have its Cr this many
-// times further from the next Cb than that Cb from its neighbour is NV12's
-// without a doubt (a picture's are alike to a few per cent).
-constexpr long picture_lag_first_part = 8;
+// A chroma plane whose first sampled rows (one in this many of them) have
+// its Cr this many times further from the next Cb than that Cb from its
+// neighbour is NV12's without a doubt (a picture's are alike to a few per
+// cent).
+constexpr long picture_lag_first_rows = 8;
 constexpr double picture_lag_first_margin = 2;
 
 // Mean differences a byte between sampled rows and the bytes lag after them.
@@ -309,7 +310,7 @@ bool chroma_is_a_picture(const unsigned char *frame, frame_geometry geometry, wo
     // picture's lags, its Cr far from the next Cb, and noise only brings
     // the two closer, to be judged on all of the rows.
     const long first_rows =
-        lag_rows / picture_lag_first_part > 0 ? lag_rows / picture_lag_first_part : 1;
+        lag_rows / picture_lag_first_rows > 0 ? lag_rows / picture_lag_first_rows : 1;
     const byte_lags first_lags = chroma_lags(chroma, width, first_rows, lag_step);
     if (first_lags.two_along * picture_lag_first_margin < first_lags.from_odd) {
         return false;
