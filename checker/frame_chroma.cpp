@@ -1,5 +1,6 @@
 #include "frame_chroma.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -30,6 +31,38 @@ constexpr float offset_margin = 1.25F;
 constexpr float offset_min_share = 0.1F;
 // In luma rows: how far towards no offset a chroma found higher is rounded.
 constexpr float offset_siting_allowance = 0.5F;
+// No offset, the higher ones and the padded heights' lower ones.
+constexpr std::size_t most_shifts =
+    1 + max_rows_before_luma / 2 + padded_height_limit / padded_height_step;
+// A real offset lines the colour edges up at one shift, and at the shifts
+// either side of it a little (within this many chroma rows), since edges
+// blur over a few rows. Where the chroma's changes fall on a grid of rows
+// instead, as a hard-compressed JPEG's 8-row blocks put them, every shift
+// along that grid lines up about as well: the best must explain this many
+// times as much as any shift off its slope.
+constexpr long peak_half_width = 2;
+constexpr float offset_peak_margin = 1.5F;
+// Colour edges so faint that what the best shift explains moves a block's
+// mean Cb and Cr by less than this many levels squared a row, on average,
+// are too few to tell an offset by: a frame of almost no colour, whose
+// chroma a JPEG's rounding moves a level at a time.
+constexpr float offset_min_explained = 0.08F;
+// The chroma rows of the first half of an NV16 frame's full-height chroma
+// plane line up one to one with its luma rows: two of them over a luma
+// block row must explain this many times as much as NV12's one does.
+constexpr float full_height_margin = 2;
+// In luma block rows: a JPEG's 8-row blocks, 16 rows of a 4:2:0 chroma.
+constexpr long full_height_grid = 4;
+// The share of the chroma's changes on two rows in every 8 beyond which
+// they are a JPEG's blocks (a picture's spread over all 8, a quarter on
+// two): no NV16 is looked for in them, and no offset where nearly all lie
+// so (the blocks flat, nothing of the picture's own edges left between).
+constexpr float full_height_grid_share = 0.6F;
+// Chroma whose changes, less each window's mean, move a block's mean Cb
+// and Cr by less than this many levels squared a row is too plain to line
+// up with anything (a JPEG's chroma flat but for a level here and there).
+constexpr float full_height_min_energy = 0.03F;
+constexpr float offset_grid_share = 0.95F;
 
 // The chroma plane reads as two planes (I420) when its blocks' Cb and Cr
 // means differ this many times less than neighbouring blocks do, and those
@@ -79,6 +112,28 @@ struct block_changes {
     float chroma_energy;
 };
 
+// The chroma's changes' energy over the rows that explained_share judges.
+float chroma_energy(const block_changes &changes)
+{
+    const long windows = (changes.last - changes.first) / offset_window_rows;
+    float energy = 0;
+    for (long cell = changes.first * changes.blocks;
+         cell < (changes.first + windows * offset_window_rows) * changes.blocks; ++cell) {
+        energy += changes.u[cell] * changes.u[cell] + changes.v[cell] * changes.v[cell];
+    }
+    return energy;
+}
+
+// What a share of the changes' energy is a cell, in levels squared of a
+// block's mean sample: the changes are of the blocks' sums.
+float explained_levels(const block_changes &changes, float share, long block_width)
+{
+    const long windows = (changes.last - changes.first) / offset_window_rows;
+    const float samples = static_cast<float>(block_width) / 2;
+    return share * changes.chroma_energy /
+           static_cast<float>(windows * offset_window_rows * changes.blocks) / (samples * samples);
+}
+
 float change(std::uint32_t from, std::uint32_t to)
 {
     return static_cast<float>(static_cast<std::int64_t>(to) - static_cast<std::int64_t>(from));
@@ -122,6 +177,59 @@ float explained_share(const block_changes &changes, long shift)
         }
     }
     return changes.chroma_energy > 0 ? explained / changes.chroma_energy : 0;
+}
+
+// Whether more than share of the chroma's changes from row to row fall on
+// two rows in every block_grid_rows, and on more rows than one (which holds
+// less than block_grid_one_row of them), as a hard-compressed JPEG's 8x8
+// blocks put them, whose flat blocks line up with whatever luma edges
+// their grid meets. A picture's colour edges fall on any row; a drawn one's
+// on the few rows it has, and where a padded plane's chroma begins.
+constexpr long block_grid_rows = 8;
+constexpr float block_grid_one_row = 0.8F;
+
+bool on_block_grid(const block_changes &changes, long change_rows, float share)
+{
+    std::array<float, block_grid_rows> by_phase{};
+    float most_in_a_row = 0;
+    for (long row = 0; row < change_rows; ++row) {
+        float energy = 0;
+        for (long block = 0; block < changes.blocks; ++block) {
+            const long cell = row * changes.blocks + block;
+            energy += changes.u[cell] * changes.u[cell] + changes.v[cell] * changes.v[cell];
+        }
+        const auto phase = static_cast<std::size_t>(row % block_grid_rows);
+        by_phase[phase] += energy; // NOLINT(*-constant-array-index)
+        most_in_a_row = energy > most_in_a_row ? energy : most_in_a_row;
+    }
+    std::sort(by_phase.begin(), by_phase.end());
+    float total = 0;
+    for (const float energy : by_phase) {
+        total += energy;
+    }
+    return by_phase[block_grid_rows - 1] + by_phase[block_grid_rows - 2] > total * share &&
+           most_in_a_row < total * block_grid_one_row;
+}
+
+// Each window's changes of one block less their mean in it: a smooth
+// slope of light and colour down the window, which lines up at any row,
+// then explains nothing; only edges do.
+void centre_in_windows(float *values, const block_changes &changes)
+{
+    const long blocks = changes.blocks;
+    for (long start = changes.first; start + offset_window_rows <= changes.last;
+         start += offset_window_rows) {
+        for (long block = 0; block < blocks; ++block) {
+            float sum = 0;
+            for (long row = start; row < start + offset_window_rows; ++row) {
+                sum += values[row * blocks + block];
+            }
+            const float mean = sum / offset_window_rows;
+            for (long row = start; row < start + offset_window_rows; ++row) {
+                values[row * blocks + block] -= mean;
+            }
+        }
+    }
 }
 
 } // namespace
@@ -193,25 +301,22 @@ long chroma_offset(frame_geometry geometry, const row_figures &rows)
         changes.v[cell] = change(rows.v_blocks[cell], rows.v_blocks[below]);
     }
     const long windows = (changes.last - changes.first) / offset_window_rows;
-    if (windows * blocks < min_offset_windows) {
+    if (windows * blocks < min_offset_windows ||
+        on_block_grid(changes, change_rows, offset_grid_share)) {
         give_back(rows.work, mark);
         return 0;
     }
-    for (long cell = changes.first * blocks;
-         cell < (changes.first + windows * offset_window_rows) * blocks; ++cell) {
-        changes.chroma_energy +=
-            changes.u[cell] * changes.u[cell] + changes.v[cell] * changes.v[cell];
-    }
-    const float aligned = explained_share(changes, 0);
-    float best = 0;
-    long best_shift = 0;
+    changes.chroma_energy = chroma_energy(changes);
+    // Every shift's share, the aligned one first.
+    std::array<float, most_shifts> shares{};
+    std::array<long, most_shifts> shifts{};
+    std::size_t tried = 0;
     const auto try_shift = [&](long shift) {
-        const float share = explained_share(changes, shift);
-        if (share > best) {
-            best = share;
-            best_shift = shift;
-        }
+        shares[tried] = explained_share(changes, shift); // NOLINT(*-constant-array-index)
+        shifts[tried] = shift;                           // NOLINT(*-constant-array-index)
+        ++tried;
     };
+    try_shift(0);
     for (long shift = -1; shift >= -most_higher; --shift) {
         try_shift(shift);
     }
@@ -219,13 +324,93 @@ long chroma_offset(frame_geometry geometry, const row_figures &rows)
          height - geometry.height <= lowest; height += padded_height_step) {
         try_shift(height - geometry.height);
     }
-    const bool clear = best >= offset_min_share && best >= aligned * offset_margin;
+    const float aligned = shares[0];
+    float best = 0;
+    long best_shift = 0;
+    for (std::size_t index = 1; index < tried; ++index) {
+        const float share = shares[index]; // NOLINT(*-constant-array-index)
+        if (share > best) {
+            best = share;
+            best_shift = shifts[index]; // NOLINT(*-constant-array-index)
+        }
+    }
+    // The best share of the shifts off the best one's slope, the aligned
+    // one among them.
+    float elsewhere = 0;
+    for (std::size_t index = 0; index < tried; ++index) {
+        const float share = shares[index];                        // NOLINT(*-constant-array-index)
+        const long apart = std::labs(shifts[index] - best_shift); // NOLINT(*-constant-array-index)
+        elsewhere = apart > peak_half_width && share > elsewhere ? share : elsewhere;
+    }
+    const float explained = explained_levels(changes, best, rows.block_width);
+    const bool clear = best >= offset_min_share && best >= aligned * offset_margin &&
+                       best >= elsewhere * offset_peak_margin && explained >= offset_min_explained;
     long offset = clear ? 2 * best_shift : 0;
     if (offset < 0) {
         offset = rows_higher(changes, best_shift, best, aligned, most_higher);
     }
     give_back(rows.work, mark);
     return offset;
+}
+
+bool chroma_full_height(frame_geometry geometry, const row_figures &rows)
+{
+    const long blocks = rows.block_count;
+    // The changes of the luma's block rows over the first half of the
+    // frame, which NV16's chroma rows cover two to a block row; judged on
+    // the lower half of those, which lie far from NV12's chroma rows of the
+    // same number (so that only one of the two can line up).
+    const long change_rows = geometry.height / 4 - 1;
+    const long first = change_rows / 2;
+    const long windows = (change_rows - full_height_grid - first) / offset_window_rows;
+    if (blocks < 1 || blocks > most_offset_blocks || windows * blocks < min_offset_windows) {
+        return false;
+    }
+    const auto cells = static_cast<std::size_t>(change_rows * blocks);
+    const std::size_t mark = rows.work->used;
+    auto *memory = take_array<float>(rows.work, 3 * cells);
+    if (memory == nullptr) {
+        return false;
+    }
+    block_changes changes = {memory, memory + cells, memory + 2 * cells,
+                             blocks, first,          first + windows * offset_window_rows,
+                             0};
+    for (std::size_t cell = 0; cell < cells; ++cell) {
+        const auto below = cell + static_cast<std::size_t>(blocks);
+        changes.luma[cell] = change(rows.luma_blocks[cell], rows.luma_blocks[below]);
+        changes.u[cell] = change(rows.u_blocks[cell], rows.u_blocks[below]);
+        changes.v[cell] = change(rows.v_blocks[cell], rows.v_blocks[below]);
+    }
+    if (on_block_grid(changes, change_rows, full_height_grid_share)) {
+        give_back(rows.work, mark);
+        return false;
+    }
+    centre_in_windows(changes.luma, changes);
+    centre_in_windows(changes.u, changes);
+    centre_in_windows(changes.v, changes);
+    changes.chroma_energy = chroma_energy(changes);
+    const float as_nv12 = explained_share(changes, 0);
+    // The chroma rows two at a time, each pair over one luma block row.
+    for (long row = 0; row < change_rows; ++row) {
+        for (long block = 0; block < blocks; ++block) {
+            const std::uint32_t *u = rows.u_blocks + 2 * row * blocks + block;
+            const std::uint32_t *v = rows.v_blocks + 2 * row * blocks + block;
+            const long cell = row * blocks + block;
+            changes.u[cell] = change(u[0] + u[blocks], u[2 * blocks] + u[3 * blocks]) / 2;
+            changes.v[cell] = change(v[0] + v[blocks], v[2 * blocks] + v[3 * blocks]) / 2;
+        }
+    }
+    centre_in_windows(changes.u, changes);
+    centre_in_windows(changes.v, changes);
+    changes.chroma_energy = chroma_energy(changes);
+    const float as_nv16 = explained_share(changes, 0);
+    // A JPEG's block rows line up the two at every multiple of a block.
+    const float along_grid = std::max(explained_share(changes, full_height_grid),
+                                      explained_share(changes, -full_height_grid));
+    const float energy = explained_levels(changes, 1, rows.block_width);
+    give_back(rows.work, mark);
+    return energy >= full_height_min_energy && as_nv16 >= offset_min_share &&
+           as_nv16 >= as_nv12 * full_height_margin && as_nv16 >= along_grid * offset_peak_margin;
 }
 
 // Whether the chroma plane holds a Cb plane and a Cr plane one after the

@@ -11,6 +11,12 @@
 // when it lines up as it stands, or the picture has too few edges to tell.
 long chroma_offset(frame_geometry geometry, const row_figures &rows);
 
+// Whether the chroma rows line up one to one with the luma rows, as those of
+// a 4:2:2 frame's full-height chroma plane (NV16) cut to NV12's size do,
+// rather than one to two as NV12's do. Judged over the frame's first half,
+// which such a plane's rows cover.
+bool chroma_full_height(frame_geometry geometry, const row_figures &rows);
+
 // Whether the chroma plane holds a Cb plane and a Cr plane one after the
 // other, as I420 and YV12 lay them out, instead of NV12's pairs.
 bool planar_chroma(frame_geometry geometry, const row_figures &rows);

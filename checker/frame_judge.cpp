@@ -262,7 +262,7 @@ void find_verdicts(const unsigned char *frame, frame_geometry geometry, const ro
     // A smaller frame's chroma lies where the luma would, like bytes of
     // another layout: it is NV12 all the same.
     if (look_for(verdict_not_nv12, inspection)) {
-        const bool other = looks_like_other_layout(frame, geometry, &inspection->looks_like, work);
+        const bool other = looks_like_other_layout(frame, geometry, rows, &inspection->looks_like);
         found |= if_judged(other, verdict_not_nv12, work, inspection);
     }
     if (look_for(verdict_sheared, inspection)) {

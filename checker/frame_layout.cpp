@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "byte_sums.h"
+#include "frame_chroma.h"
 #include "work_memory.h"
 
 namespace {
@@ -98,14 +99,25 @@ constexpr double period_ratio = 0.95;
 constexpr double bayer_ratio = 0.8;
 constexpr double packed_422_ratio = 0.6;
 constexpr double three_byte_ratio = 0.8;
-// A chroma plane that is a picture: each Cb no further from its Cr than
-// from the next Cb by this factor (NV12's chroma: about 2 and far more),
-// its rows lined up at the width better than at half of it (I420's Cb and
-// Cr rows are half as long) by this factor, and its bytes this many times
-// further from a neutral 128 on average than from the next sample.
-constexpr double pair_alike_ratio = 1.3;
+// A chroma plane that is a picture: its bytes further from the bytes two
+// along than from the next, from an even byte and from an odd one alike,
+// by this factor in mean squared difference; its rows lined up at the
+// width better than at half of it (I420's Cb and Cr rows are half as long)
+// by this factor; and its bytes this many times further from a neutral 128
+// on average than from the next sample.
+constexpr double picture_lag_ratio = 1.02;
 constexpr double chroma_row_ratio = 0.8;
 constexpr double off_neutral_ratio = 1.5;
+// The lags are compared over this many chroma rows: a sensor's noise at
+// its worst moves the ratio of two of their mean squared differences by
+// well under the ratio's margin.
+constexpr long picture_lag_rows = 128;
+// A chroma plane whose first sampled rows (one in this many of them) have
+// its Cr this many times further from the next Cb than that Cb from its
+// neighbour is NV12's without a doubt (a picture's are alike to a few per
+// cent).
+constexpr long picture_lag_first_rows = 8;
+constexpr double picture_lag_first_margin = 2;
 
 // Mean differences a byte between sampled rows and the bytes lag after them.
 double mean_difference(const unsigned char *plane, long width, long rows, long row_step, long lag,
@@ -131,10 +143,43 @@ const other_layout packed_422_layout = {
 const other_layout rgb24_layout = {
     "rgb24", "RGB or BGR, 3 bytes a pixel: the image processor or the library converted the frame "
              "to RGB"};
+const other_layout p010_layout = {
+    "p010", "P010 (16-bit samples, 10 bits of value in the high bits of each, the low 6 bits 0): "
+            "the camera or the library delivered 10-bit YUV"};
+const other_layout nv16_layout = {
+    "nv16", "NV16 (4:2:2, a chroma row for every luma row): the chroma rows follow the luma "
+            "rows one to one, not one to two, and stop half way down the picture"};
 const other_layout luma_as_chroma_layout = {
     "luma-as-chroma", "the chroma plane holds a picture (greyscale data, or a copy of the luma), "
                       "not colour: the library filled it from the luma, or the sensor is set to "
                       "greyscale"};
+
+// A P010 frame's samples are 16 bits little-endian, their value in the high
+// 10: every even byte is a low byte, its 6 low bits 0, while the odd bytes
+// are a picture's. A stray byte in this many of the even ones is allowed,
+// and at least one in this many odd ones must have low bits set.
+constexpr long p010_stray_ratio = 1000;
+constexpr long p010_varied_ratio = 100;
+constexpr unsigned p010_unused_bits = 0x3FU;
+
+bool luma_is_p010(const unsigned char *frame, long width, long rows, long row_step)
+{
+    const long pairs = rows * (width / 2);
+    long even_set = 0;
+    long odd_set = 0;
+    for (long index = 0; index < rows; ++index) {
+        const unsigned char *here = frame + index * row_step * width;
+        for (long at = 0; at + 1 < width; at += 2) {
+            even_set += (here[at] & p010_unused_bits) != 0 ? 1 : 0;
+            odd_set += (here[at + 1] & p010_unused_bits) != 0 ? 1 : 0;
+        }
+        // A picture's even bytes have them set from the first row on.
+        if (even_set * p010_stray_ratio > pairs) {
+            return false;
+        }
+    }
+    return odd_set * p010_varied_ratio >= pairs;
+}
 
 // The layout of the luma plane's bytes, from the sampled rows' differences
 // along them and down the frame; null for a picture's.
@@ -148,6 +193,9 @@ const other_layout *luma_layout(const unsigned char *frame, frame_geometry geome
     const auto along = [&](long lag) {
         return mean_difference(frame, width, rows, row_step, lag, width);
     };
+    if (luma_is_p010(frame, width, rows, row_step)) {
+        return &p010_layout;
+    }
     const double lag_1 = along(1);
     if (lag_1 <= 0) {
         return nullptr;
@@ -171,8 +219,81 @@ const other_layout *luma_layout(const unsigned char *frame, frame_geometry geome
     return nullptr;
 }
 
-// Whether the chroma plane's bytes are a picture's: each byte as like the
-// next as the one after it, its rows the width long, and far from neutral.
+// Mean squared differences a compared pair between each byte of the sampled
+// rows and the next, from the even bytes and from the odd ones apart, and
+// between each byte and the one two along.
+struct byte_lags {
+    double from_even;
+    double from_odd;
+    double two_along;
+};
+
+byte_lags chroma_lags(const unsigned char *chroma, long width, long rows, long row_step)
+{
+    std::uint64_t from_even = 0;
+    std::uint64_t from_odd = 0;
+    std::uint64_t two_along = 0;
+    // Pairs of bytes from the row's start that leave two bytes to compare.
+    const long pairs = (width - 2) / 2;
+    for (long index = 0; index < rows; ++index) {
+        const unsigned char *here = chroma + index * row_step * width;
+        for (long pair = 0; pair < pairs; ++pair) {
+            const int even = here[2 * pair] - here[2 * pair + 1];
+            const int odd = here[2 * pair + 1] - here[2 * pair + 2];
+            from_even += static_cast<std::uint64_t>(even * even);
+            from_odd += static_cast<std::uint64_t>(odd * odd);
+        }
+        two_along += sum_squared_difference(here, here + 2, static_cast<std::size_t>(2 * pairs));
+    }
+    const auto compared = static_cast<double>(rows * pairs);
+    return {static_cast<double>(from_even) / compared, static_cast<double>(from_odd) / compared,
+            static_cast<double>(two_along) / compared / 2};
+}
+
+// How far the sampled chroma rows lie from a neutral 128, on average; 0 when
+// the working memory is short.
+double off_neutral(const unsigned char *chroma, long width, long rows, long row_step,
+                   work_memory *work)
+{
+    const std::size_t mark = work->used;
+    auto *neutral = take_array<unsigned char>(work, static_cast<std::size_t>(width));
+    if (neutral == nullptr) {
+        return 0;
+    }
+    std::memset(neutral, 128, static_cast<std::size_t>(width));
+    std::uint64_t sum = 0;
+    for (long index = 0; index < rows; ++index) {
+        sum += sum_abs_difference(chroma + index * row_step * width, neutral,
+                                  static_cast<std::size_t>(width));
+    }
+    give_back(work, mark);
+    return static_cast<double>(sum) / static_cast<double>(rows * width);
+}
+
+// Whether the chroma plane holds colour enough, this many levels from
+// neutral on average, that the rows it lines up with tell its layout: in a
+// frame of almost none a JPEG's rounding of the chroma to a level steps
+// along the grid of its blocks, and lines up with the luma's block edges
+// as it happens to.
+constexpr double coloured_off_neutral = 3;
+
+bool chroma_is_coloured(const unsigned char *frame, frame_geometry geometry, work_memory *work)
+{
+    // The frame is at least 8 rows high.
+    const long chroma_rows = geometry.height / 2;
+    const long rows = chroma_rows < layout_chroma_rows ? chroma_rows : layout_chroma_rows;
+    const unsigned char *chroma = frame + geometry.width * geometry.height;
+    return off_neutral(chroma, geometry.width, rows, chroma_rows / rows, work) >=
+           coloured_off_neutral;
+}
+
+// Whether the chroma plane's bytes are a picture's: further from the byte
+// two along than from the next, its rows the width long, and far from
+// neutral. NV12's Cb and Cr take turns: an even byte's next is its own
+// site's Cr, an odd byte's the next site's Cb, as far as the next Cb is or
+// further, however alike the two are (a green whose Cb and Cr both lie a
+// little under 128). A sensor's noise adds the same to every lag, so the
+// squares' differences hold through it.
 bool chroma_is_a_picture(const unsigned char *frame, frame_geometry geometry, work_memory *work)
 {
     const long width = geometry.width;
@@ -182,35 +303,33 @@ bool chroma_is_a_picture(const unsigned char *frame, frame_geometry geometry, wo
     if (available < 1) {
         return false;
     }
+    const unsigned char *chroma = frame + width * geometry.height;
+    const long lag_rows = available < picture_lag_rows ? available : picture_lag_rows;
+    const long lag_step = available / lag_rows;
+    // An eighth of the rows first: NV12's chroma is mostly far from a
+    // picture's lags, its Cr far from the next Cb, and noise only brings
+    // the two closer, to be judged on all of the rows.
+    const long first_rows =
+        lag_rows / picture_lag_first_rows > 0 ? lag_rows / picture_lag_first_rows : 1;
+    const byte_lags first_lags = chroma_lags(chroma, width, first_rows, lag_step);
+    if (first_lags.two_along * picture_lag_first_margin < first_lags.from_odd) {
+        return false;
+    }
+    const byte_lags lags = chroma_lags(chroma, width, lag_rows, lag_step);
+    const double next = lags.from_even > lags.from_odd ? lags.from_even : lags.from_odd;
+    if (lags.two_along <= next * picture_lag_ratio) {
+        return false;
+    }
     const long rows = available < layout_chroma_rows ? available : layout_chroma_rows;
     const long row_step = available / rows;
-    const unsigned char *chroma = frame + width * geometry.height;
     const auto along = [&](long lag) {
         return mean_difference(chroma, width, rows, row_step, lag, width - 2);
     };
-    const double next_byte = along(1);
-    const double next_pair = along(2);
-    if (next_pair <= 0 || next_byte >= next_pair * pair_alike_ratio) {
-        return false;
-    }
     if (along(width) >= along(width / 2) * chroma_row_ratio) {
         return false;
     }
-    const std::size_t mark = work->used;
-    auto *neutral = take_array<unsigned char>(work, static_cast<std::size_t>(width));
-    if (neutral == nullptr) {
-        return false;
-    }
-    std::memset(neutral, 128, static_cast<std::size_t>(width));
-    std::uint64_t off_neutral = 0;
-    for (long index = 0; index < rows; ++index) {
-        off_neutral += sum_abs_difference(chroma + index * row_step * width, neutral,
-                                          static_cast<std::size_t>(width));
-    }
-    give_back(work, mark);
-    const double mean_off_neutral =
-        static_cast<double>(off_neutral) / static_cast<double>(rows * width);
-    return mean_off_neutral > next_pair * off_neutral_ratio;
+    const double mean_off_neutral = off_neutral(chroma, width, rows, row_step, work);
+    return mean_off_neutral > along(2) * off_neutral_ratio;
 }
 
 // The common frame sizes: those a camera is set to, and those whose NV12
@@ -382,7 +501,7 @@ bool holds_smaller_frame(const unsigned char *frame, frame_geometry geometry, fr
 }
 
 bool looks_like_other_layout(const unsigned char *frame, frame_geometry geometry,
-                             const other_layout **layout, work_memory *work)
+                             const row_figures &rows, const other_layout **layout)
 {
     *layout = nullptr;
     // Too small a frame to sample.
@@ -390,8 +509,17 @@ bool looks_like_other_layout(const unsigned char *frame, frame_geometry geometry
         return false;
     }
     *layout = luma_layout(frame, geometry);
-    if (*layout == nullptr && chroma_is_a_picture(frame, geometry, work)) {
+    // A copy of the luma in the chroma plane lines up with it one to one
+    // too: the picture says more.
+    if (*layout == nullptr && chroma_is_a_picture(frame, geometry, rows.work)) {
         *layout = &luma_as_chroma_layout;
+    }
+    // Rows written at a padded stride of twice the width line up one to
+    // one as well: those are rows of NV12, sheared.
+    if (*layout == nullptr && chroma_is_coloured(frame, geometry, rows.work) &&
+        chroma_full_height(geometry, rows) && sheared_stride(frame, geometry, rows.work) == 0 &&
+        chroma_sheared_stride(frame, geometry, rows.work) == 0) {
+        *layout = &nv16_layout;
     }
     return *layout != nullptr;
 }

@@ -8,11 +8,13 @@
 #include <cstddef>
 
 #include "frame_check.h"
+#include "row_figures.h"
 #include "work_memory.h"
 
 // A layout other than NV12's that a frame's bytes have.
 struct other_layout {
-    const char *word;    // as JSON gives it: bayer, raw12, packed-422, rgb24, luma-as-chroma
+    const char
+        *word; // as JSON gives it: bayer, raw12, packed-422, rgb24, p010, luma-as-chroma, nv16
     const char *meaning; // what it looks like and what it means, for a person
 };
 
@@ -21,7 +23,7 @@ struct other_layout {
 // has, or a chroma plane that is a picture of its own. Sampled rows only.
 // A smaller frame's bytes look so too; the judge tells them apart.
 bool looks_like_other_layout(const unsigned char *frame, frame_geometry geometry,
-                             const other_layout **layout, work_memory *work);
+                             const row_figures &rows, const other_layout **layout);
 
 // Whether the buffer holds a smaller NV12 frame of a common size at its
 // start, its rows closer together than the width; that size in held.

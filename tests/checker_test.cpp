@@ -2271,6 +2271,51 @@ std::string with_luma_as_chroma(std::string frame)
     return frame;
 }
 
+// A 4:2:2 frame (yuv422p: the Cb plane, then the Cr, each half as wide as
+// the luma and as tall) as NV16 lays it out, its chroma in pairs at the
+// luma's height, cut to NV12's size.
+std::string as_nv16_cut(const std::string &planar)
+{
+    if (planar.size() != luma_bytes * 2) {
+        return "";
+    }
+    std::string frame = planar.substr(0, frame_bytes);
+    const std::size_t plane = luma_bytes / 2;
+    for (std::size_t at = luma_bytes; at < frame_bytes; at += 2) {
+        const std::size_t sample = (at - luma_bytes) / 2;
+        frame[at] = planar[luma_bytes + sample];
+        frame[at + 1] = planar[luma_bytes + plane + sample];
+    }
+    return frame;
+}
+
+// A sensor's noise: Gaussian, of its own sigma in luma and in chroma.
+std::string with_gaussian_noise(std::string frame, double luma_sigma, double chroma_sigma,
+                                unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::normal_distribution<double> unit(0, 1);
+    for (std::size_t at = 0; at < frame.size(); ++at) {
+        const double sigma = at < luma_bytes ? luma_sigma : chroma_sigma;
+        const double value = static_cast<unsigned char>(frame[at]) + sigma * unit(random);
+        frame[at] = static_cast<char>(std::lround(std::clamp(value, 0.0, 255.0)));
+    }
+    return frame;
+}
+
+// The frame's colour turned to a dark green of Cb and Cr alike, levels
+// under neutral: each pair's Cb and Cr both their mean less levels.
+std::string with_alike_chroma(std::string frame, int levels)
+{
+    for (std::size_t at = luma_bytes; at + 1 < frame.size(); at += 2) {
+        const int mean =
+            (static_cast<unsigned char>(frame[at]) + static_cast<unsigned char>(frame[at + 1])) / 2;
+        frame[at] = static_cast<char>(std::clamp(mean - levels, 0, 255));
+        frame[at + 1] = frame[at];
+    }
+    return frame;
+}
+
 // A smaller frame at the start of the buffer, the rest zero or what an
 // earlier full frame left there.
 std::string at_buffer_start(const std::string &smaller, const std::string &rest)
@@ -2385,6 +2430,39 @@ const std::vector<photo_fault_case> layout_fault_cases = {
      {"not-nv12"},
      "not-nv12: the bytes look like the chroma plane holds a picture",
      R"("looks_like": "luma-as-chroma")"},
+    {"nv16",
+     "TwoWings",
+     [](const std::string &dir, const std::string &photo) {
+         return as_nv16_cut(photograph_as(dir, photo, "1920x1080", "yuv422p", ""));
+     },
+     {"not-nv12"},
+     "not-nv12: the bytes look like NV16 (4:2:2, a chroma row for every luma row)",
+     R"("looks_like": "nv16")"},
+    {"nv16_noisy",
+     "Garden",
+     [](const std::string &dir, const std::string &photo) {
+         return as_nv16_cut(photograph_as(dir, photo, "1920x1080", "yuv422p", sensor_noise));
+     },
+     {"not-nv12"},
+     "the chroma rows follow the luma rows one to one",
+     R"("looks_like": "nv16")"},
+    {"p010",
+     "Storm",
+     [](const std::string &dir, const std::string &photo) {
+         return photograph_as(dir, photo, "1920x1080", "p010le", "").substr(0, frame_bytes);
+     },
+     {"not-nv12"},
+     "not-nv12: the bytes look like P010 (16-bit samples",
+     R"("looks_like": "p010")"},
+    {"p010_noisy",
+     "Wood",
+     [](const std::string &dir, const std::string &photo) {
+         return photograph_as(dir, photo, "1920x1080", "p010le", sensor_noise)
+             .substr(0, frame_bytes);
+     },
+     {"not-nv12"},
+     "10-bit YUV",
+     R"("looks_like": "p010")"},
     {"small_1280x720_then_zero",
      "Garden",
      [](const std::string &dir, const std::string &photo) {
@@ -2531,6 +2609,96 @@ TEST_P(layout_photo, is_nv12_of_its_size)
 }
 
 INSTANTIATE_TEST_SUITE_P(photographs, layout_photo, testing::ValuesIn(layout_photo_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Frames at the edge of not-nv12's chroma-as-a-picture: photographs whose
+// Cb and Cr are alike, through the sensor noise that made them fail (a
+// green whose Cb is about its Cr, noise whose lag-1 and lag-2 differences
+// grow alike), pass; a picture in the chroma plane with as little detail
+// and as much noise still fails. Gaussian noise, sigma in luma and chroma.
+struct layout_edge_case {
+    const char *name;
+    const char *photograph; // under /usr/share/backgrounds/mate, without .jpg
+    std::string (*make)(const std::string &frame);
+    double luma_sigma;
+    double chroma_sigma;
+    std::vector<std::string> verdicts; // the failing ones
+    std::string json;                  // what its JSON must say besides its verdicts
+};
+
+void PrintTo(const layout_edge_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+std::string as_it_is(const std::string &frame)
+{
+    return frame;
+}
+
+const std::vector<layout_edge_case> layout_edge_cases = {
+    // Green leaves, Cb 105 and Cr 107: failed from chroma sigma 6.
+    {"leaves_chroma_noise_6", "nature/RainDrops", as_it_is, 3, 6, {}, ""},
+    {"leaves_chroma_noise_8", "nature/RainDrops", as_it_is, 0, 8, {}, ""},
+    // A thin green ring on grey, chroma almost all 128: failed at 0.5.
+    {"ring_chroma_noise_half", "desktop/GreenTraditional", as_it_is, 3, 0.5, {}, ""},
+    {"ring_chroma_noise_3_quarters", "desktop/GreenTraditional", as_it_is, 3, 0.75, {}, ""},
+    // Cb and Cr equal, a dark green: through the noise that set it off.
+    {"alike_green_chroma_noise_3",
+     "nature/RainDrops",
+     [](const std::string &frame) { return with_alike_chroma(frame, 12); },
+     3,
+     3.25,
+     {},
+     ""},
+    {"alike_green_chroma_noise_8",
+     "nature/Garden",
+     [](const std::string &frame) { return with_alike_chroma(frame, 6); },
+     3,
+     8,
+     {},
+     ""},
+    // The luma of a cloudy sky, little detail, as chroma.
+    {"sky_luma_as_chroma_noise_3",
+     "nature/Storm",
+     [](const std::string &frame) { return with_luma_as_chroma(frame); },
+     3,
+     3,
+     {"not-nv12"},
+     R"("looks_like": "luma-as-chroma")"},
+    {"flower_luma_as_chroma_noise_8",
+     "nature/FreshFlower",
+     [](const std::string &frame) { return with_luma_as_chroma(frame); },
+     8,
+     8,
+     {"not-nv12"},
+     R"("looks_like": "luma-as-chroma")"},
+};
+
+class layout_edge : public testing::TestWithParam<layout_edge_case> {};
+
+TEST_P(layout_edge, gets_only_its_fault)
+{
+    const layout_edge_case &row = GetParam();
+    const std::string photographs = "/usr/share/backgrounds/mate";
+    if (!have_ffmpeg() || !fs::exists(photographs + "/" + row.photograph + ".jpg")) {
+        GTEST_SKIP() << "no ffmpeg or mate-backgrounds photographs on this machine";
+    }
+    scratch_dir scratch;
+    const std::string frame =
+        photograph_as(scratch.path, "../" + std::string(row.photograph), "1920x1080", "nv12", "");
+    ASSERT_EQ(frame.size(), frame_bytes) << "ffmpeg made no picture of " << row.photograph;
+    write_file(scratch.path + "/frame.yuv",
+               with_gaussian_noise(row.make(frame), row.luma_sigma, row.chroma_sigma, 7));
+
+    const program_result json = run_checker(scratch.path, {"--json", "frame.yuv"});
+    EXPECT_EQ(json.shell_status, row.verdicts.empty() ? 0 : 1) << json.out << json.err;
+    const json_frame seen = frame_in_json(json.out, 0);
+    EXPECT_EQ(failing_verdicts_of(seen), row.verdicts) << json.out;
+    EXPECT_NE(seen.line.find(row.json), std::string::npos) << seen.line;
+}
+
+INSTANTIATE_TEST_SUITE_P(photographs, layout_edge, testing::ValuesIn(layout_edge_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // A capture against the stand-in in each of its fault modes, then a check

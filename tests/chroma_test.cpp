@@ -266,6 +266,141 @@ INSTANTIATE_TEST_SUITE_P(photographs, real_frame, testing::ValuesIn(real_frames)
                              return std::regex_replace(info.param, std::regex("[^A-Za-z0-9]"), "_");
                          });
 
+// The frame through a JPEG of libjpeg's quality (1 to 100) and back, as a
+// camera's MJPEG at a low bit rate gives it: each plane's 8x8 blocks (the
+// chroma's of 4:2:0, Cb and Cr apart) through the DCT, rounded to the
+// standard tables scaled as libjpeg scales them.
+std::string jpeg_round_trip(std::string frame, int quality)
+{
+    static const std::vector<int> luma_table = {
+        16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+        14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+        18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+        49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+    static const std::vector<int> chroma_table = {
+        17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99, 24, 26, 56, 99, 99, 99,
+        99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+        99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+    const int scale = quality < 50 ? 5000 / quality : 200 - 2 * quality;
+    std::vector<double> basis(64);
+    for (std::size_t frequency = 0; frequency < 8; ++frequency) {
+        for (std::size_t at = 0; at < 8; ++at) {
+            basis[frequency * 8 + at] =
+                (frequency == 0 ? std::sqrt(0.125) : 0.5) *
+                std::cos(static_cast<double>((2 * at + 1) * frequency) * M_PI / 16);
+        }
+    }
+    const auto code_plane = [&](std::size_t start, std::size_t columns, std::size_t rows,
+                                std::size_t step, const std::vector<int> &table) {
+        std::vector<double> step_of(64);
+        for (std::size_t index = 0; index < 64; ++index) {
+            step_of[index] = std::clamp((table[index] * scale + 50) / 100, 1, 255);
+        }
+        for (std::size_t top = 0; top + 8 <= rows; top += 8) {
+            for (std::size_t left = 0; left + 8 <= columns; left += 8) {
+                const auto at = [&](std::size_t y, std::size_t x) -> char & {
+                    return frame[start + (top + y) * width + (left + x) * step];
+                };
+                std::vector<double> coefficients(64);
+                for (std::size_t v = 0; v < 8; ++v) {
+                    for (std::size_t u = 0; u < 8; ++u) {
+                        double sum = 0;
+                        for (std::size_t y = 0; y < 8; ++y) {
+                            for (std::size_t x = 0; x < 8; ++x) {
+                                sum += basis[v * 8 + y] * basis[u * 8 + x] *
+                                       (static_cast<unsigned char>(at(y, x)) - 128.0);
+                            }
+                        }
+                        const double quantum = step_of[v * 8 + u];
+                        coefficients[v * 8 + u] = std::round(sum / quantum) * quantum;
+                    }
+                }
+                for (std::size_t y = 0; y < 8; ++y) {
+                    for (std::size_t x = 0; x < 8; ++x) {
+                        double sum = 128;
+                        for (std::size_t v = 0; v < 8; ++v) {
+                            for (std::size_t u = 0; u < 8; ++u) {
+                                sum +=
+                                    basis[v * 8 + y] * basis[u * 8 + x] * coefficients[v * 8 + u];
+                            }
+                        }
+                        at(y, x) = static_cast<char>(std::lround(std::clamp(sum, 0.0, 255.0)));
+                    }
+                }
+            }
+        }
+    };
+    code_plane(0, width, height, 1, luma_table);
+    code_plane(luma_size, width / 2, height / 2, 2, chroma_table);
+    code_plane(luma_size + 1, width / 2, height / 2, 2, chroma_table);
+    return frame;
+}
+
+// Real frames compressed hard, whose chroma changes fall on the block
+// rows, so that every shift along the blocks' grid lines the colour edges
+// up about as well as none: the quality that set off chroma-offset (or
+// not-nv12's NV16) before passes; a real offset in such a frame, its peak
+// just clear of the grid's, still fails.
+struct compressed_case {
+    const char *name;
+    const char *photograph;
+    int quality;
+    std::string (*fault)(const std::string &compressed); // null for none
+    std::vector<std::string> verdicts;
+    std::string json; // what its JSON must say besides its verdicts
+};
+
+void PrintTo(const compressed_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const std::vector<compressed_case> compressed_cases = {
+    // "padded the luma plane to 1088 rows" before.
+    {"wood_quality_10", "Wood_limited_clean.yuv", 10, nullptr, {}, ""},
+    {"wood_noisy_quality_10", "Wood_limited_n2.yuv", 10, nullptr, {}, ""},
+    {"wood_noisy_quality_5", "Wood_limited_n2.yuv", 5, nullptr, {}, ""},
+    {"storm_noisy_quality_5", "Storm_limited_n55.yuv", 5, nullptr, {}, ""},
+    // Flat blocks alone: "8 rows higher" before.
+    {"storm_quality_3", "Storm_limited_clean.yuv", 3, nullptr, {}, ""},
+    {"garden_quality_10_luma_padded_to_1088",
+     "Garden_full_n55.yuv",
+     10,
+     [](const std::string &compressed) { return with_luma_padded_to(compressed, 1088, 0x80); },
+     {"chroma-offset"},
+     R"("chroma_offset": 16)"},
+    {"garden_quality_10_luma_8_rows_down",
+     "Garden_full_n55.yuv",
+     10,
+     [](const std::string &compressed) { return with_luma_moved_down(compressed, 8, 0x80); },
+     {"chroma-offset"},
+     R"("chroma_offset": -8)"},
+};
+
+class compressed_frame : public testing::TestWithParam<compressed_case> {};
+
+TEST_P(compressed_frame, gets_only_its_fault)
+{
+    const compressed_case &row = GetParam();
+    const std::string photo = photograph(row.photograph);
+    if (photo.empty()) {
+        GTEST_SKIP() << "no photographs here";
+    }
+    ASSERT_EQ(photo.size(), frame_size);
+    const std::string compressed = jpeg_round_trip(photo, row.quality);
+    scratch_dir scratch;
+    write_file(scratch.path + "/frame.yuv",
+               row.fault != nullptr ? row.fault(compressed) : compressed);
+    const program_result json = run_checker(scratch.path, {"--json", "frame.yuv"});
+    EXPECT_EQ(json.shell_status, row.verdicts.empty() ? 0 : 1) << json.out << json.err;
+    const std::string line = frame_line(json.out, 0);
+    EXPECT_EQ(verdicts_in(line), row.verdicts) << line;
+    EXPECT_NE(line.find(row.json), std::string::npos) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(photographs, compressed_frame, testing::ValuesIn(compressed_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // A sensor's noise, independent for each reading: sigma in luma, half
 // that in chroma.
 std::string with_noise(const std::string &frame, double sigma, unsigned seed)
