@@ -263,7 +263,11 @@ void find_verdicts(const unsigned char *frame, frame_geometry geometry, const ro
     // another layout: it is NV12 all the same.
     if (look_for(verdict_not_nv12, inspection)) {
         const bool other = looks_like_other_layout(frame, geometry, rows, &inspection->looks_like);
-        found |= if_judged(other, verdict_not_nv12, work, inspection);
+        // Luma written as two fields gives each chroma row a luma row of
+        // its own, as NV16 does: the chroma is NV12's, the rows fields.
+        const bool fields = other && std::strcmp(inspection->looks_like->word, "nv16") == 0 &&
+                            rows_are_fields(geometry, rows);
+        found |= if_judged(other && !fields, verdict_not_nv12, work, inspection);
     }
     if (look_for(verdict_sheared, inspection)) {
         inspection->stride = sheared_stride(frame, geometry, work);
