@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -301,28 +302,43 @@ std::string jpeg_round_trip(std::string frame, int quality)
                 const auto at = [&](std::size_t y, std::size_t x) -> char & {
                     return frame[start + (top + y) * width + (left + x) * step];
                 };
-                std::vector<double> coefficients(64);
+                // The DCT a dimension at a time: rows, then columns.
+                std::array<double, 64> half{};
+                for (std::size_t y = 0; y < 8; ++y) {
+                    for (std::size_t u = 0; u < 8; ++u) {
+                        double sum = 0;
+                        for (std::size_t x = 0; x < 8; ++x) {
+                            sum +=
+                                basis[u * 8 + x] * (static_cast<unsigned char>(at(y, x)) - 128.0);
+                        }
+                        half[y * 8 + u] = sum;
+                    }
+                }
+                std::array<double, 64> coefficients{};
                 for (std::size_t v = 0; v < 8; ++v) {
                     for (std::size_t u = 0; u < 8; ++u) {
                         double sum = 0;
                         for (std::size_t y = 0; y < 8; ++y) {
-                            for (std::size_t x = 0; x < 8; ++x) {
-                                sum += basis[v * 8 + y] * basis[u * 8 + x] *
-                                       (static_cast<unsigned char>(at(y, x)) - 128.0);
-                            }
+                            sum += basis[v * 8 + y] * half[y * 8 + u];
                         }
                         const double quantum = step_of[v * 8 + u];
                         coefficients[v * 8 + u] = std::round(sum / quantum) * quantum;
                     }
                 }
                 for (std::size_t y = 0; y < 8; ++y) {
+                    for (std::size_t u = 0; u < 8; ++u) {
+                        double sum = 0;
+                        for (std::size_t v = 0; v < 8; ++v) {
+                            sum += basis[v * 8 + y] * coefficients[v * 8 + u];
+                        }
+                        half[y * 8 + u] = sum;
+                    }
+                }
+                for (std::size_t y = 0; y < 8; ++y) {
                     for (std::size_t x = 0; x < 8; ++x) {
                         double sum = 128;
-                        for (std::size_t v = 0; v < 8; ++v) {
-                            for (std::size_t u = 0; u < 8; ++u) {
-                                sum +=
-                                    basis[v * 8 + y] * basis[u * 8 + x] * coefficients[v * 8 + u];
-                            }
+                        for (std::size_t u = 0; u < 8; ++u) {
+                            sum += basis[u * 8 + x] * half[y * 8 + u];
                         }
                         at(y, x) = static_cast<char>(std::lround(std::clamp(sum, 0.0, 255.0)));
                     }
