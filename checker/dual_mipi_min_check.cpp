@@ -383,7 +383,9 @@ int main(int argc, char **argv)
     run.previous_buffer = allocate_frame(run.frame_size);
     const bool history_started = start_history(&run.history, run.geometry);
     if (run.png) {
-        run.pixels = static_cast<unsigned char *>(std::malloc(run.frame_size * 2));
+        // In huge pages as a frame is: in small ones the picture took a
+        // fault for each 4 KiB it filled.
+        run.pixels = allocate_frame(run.frame_size * 2);
     }
     if (run.show) {
         run.pending_frame = static_cast<unsigned char *>(std::malloc(run.frame_size));

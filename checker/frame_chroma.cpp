@@ -88,12 +88,13 @@ constexpr long shear_flat_difference = 1;
 constexpr long stride_alignment = 16;
 
 // How far the sampled chroma rows (3 x width smoothed bytes each, the row
-// itself last) are from the bytes stride bytes before them.
+// itself last) are from the bytes stride bytes before them; or a figure of
+// at least limit, once the rows so far reach it.
 std::uint64_t chroma_misalignment(const unsigned char *smoothed, long count, long width,
-                                  long stride)
+                                  long stride, std::uint64_t limit)
 {
     std::uint64_t difference = 0;
-    for (long index = 0; index < count; ++index) {
+    for (long index = 0; index < count && difference < limit; ++index) {
         const unsigned char *here = smoothed + (index * 3 + 2) * width;
         difference += sum_abs_difference(here, here - stride, static_cast<std::size_t>(width));
     }
@@ -498,11 +499,12 @@ long chroma_sheared_stride(const unsigned char *frame, frame_geometry geometry, 
             to[at] = static_cast<unsigned char>(sum / shear_smoothing);
         }
     }
-    const std::uint64_t packed = chroma_misalignment(smoothed, count, width, width);
+    const std::uint64_t packed = chroma_misalignment(smoothed, count, width, width, UINT64_MAX);
     std::uint64_t best = packed;
     long best_stride = width;
     const auto try_stride = [&](long stride) {
-        const std::uint64_t difference = chroma_misalignment(smoothed, count, width, stride);
+        // A stride no better than the best so far is not measured to the end.
+        const std::uint64_t difference = chroma_misalignment(smoothed, count, width, stride, best);
         if (difference < best) {
             best = difference;
             best_stride = stride;

@@ -73,11 +73,12 @@ bool smooth_sampled_rows(const unsigned char *luma, frame_geometry geometry, lon
     return true;
 }
 
-// How far the sampled rows are from the bytes stride bytes before them.
-std::uint64_t misalignment(const smoothed_rows &rows, long stride)
+// How far the sampled rows are from the bytes stride bytes before them; or
+// a figure of at least limit, once the rows so far reach it.
+std::uint64_t misalignment(const smoothed_rows &rows, long stride, std::uint64_t limit)
 {
     std::uint64_t difference = 0;
-    for (long index = 0; index < rows.count; ++index) {
+    for (long index = 0; index < rows.count && difference < limit; ++index) {
         const unsigned char *here = rows.bytes + (index * 3 + 2) * rows.width;
         difference += sum_abs_difference(here, here - stride, static_cast<std::size_t>(rows.width));
     }
@@ -434,11 +435,12 @@ long sheared_stride(const unsigned char *luma, frame_geometry geometry, work_mem
     if (!smooth_sampled_rows(luma, geometry, first_row, row_step, &rows, work)) {
         return 0;
     }
-    const std::uint64_t packed = misalignment(rows, geometry.width);
+    const std::uint64_t packed = misalignment(rows, geometry.width, UINT64_MAX);
     std::uint64_t best = packed;
     long best_stride = geometry.width;
     const auto try_stride = [&](long stride) {
-        const std::uint64_t difference = misalignment(rows, stride);
+        // A stride no better than the best so far is not measured to the end.
+        const std::uint64_t difference = misalignment(rows, stride, best);
         if (difference < best) {
             best = difference;
             best_stride = stride;
