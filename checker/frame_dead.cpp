@@ -35,7 +35,7 @@ constexpr long min_specks = 16;
 // A dead pixel sits in noise: its neighbours step by at most so many levels,
 // summed, to the pixels beyond them. Clipped highlights of a bright picture
 // lie amid its detail (white paint, sharpening's rings); where most specks
-// do, they are light.
+// do, they are light; a value's specks count where no fewer sit in noise.
 constexpr int noise_around_speck = 48;
 
 constexpr std::uint64_t byte_ones = 0x0101010101010101ULL;
@@ -82,10 +82,11 @@ void specks_in(const unsigned char *line, const unsigned char *above, long start
         if (after < width && after - column <= widest_speck &&
             step_between(value, line[column - 1]) >= speck_step &&
             step_between(value, line[after]) >= speck_step) {
+            const std::size_t white = value == 255 ? 1 : 0;
             if (speck_in_noise(line, above, column, after, width, row)) {
-                ++census->specks;
+                ++census->specks[white]; // NOLINT(*-constant-array-index)
             } else {
-                ++census->textured_specks;
+                ++census->textured_specks[white]; // NOLINT(*-constant-array-index)
             }
         }
     }
@@ -352,8 +353,15 @@ bool find_dead_pixels(const unsigned char *frame, frame_geometry geometry, const
     }
     if (noisy * 2 >= geometry.height) {
         find_dead_blocks(frame, geometry, rows, places);
-        const long specks = rows.flat->specks;
-        places->specks = specks >= min_specks && specks >= rows.flat->textured_specks ? specks : 0;
+        // Each value on its own: a bright picture's white highlights leave
+        // its black dead pixels counted.
+        for (std::size_t white = 0; white < 2; ++white) {
+            const long specks = rows.flat->specks[white]; // NOLINT(*-constant-array-index)
+            const long textured =
+                rows.flat->textured_specks[white]; // NOLINT(*-constant-array-index)
+            places->specks += specks >= textured ? specks : 0;
+        }
+        places->specks = places->specks >= min_specks ? places->specks : 0;
     }
     return places->row_count + places->column_count + places->block_count > 0 || places->specks > 0;
 }
