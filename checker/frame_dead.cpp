@@ -35,8 +35,10 @@ constexpr long min_specks = 16;
 // A dead pixel sits in noise: its neighbours step by at most so many levels,
 // summed, to the pixels beyond them. Clipped highlights of a bright picture
 // lie amid its detail (white paint, sharpening's rings); where most specks
-// do, they are light; a value's specks count where no fewer sit in noise.
+// do, they are light: a value's specks count where at most so many lie amid
+// detail for each one that sits in noise (a dead pixel lands on detail too).
 constexpr int noise_around_speck = 48;
+constexpr long textured_specks_per_speck = 4;
 
 constexpr std::uint64_t byte_ones = 0x0101010101010101ULL;
 
@@ -359,7 +361,7 @@ bool find_dead_pixels(const unsigned char *frame, frame_geometry geometry, const
             const long specks = rows.flat->specks[white]; // NOLINT(*-constant-array-index)
             const long textured =
                 rows.flat->textured_specks[white]; // NOLINT(*-constant-array-index)
-            places->specks += specks >= textured ? specks : 0;
+            places->specks += specks * textured_specks_per_speck >= textured ? specks : 0;
         }
         places->specks = places->specks >= min_specks ? places->specks : 0;
     }
