@@ -32,6 +32,13 @@ constexpr long neighbour_alike_share = 4;
 constexpr long widest_speck = 3;
 constexpr int speck_step = 64;
 constexpr long min_specks = 16;
+// A dead pixel sits in noise: its neighbours step by at most so many levels,
+// summed, to the pixels beyond them. Clipped highlights of a bright picture
+// lie amid its detail (white paint, sharpening's rings); where most specks
+// do, they are light: a value's specks count where at most so many lie amid
+// detail for each one that sits in noise (a dead pixel lands on detail too).
+constexpr int noise_around_speck = 48;
+constexpr long textured_specks_per_speck = 4;
 
 constexpr std::uint64_t byte_ones = 0x0101010101010101ULL;
 
@@ -45,11 +52,25 @@ std::size_t chunk_count(frame_geometry geometry)
     return static_cast<std::size_t>(geometry.width / chunk_pixels);
 }
 
-// The pixels of the chunk at start that begin a speck.
-long specks_in(const unsigned char *line, const unsigned char *above, long start, long end,
-               long width)
+// Whether the speck at column, ending before after, sits in noise: the
+// pixels beside and above it step little to the pixels beyond them.
+bool speck_in_noise(const unsigned char *line, const unsigned char *above, long column, long after,
+                    long width, long row)
 {
-    long specks = 0;
+    if (row < 2 || column < 2 || after + 1 >= width) {
+        return false;
+    }
+    const unsigned char *two_above = above - width;
+    return step_between(line[column - 1], line[column - 2]) +
+               step_between(line[after], line[after + 1]) +
+               step_between(above[column], two_above[column]) <=
+           noise_around_speck;
+}
+
+// The pixels of the chunk at start that begin a speck, into census.
+void specks_in(const unsigned char *line, const unsigned char *above, long start, long end,
+               long width, long row, flat_census *census)
+{
     for (long column = start > 0 ? start : 1; column < end; ++column) {
         const unsigned char value = line[column];
         if ((value != 0 && value != 255) || line[column - 1] == value ||
@@ -63,10 +84,14 @@ long specks_in(const unsigned char *line, const unsigned char *above, long start
         if (after < width && after - column <= widest_speck &&
             step_between(value, line[column - 1]) >= speck_step &&
             step_between(value, line[after]) >= speck_step) {
-            ++specks;
+            const std::size_t white = value == 255 ? 1 : 0;
+            if (speck_in_noise(line, above, column, after, width, row)) {
+                ++census->specks[white]; // NOLINT(*-constant-array-index)
+            } else {
+                ++census->textured_specks[white]; // NOLINT(*-constant-array-index)
+            }
         }
     }
-    return specks;
 }
 
 // At the frame's edge a line of one value may be a border or a header.
@@ -281,7 +306,7 @@ void measure_dead_row(const unsigned char *line, const unsigned char *first, lon
             candidates |= static_cast<unsigned char>(dark | bright);
         }
         if (candidates != 0) {
-            census.specks += specks_in(line, above, 1, width, width);
+            specks_in(line, above, 1, width, width, row, &census);
         }
     }
     if (row % census_rows_apart != 0) {
@@ -330,7 +355,15 @@ bool find_dead_pixels(const unsigned char *frame, frame_geometry geometry, const
     }
     if (noisy * 2 >= geometry.height) {
         find_dead_blocks(frame, geometry, rows, places);
-        places->specks = rows.flat->specks >= min_specks ? rows.flat->specks : 0;
+        // Each value on its own: a bright picture's white highlights leave
+        // its black dead pixels counted.
+        for (std::size_t white = 0; white < 2; ++white) {
+            const long specks = rows.flat->specks[white]; // NOLINT(*-constant-array-index)
+            const long textured =
+                rows.flat->textured_specks[white]; // NOLINT(*-constant-array-index)
+            places->specks += specks * textured_specks_per_speck >= textured ? specks : 0;
+        }
+        places->specks = places->specks >= min_specks ? places->specks : 0;
     }
     return places->row_count + places->column_count + places->block_count > 0 || places->specks > 0;
 }

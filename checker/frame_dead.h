@@ -30,7 +30,10 @@ struct flat_census {
     std::array<flat_area, 256> values;
     unsigned char *run_value; // a chunk column: the value of its flat run
     long *run_start;          // a chunk column: its flat run's first row, -1 for none
-    long specks;
+    // Of 0 and of 255: those that sit in noise, and those amid a picture's
+    // detail.
+    std::array<long, 2> specks;
+    std::array<long, 2> textured_specks;
 };
 
 // The dead pixels' figures of the one pass, taken from rows->work (with

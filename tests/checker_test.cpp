@@ -1004,6 +1004,29 @@ std::string photograph_frame(const std::string &dir, const std::string &name,
     return result.shell_status == 0 ? read_file(file) : "";
 }
 
+// Elephants (white paint splatter) in full range, its light doubled and
+// clipped in RGB as a saturated sensor clips, then the noise: highlights
+// clipped to 255 in dots. "" where ffmpeg or the photograph is missing.
+std::string overexposed_elephants(const std::string &dir)
+{
+    const std::string path = "/usr/share/backgrounds/mate/abstract/Elephants.jpg";
+    if (!have_ffmpeg() || !fs::exists(path)) {
+        return "";
+    }
+    const std::string file = dir + "/elephants.yuv";
+    const std::string gain = "min(255,val*1.370351)";
+    const std::string chain =
+        "scale=1920:1080:force_original_aspect_ratio=increase,crop=1920:1080,format=rgb24,"
+        "lutrgb=r='" +
+        gain + "':g='" + gain + "':b='" + gain +
+        "',scale=out_color_matrix=bt601:out_range=pc,noise=c0s=10:c1s=5:c2s=5:allf=t:all_seed=7";
+    const program_result result =
+        run_native(dir, ffmpeg_path,
+                   {"-v", "error", "-nostdin", "-i", path, "-vf", chain, "-frames:v", "1",
+                    "-pix_fmt", "nv12", "-f", "rawvideo", "-y", file});
+    return result.shell_status == 0 ? read_file(file) : "";
+}
+
 bool have_photographs()
 {
     return have_ffmpeg() && fs::exists(nature_photographs + "/Garden.jpg");
@@ -1433,6 +1456,10 @@ const std::vector<warned_case> warned_cases = {
      ""},
     {"clipped_white_and_black",
      [](const std::string &dir) { return clipped(photograph_frame(dir, "Aqua"), 3); },
+     {},
+     ""},
+    {"highlights_of_elephants_clipped_in_full_range",
+     [](const std::string &dir) { return overexposed_elephants(dir); },
      {},
      ""},
     {"column_stuck_at_255",
