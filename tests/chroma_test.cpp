@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -297,13 +296,14 @@ std::string jpeg_round_trip(std::string frame, int quality)
         for (std::size_t index = 0; index < 64; ++index) {
             step_of[index] = std::clamp((table[index] * scale + 50) / 100, 1, 255);
         }
+        std::vector<double> half(64);
+        std::vector<double> coefficients(64);
         for (std::size_t top = 0; top + 8 <= rows; top += 8) {
             for (std::size_t left = 0; left + 8 <= columns; left += 8) {
                 const auto at = [&](std::size_t y, std::size_t x) -> char & {
                     return frame[start + (top + y) * width + (left + x) * step];
                 };
                 // The DCT a dimension at a time: rows, then columns.
-                std::array<double, 64> half{};
                 for (std::size_t y = 0; y < 8; ++y) {
                     for (std::size_t u = 0; u < 8; ++u) {
                         double sum = 0;
@@ -314,7 +314,6 @@ std::string jpeg_round_trip(std::string frame, int quality)
                         half[y * 8 + u] = sum;
                     }
                 }
-                std::array<double, 64> coefficients{};
                 for (std::size_t v = 0; v < 8; ++v) {
                     for (std::size_t u = 0; u < 8; ++u) {
                         double sum = 0;
