@@ -27,6 +27,7 @@ constexpr double black_level = 16.0;
 constexpr double lowest_lit = 24.0;
 constexpr double highest_lit = 227.0;
 constexpr double transfer_power = 2.2;
+constexpr double log10_of_2 = 0.30102999566398119521;
 // Shifts along the rows in eighths of a cell: of up to one for one sensor
 // read twice, and of up to two cells for two views of one scene.
 constexpr long shift_steps = 8;
@@ -207,8 +208,7 @@ void compare_light(const small_picture &earlier, const small_picture &later, ali
             const double after = aligned(later, later.luma, static_cast<double>(column), row, at);
             if (before >= lowest_lit && before <= highest_lit && after >= lowest_lit &&
                 after <= highest_lit) {
-                ratios[lit++] =
-                    static_cast<float>(std::log2((after - black_level) / (before - black_level)));
+                ratios[lit++] = static_cast<float>((after - black_level) / (before - black_level));
             }
         }
     }
@@ -216,10 +216,12 @@ void compare_light(const small_picture &earlier, const small_picture &later, ali
         return;
     }
     match->lit = true;
-    const double luma_ratio = median_of(ratios, lit);
-    match->stops = luma_ratio * transfer_power;
+    // The median ratio is the median of the ratios' logarithms, taken
+    // after it: log10, as libm's log2 and exp2 of glibc 2.29 would raise
+    // the checker's floor above the board's.
+    const double gain = median_of(ratios, lit);
+    match->stops = std::log10(gain) / log10_of_2 * transfer_power;
     // Chroma scales with luma as a gain does; what is left is the colour.
-    const double gain = std::exp2(luma_ratio);
     float *u_casts = later.scratch;
     float *v_casts = later.scratch + count;
     long cells = 0;
