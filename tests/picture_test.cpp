@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -385,7 +386,11 @@ TEST(png, says_so_when_a_picture_exceeds_the_file_size_limit)
         EXPECT_EQ(limited.shell_status, 2) << limit << ": " << limited.out << limited.err;
         EXPECT_EQ(limited.out.rfind("limited.yuv: pass, warning: test-pattern; ", 0), 0U)
             << limited.out;
-        EXPECT_EQ(limited.err, "dual_mipi_min_check: limited.png: File too large\n") << limit;
+        // A gcov build's own writing of its counts at exit meets the limit too.
+        static const std::regex gcov_lines("libgcov profiling error:[^\n]*\n");
+        EXPECT_EQ(std::regex_replace(limited.err, gcov_lines, ""),
+                  "dual_mipi_min_check: limited.png: File too large\n")
+            << limit;
         EXPECT_EQ(read_file(scratch.path + "/limited.png"), "an old picture") << limit;
         EXPECT_FALSE(std::any_of(fs::directory_iterator(scratch.path), fs::directory_iterator(),
                                  [](const fs::directory_entry &entry) {
