@@ -6,13 +6,17 @@
 # by verdict and variant, and lists each false verdict with how to remake it.
 # Run by hand, not by CI; docs/testing.md has a run's figures.
 #
-# Usage: tools/photograph_sweep/photograph_sweep.sh [--quick] CHECKER OUTDIR
+# Usage: tools/photograph_sweep/photograph_sweep.sh [--quick] [--against OLD_CHECKER] CHECKER OUTDIR
 #        tools/photograph_sweep/photograph_sweep.sh --make PHOTO VARIANT LUMA CHROMA SEED OUT
 #        tools/photograph_sweep/photograph_sweep.sh --summarize OUTDIR
 # e.g. taskset -c 12,13 tools/photograph_sweep/photograph_sweep.sh build/default/dual_mipi_min_check /tmp/sweep
 # (10,592 frames, about 10 minutes on two cores; --quick 1,760, 2 minutes).
 #
-# CHECKER is any build's dual_mipi_min_check. NV12_NOISE names nv12_noise
+# CHECKER is any build's dual_mipi_min_check. --against: OLD_CHECKER judges
+# every frame too, and OUTDIR/differences.txt lists each slot whose JSON or
+# lines differ between the two (both kept in json_old/ and text_old/), so
+# that a change to the checker is held to the checker before it; the run
+# fails where any differs. NV12_NOISE names nv12_noise
 # (default build/default/tools/photograph_sweep/nv12_noise, made by `cmake
 # --build build/default --target nv12_noise`); cjpeg (libjpeg-turbo-progs)
 # adds libjpeg's qualities. --quick: noise in steps of 1 and fewer variants.
@@ -134,7 +138,7 @@ fi
 # none), then removed. The frames of a slot are of different photographs,
 # so that none holds another's rows.
 if [[ ${1:-} == --run-slot ]]; then
-  out=$2 slot=$3 checker=$4
+  out=$2 slot=$3 checker=$4 old_checker=${5:-}
   work=$out/work/$slot
   mkdir -p "$work"
   files=()
@@ -147,6 +151,13 @@ if [[ ${1:-} == --run-slot ]]; then
   (cd "$work" && "$checker" --json "${files[@]}" >"$out/json/$slot.json") || status=$?
   ((status <= 1)) || echo "slot $slot: the checker's status $status" >&2
   (cd "$work" && "$checker" "${files[@]}" >"$out/text/$slot.txt") || true
+  if [[ -n $old_checker ]]; then
+    (cd "$work" && "$old_checker" --json "${files[@]}" >"$out/json_old/$slot.json") || true
+    (cd "$work" && "$old_checker" "${files[@]}" >"$out/text_old/$slot.txt") || true
+    cmp -s "$out/json/$slot.json" "$out/json_old/$slot.json" &&
+      cmp -s "$out/text/$slot.txt" "$out/text_old/$slot.txt" ||
+      printf 'slot %s: %s\n' "$slot" "${files[*]}" >"$out/differences/$slot"
+  fi
   rm -rf "$work"
   exit 0
 fi
@@ -219,6 +230,12 @@ if [[ ${1:-} == --quick ]]; then
   quick=true
   shift
 fi
+old_checker=
+if [[ ${1:-} == --against ]]; then
+  old_checker=$(realpath "${2:-}")
+  [[ -x $old_checker ]] || { echo "no checker at ${2:-} to compare with" >&2; exit 2; }
+  shift 2
+fi
 (($# == 2)) || { sed -n '9,11p' "$0" >&2; exit 2; }
 checker=$(realpath "$1")
 out=$2
@@ -227,8 +244,10 @@ out=$2
 command -v cjpeg >/dev/null || echo "no cjpeg (libjpeg-turbo-progs): no libjpeg qualities" >&2
 mkdir -p "$out"
 out=$(realpath "$out")
-rm -rf "$out/json" "$out/text" "$out/work"
+rm -rf "$out/json" "$out/text" "$out/work" "$out/json_old" "$out/text_old" "$out/differences" \
+  "$out/differences.txt"
 mkdir -p "$out/bases" "$out/json" "$out/text"
+[[ -z $old_checker ]] || mkdir -p "$out/json_old" "$out/text_old" "$out/differences"
 started=$(date +%s)
 
 photos=()
@@ -272,7 +291,7 @@ awk -F'\t' '{ v = $3; sub(/\/[a-z]*jpeg.*/, "", v); print $2 "\t" v }' "$out/rec
 made_bases=$(date +%s)
 echo "clean frames made in $((made_bases - started)) s"
 
-seq 0 $((slot - 1)) | xargs -P "$jobs" -I{} "$self" --run-slot "$out" {} "$checker"
+seq 0 $((slot - 1)) | xargs -P "$jobs" -I{} "$self" --run-slot "$out" {} "$checker" "$old_checker"
 checked=$(date +%s)
 echo "frames made and checked in $((checked - made_bases)) s"
 
@@ -295,3 +314,9 @@ done | awk -F'\t' -v OFS='\t' '{
     print $1, $2, $3, $4, $5, $6, $7, state, fails, warns, mean, line
   }' >"$out/results.tsv"
 summarize "$out" "$((checked - started))"
+if [[ -n $old_checker ]]; then
+  find "$out/differences" -type f -print0 | sort -z -V | xargs -0 -r cat >"$out/differences.txt"
+  differing=$(wc -l <"$out/differences.txt")
+  echo "against $old_checker: $differing of $slot slots differ (in $out/differences.txt)"
+  ((differing == 0))
+fi
