@@ -1,13 +1,11 @@
-// What a saved NV12 frame shows: the figures of its planes, and the verdicts
-// that tell a frame a camera took from one that no camera took.
+// What is found of a saved NV12 frame: its geometry, the figures of its
+// planes, and each verdict's findings. No verdict is decided here.
 #ifndef CHECKER_FRAME_CHECK_H
 #define CHECKER_FRAME_CHECK_H
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-
-#include "verdict_table.h"
 
 // Both even and positive.
 struct frame_geometry {
@@ -78,25 +76,46 @@ struct frame_inspection {
     dead_pixel_places dead; // with dead-pixels
 };
 
+// Neutral chroma: no colour.
+constexpr unsigned char neutral_chroma = 128;
+
 // Luma means below and above which a frame is dark or bright.
 constexpr double dark_luma_mean = 24.0;
 constexpr double bright_luma_mean = 224.0;
 
-// Looks at one whole frame of nv12_size(geometry) bytes. False when it has
-// not the memory to judge every verdict (those are in not_judged).
-bool inspect_frame(const unsigned char *frame, frame_geometry geometry,
-                   frame_inspection *inspection);
+// A padded layout that a file of this many bytes fits instead of the packed
+// one: the rows' stride and their number in each plane's full-height terms.
+struct padded_layout {
+    long stride;
+    long rows;
+};
 
-struct work_memory;
-
-struct small_picture;
-
-// The same, in working memory of work_memory_size (frame_judge.h), giving
-// also a digest of each luma row that carries noise in row_digests (one a
-// row), 0 for the rows that do not: rows to look for in other frames; and,
-// where picture is not null, the frame's small picture (frame_scene.h).
-bool inspect_frame_rows(const unsigned char *frame, frame_geometry geometry,
-                        frame_inspection *inspection, std::uint64_t *row_digests,
-                        small_picture *picture, work_memory *work);
+// All that is known of one file once it is checked.
+struct checked_frame {
+    const char *name;
+    std::size_t bytes;
+    bool has_figures; // it had the frame's size
+    frame_inspection inspection;
+    padded_layout layout; // with wrong-size, when found_layout
+    bool found_layout;
+    const char *const *formats;    // with wrong-size: other formats of its size, or null
+    const char *identical_to;      // with identical
+    const char *near_identical_to; // with near-identical
+    double psnr;                   // with near-identical
+    const char *png_name;          // the picture written of it, if one was
+    double detail_psnr;            // with near-identical: where the pictures have detail
+    const char *nv12_size;         // with wrong-size: a common size whose NV12 frame it is
+    const char *copied_from;       // with copied
+    row_band copied_rows;          // with copied: the longest band of rows found in copied_from
+    // With unlike-exposure, unlike-colour or flipped: the frame of the pair,
+    // which shows the same scene, and how this one differs from it.
+    const char *scene_of;
+    double stops;     // with unlike-exposure
+    const char *cast; // with unlike-colour, but where swapped
+    double cast_cb;   // levels
+    double cast_cr;
+    bool swapped;        // with unlike-colour: U and V the other way round
+    const char *flipped; // with flipped: vertical, horizontal or both
+};
 
 #endif

@@ -38,13 +38,6 @@ long sheared_stride(const unsigned char *luma, frame_geometry geometry, work_mem
 // at a time.
 std::size_t layout_steps_memory(frame_geometry geometry);
 
-// A padded layout that a file of this many bytes fits instead of the packed
-// one: the rows' stride and their number in each plane's full-height terms.
-struct padded_layout {
-    long stride;
-    long rows;
-};
-
 // Whether bytes fits the frame with its rows padded (a stride rounded up to a
 // multiple of 16 or 32, or any multiple of 64) or its height rounded up to a
 // multiple of 16 or 32; the smallest such layout is given.

@@ -48,13 +48,4 @@ bool measure_frame(const unsigned char *frame, frame_geometry geometry, row_figu
 // What measure_frame takes.
 std::size_t row_figures_memory(frame_geometry geometry);
 
-// Whether both planes are 0, or one colour, but for a few stray bytes: the
-// zero and constant verdicts, with green where the chroma is 0 throughout
-// (then chroma_zero).
-void find_uniform_planes(const unsigned char *frame, frame_geometry geometry,
-                         const row_figures &rows, frame_inspection *inspection, bool *chroma_zero);
-
-// Whether every chroma pair is 128, 128.
-bool chroma_is_grey(const unsigned char *frame, frame_geometry geometry, const row_figures &rows);
-
 #endif

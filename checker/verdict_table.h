@@ -1,14 +1,17 @@
 // Every verdict in one table: its word, whether it fails a frame or warns,
-// its step in the order the verdicts are looked for, the verdicts it leaves
-// no room for, and how the reports write it (verdict_table.cpp). The
-// reports list verdicts in the table's order, and the manual page's table
-// is held to this one by a test.
+// its step in the order the judge looks for the verdicts, the verdicts it
+// leaves no room for, and its behaviour: its detector and its writers, in
+// its own file under verdicts/. The judge runs the table step by step; the
+// reports list verdicts in the table's order; the manual page's table is
+// held to this one by a test.
 #ifndef CHECKER_VERDICT_TABLE_H
 #define CHECKER_VERDICT_TABLE_H
 
 #include <array>
 #include <cstddef>
 #include <cstdio>
+
+#include "verdict_behaviour.h"
 
 // One bit each, in the table's order.
 enum verdict : unsigned {
@@ -40,66 +43,33 @@ enum verdict : unsigned {
     verdict_flipped = 1U << 25,
 };
 
-struct checked_frame;
-struct frame_geometry;
-
-// How a verdict is written: its meaning on a frame's line; its fields in
-// the frame's JSON, after the verdicts; and what a soak's failure of it
-// adds to its kind (" (stride 2048)"), as snprintf returns. Null for none.
-using meaning_writer = void (*)(std::FILE *out, const checked_frame &frame,
-                                frame_geometry geometry);
-using json_writer = void (*)(std::FILE *out, const checked_frame &frame);
-using detail_writer = int (*)(char *detail, std::size_t size, const checked_frame &frame);
-
-void wrong_size_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
-void wrong_size_json(std::FILE *out, const checked_frame &frame);
-int wrong_size_detail(char *detail, std::size_t size, const checked_frame &frame);
-void zero_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
-void constant_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
-void green_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
-void sheared_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
-void sheared_json(std::FILE *out, const checked_frame &frame);
-int sheared_detail(char *detail, std::size_t size, const checked_frame &frame);
-void identical_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
-void identical_json(std::FILE *out, const checked_frame &frame);
-void dark_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
-void grey_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
-void unfilled_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
-void unfilled_json(std::FILE *out, const checked_frame &frame);
-int unfilled_detail(char *detail, std::size_t size, const checked_frame &frame);
-void chroma_offset_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
-void chroma_offset_json(std::FILE *out, const checked_frame &frame);
-int chroma_offset_detail(char *detail, std::size_t size, const checked_frame &frame);
-void near_identical_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
-void near_identical_json(std::FILE *out, const checked_frame &frame);
-void planar_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
-void bright_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
-void torn_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
-void torn_json(std::FILE *out, const checked_frame &frame);
-int torn_detail(char *detail, std::size_t size, const checked_frame &frame);
-void garbage_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
-void garbage_json(std::FILE *out, const checked_frame &frame);
-void doubled_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
-void doubled_json(std::FILE *out, const checked_frame &frame);
-void chroma_sheared_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
-void chroma_sheared_json(std::FILE *out, const checked_frame &frame);
-void not_nv12_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
-void not_nv12_json(std::FILE *out, const checked_frame &frame);
-void copied_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
-void copied_json(std::FILE *out, const checked_frame &frame);
-int copied_detail(char *detail, std::size_t size, const checked_frame &frame);
-void small_frame_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
-void small_frame_json(std::FILE *out, const checked_frame &frame);
-void test_pattern_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
-void dead_pixels_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
-void dead_pixels_json(std::FILE *out, const checked_frame &frame);
-void interlaced_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
-void unlike_exposure_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
-void unlike_exposure_json(std::FILE *out, const checked_frame &frame);
-void unlike_colour_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
-void unlike_colour_json(std::FILE *out, const checked_frame &frame);
-void flipped_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry);
-void flipped_json(std::FILE *out, const checked_frame &frame);
+// Each verdict's detector and writers, in its own file under verdicts/.
+extern const verdict_behaviour wrong_size_verdict;
+extern const verdict_behaviour zero_verdict;
+extern const verdict_behaviour constant_verdict;
+extern const verdict_behaviour green_verdict;
+extern const verdict_behaviour sheared_verdict;
+extern const verdict_behaviour identical_verdict;
+extern const verdict_behaviour dark_verdict;
+extern const verdict_behaviour grey_verdict;
+extern const verdict_behaviour unfilled_verdict;
+extern const verdict_behaviour chroma_offset_verdict;
+extern const verdict_behaviour near_identical_verdict;
+extern const verdict_behaviour planar_verdict;
+extern const verdict_behaviour bright_verdict;
+extern const verdict_behaviour torn_verdict;
+extern const verdict_behaviour garbage_verdict;
+extern const verdict_behaviour doubled_verdict;
+extern const verdict_behaviour chroma_sheared_verdict;
+extern const verdict_behaviour not_nv12_verdict;
+extern const verdict_behaviour copied_verdict;
+extern const verdict_behaviour small_frame_verdict;
+extern const verdict_behaviour test_pattern_verdict;
+extern const verdict_behaviour dead_pixels_verdict;
+extern const verdict_behaviour interlaced_verdict;
+extern const verdict_behaviour unlike_exposure_verdict;
+extern const verdict_behaviour unlike_colour_verdict;
+extern const verdict_behaviour flipped_verdict;
 
 struct verdict_row {
     unsigned bit;
@@ -110,9 +80,7 @@ struct verdict_row {
     // Looked for in part only: unfilled's luma rows alone, a tear away
     // from a copy's edges.
     unsigned rules_out_in_part;
-    meaning_writer meaning;
-    json_writer json;
-    detail_writer detail;
+    const verdict_behaviour *behaviour;
 };
 
 constexpr std::size_t verdict_count = 26;
@@ -120,73 +88,80 @@ constexpr std::size_t verdict_count = 26;
 // Of the later frame of a pair that shows the earlier's scene.
 constexpr unsigned scene_verdicts =
     verdict_unlike_exposure | verdict_unlike_colour | verdict_flipped;
+// Of a frame against its pair's picture: what a frame that fails for what
+// it shows, or whose pair does, leaves no room for.
+constexpr unsigned compared_verdicts = verdict_near_identical | scene_verdicts;
 // Of the frame alone, and beside its pair's scene: what a frame with no
 // picture in it leaves no room for.
 constexpr unsigned picture_verdicts =
     verdict_green | verdict_sheared | verdict_dark | verdict_grey | verdict_unfilled |
     verdict_chroma_offset | verdict_planar | verdict_bright | verdict_torn | verdict_garbage |
     verdict_doubled | verdict_chroma_sheared | verdict_not_nv12 | verdict_small_frame |
-    verdict_test_pattern | verdict_dead_pixels | verdict_interlaced | scene_verdicts;
+    verdict_test_pattern | verdict_dead_pixels | verdict_interlaced | compared_verdicts;
 constexpr unsigned chroma_layout_verdicts =
     verdict_chroma_sheared | verdict_chroma_offset | verdict_planar;
 constexpr unsigned row_verdicts =
     verdict_torn | verdict_garbage | verdict_doubled | verdict_interlaced;
 
+// The steps: the frame alone up to last_step_alone; then beside the frames
+// before it; from first_pair_step, beside its pair's picture, and only
+// while the pair's own verdicts leave each open too.
+constexpr int last_step_alone = 16;
+constexpr int first_pair_step = 19;
+constexpr int last_step = 20;
+
 // In the reports' order, which is the bits' order.
 constexpr std::array<verdict_row, verdict_count> verdict_table = {{
-    {verdict_wrong_size, "wrong-size", true, 1, ~verdict_wrong_size, 0, wrong_size_meaning,
-     wrong_size_json, wrong_size_detail},
-    {verdict_zero, "zero", true, 2, picture_verdicts | verdict_constant, 0, zero_meaning, nullptr,
-     nullptr},
-    {verdict_constant, "constant", true, 3, picture_verdicts & ~verdict_green, 0, constant_meaning,
-     nullptr, nullptr},
-    {verdict_green, "green", true, 4, chroma_layout_verdicts, verdict_unfilled, green_meaning,
-     nullptr, nullptr},
+    {verdict_wrong_size, "wrong-size", true, 1, ~verdict_wrong_size, 0, &wrong_size_verdict},
+    {verdict_zero, "zero", true, 2, picture_verdicts | verdict_constant, 0, &zero_verdict},
+    {verdict_constant, "constant", true, 3, picture_verdicts & ~verdict_green, 0,
+     &constant_verdict},
+    {verdict_green, "green", true, 4, chroma_layout_verdicts | compared_verdicts, verdict_unfilled,
+     &green_verdict},
     {verdict_sheared, "sheared", true, 7,
-     chroma_layout_verdicts | row_verdicts | scene_verdicts | verdict_dead_pixels, verdict_unfilled,
-     sheared_meaning, sheared_json, sheared_detail},
+     chroma_layout_verdicts | row_verdicts | compared_verdicts | verdict_dead_pixels,
+     verdict_unfilled, &sheared_verdict},
     {verdict_identical, "identical", true, 17, verdict_copied | verdict_near_identical, 0,
-     identical_meaning, identical_json, nullptr},
-    {verdict_dark, "dark", false, 15, 0, 0, dark_meaning, nullptr, nullptr},
-    {verdict_grey, "grey", false, 15, 0, 0, grey_meaning, nullptr, nullptr},
-    {verdict_unfilled, "unfilled", true, 8, 0, 0, unfilled_meaning, unfilled_json, unfilled_detail},
-    {verdict_chroma_offset, "chroma-offset", true, 14, 0, 0, chroma_offset_meaning,
-     chroma_offset_json, chroma_offset_detail},
-    {verdict_near_identical, "near-identical", false, 19, 0, 0, near_identical_meaning,
-     near_identical_json, nullptr},
-    {verdict_planar, "planar", false, 13, verdict_chroma_offset, 0, planar_meaning, nullptr,
-     nullptr},
-    {verdict_bright, "bright", false, 15, 0, 0, bright_meaning, nullptr, nullptr},
-    {verdict_torn, "torn", true, 11, 0, 0, torn_meaning, torn_json, torn_detail},
+     &identical_verdict},
+    {verdict_dark, "dark", false, 15, 0, 0, &dark_verdict},
+    // No colour to compare.
+    {verdict_grey, "grey", false, 15, verdict_unlike_colour, 0, &grey_verdict},
+    {verdict_unfilled, "unfilled", true, 8, compared_verdicts, 0, &unfilled_verdict},
+    {verdict_chroma_offset, "chroma-offset", true, 14, compared_verdicts, 0,
+     &chroma_offset_verdict},
+    {verdict_near_identical, "near-identical", false, 19, 0, 0, &near_identical_verdict},
+    // Chroma of another layout: no colour to compare.
+    {verdict_planar, "planar", false, 13, verdict_chroma_offset | verdict_unlike_colour, 0,
+     &planar_verdict},
+    {verdict_bright, "bright", false, 15, 0, 0, &bright_verdict},
+    {verdict_torn, "torn", true, 11, compared_verdicts, 0, &torn_verdict},
     // Rows no camera wrote, or wrote twice: no tear, and halves alike
     // byte for byte are no fields.
-    {verdict_garbage, "garbage", true, 9, verdict_torn | verdict_interlaced | verdict_dead_pixels,
-     0, garbage_meaning, garbage_json, nullptr},
-    {verdict_doubled, "doubled", true, 9, verdict_torn | verdict_interlaced | verdict_dead_pixels,
-     0, doubled_meaning, doubled_json, nullptr},
-    {verdict_chroma_sheared, "chroma-sheared", true, 12, verdict_chroma_offset | verdict_planar, 0,
-     chroma_sheared_meaning, chroma_sheared_json, nullptr},
+    {verdict_garbage, "garbage", true, 9,
+     verdict_torn | verdict_interlaced | verdict_dead_pixels | compared_verdicts, 0,
+     &garbage_verdict},
+    {verdict_doubled, "doubled", true, 9,
+     verdict_torn | verdict_interlaced | verdict_dead_pixels | compared_verdicts, 0,
+     &doubled_verdict},
+    {verdict_chroma_sheared, "chroma-sheared", true, 12,
+     verdict_chroma_offset | verdict_planar | compared_verdicts, 0, &chroma_sheared_verdict},
     {verdict_not_nv12, "not-nv12", true, 6,
      (picture_verdicts & ~verdict_not_nv12 & ~verdict_green & ~verdict_small_frame) |
-         verdict_copied | verdict_near_identical,
-     0, not_nv12_meaning, not_nv12_json, nullptr},
-    {verdict_copied, "copied", true, 18, 0, verdict_torn, copied_meaning, copied_json,
-     copied_detail},
+         verdict_copied,
+     0, &not_nv12_verdict},
+    {verdict_copied, "copied", true, 18, 0, verdict_torn, &copied_verdict},
     {verdict_small_frame, "small-frame", true, 5,
-     verdict_not_nv12 | verdict_sheared | chroma_layout_verdicts | row_verdicts | scene_verdicts, 0,
-     small_frame_meaning, small_frame_json, nullptr},
-    {verdict_test_pattern, "test-pattern", false, 16, 0, 0, test_pattern_meaning, nullptr, nullptr},
-    {verdict_dead_pixels, "dead-pixels", false, 16, 0, 0, dead_pixels_meaning, dead_pixels_json,
-     nullptr},
+     verdict_not_nv12 | verdict_sheared | chroma_layout_verdicts | row_verdicts | compared_verdicts,
+     0, &small_frame_verdict},
+    {verdict_test_pattern, "test-pattern", false, 16, 0, 0, &test_pattern_verdict},
+    {verdict_dead_pixels, "dead-pixels", false, 16, 0, 0, &dead_pixels_verdict},
     // The halves of the frame are one picture: not a tear into another,
     // and the chroma lines up with neither field.
-    {verdict_interlaced, "interlaced", true, 10, verdict_torn | verdict_chroma_offset, 0,
-     interlaced_meaning, nullptr, nullptr},
-    {verdict_unlike_exposure, "unlike-exposure", false, 20, 0, 0, unlike_exposure_meaning,
-     unlike_exposure_json, nullptr},
-    {verdict_unlike_colour, "unlike-colour", false, 20, 0, 0, unlike_colour_meaning,
-     unlike_colour_json, nullptr},
-    {verdict_flipped, "flipped", false, 20, 0, 0, flipped_meaning, flipped_json, nullptr},
+    {verdict_interlaced, "interlaced", true, 10,
+     verdict_torn | verdict_chroma_offset | compared_verdicts, 0, &interlaced_verdict},
+    {verdict_unlike_exposure, "unlike-exposure", false, 20, 0, 0, &unlike_exposure_verdict},
+    {verdict_unlike_colour, "unlike-colour", false, 20, 0, 0, &unlike_colour_verdict},
+    {verdict_flipped, "flipped", false, 20, 0, 0, &flipped_verdict},
 }};
 
 constexpr unsigned verdicts_where(bool failing)

@@ -316,9 +316,9 @@ void add_frame_failures(run_outcome *outcome)
             }
             add_failure(outcome, "%s frame %s", camera_names[camera], row.word);
             // What it showed in this frame alone.
-            if (row.detail != nullptr && outcome->failure_count > 0) {
+            if (row.behaviour->detail != nullptr && outcome->failure_count > 0) {
                 failure_text &detail = outcome->details[outcome->failure_count - 1];
-                static_cast<void>(row.detail(detail.data(), detail.size(), result.frame));
+                static_cast<void>(row.behaviour->detail(detail.data(), detail.size(), result.frame));
             }
         }
     }

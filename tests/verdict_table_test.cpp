@@ -118,7 +118,8 @@ TEST(verdict_table, manual_page_table_is_the_code_table)
     std::set<std::string> seen;
     int last_step = 0;
     for (const page_row &row : rows) {
-        EXPECT_GT(row.step, last_step);
+        // Verdicts of one step that rule out different ones have rows of their own.
+        EXPECT_GE(row.step, last_step);
         last_step = row.step;
         for (const std::string &word : row.verdicts) {
             const verdict_row *verdict = row_of(word);

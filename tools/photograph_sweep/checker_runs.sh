@@ -13,7 +13,8 @@
 # copy of its working directory's files and with its environment, under
 # both checkers, and compares what each printed on both outputs, its
 # status and the files it wrote: OUTDIR/differences.txt lists each record
-# that differs, with both outputs beside it in OUTDIR/RECORD/. Records of
+# that differs, with both outputs beside it in OUTDIR/RECORD/; --version's
+# commit is left out of the comparison. Records of
 # --show in a terminal are replayed into a file, as the suite's pipes are.
 set -euo pipefail
 
@@ -61,6 +62,8 @@ replay_one() { # RECORD CHECKER DIR
   (cd "$dir/cwd" && env -i "${envs[@]}" timeout 300 "$checker" "${args[@]}" \
     </dev/null >"$dir/out" 2>"$dir/err") || status=$?
   echo "$status" >"$dir/status"
+  # Builds of two commits tell them apart in --version alone.
+  sed -i 's/ (commit [0-9a-f]*)$/ (commit)/' "$dir/out"
   (cd "$dir/cwd" && find . -type f | sort | xargs -r -d '\n' sha256sum) >"$dir/written"
 }
 

@@ -1,0 +1,26 @@
+// dark: a luma mean below dark_luma_mean: a covered lens or too little light.
+#include <cstdio>
+
+#include "../../formatted_output.h"
+#include "../finding_text.h"
+#include "../verdict_behaviour.h"
+
+namespace {
+
+bool find_dark(frame_facts *facts, checked_frame *frame)
+{
+    static_cast<void>(facts);
+    return frame->inspection.figures.y_mean < dark_luma_mean;
+}
+
+void dark_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry)
+{
+    static_cast<void>(geometry);
+    static_cast<void>(frame);
+    print_text(out, "luma mean below 24: a covered lens or too little light");
+}
+
+} // namespace
+
+extern const verdict_behaviour dark_verdict = {find_dark,    nullptr, nullptr,
+                                               dark_meaning, nullptr, nullptr};

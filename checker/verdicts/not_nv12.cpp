@@ -1,0 +1,40 @@
+// not-nv12: bytes of another layout than NV12's.
+#include <cstdio>
+#include <cstring>
+
+#include "../../formatted_output.h"
+#include "../finding_text.h"
+#include "../frame_fields.h"
+#include "../frame_layout.h"
+#include "../verdict_behaviour.h"
+
+namespace {
+
+bool find_not_nv12(frame_facts *facts, checked_frame *frame)
+{
+    const other_layout **looks_like = &frame->inspection.looks_like;
+    if (!looks_like_other_layout(facts->frame, facts->geometry, *facts->rows, looks_like)) {
+        return false;
+    }
+    // Luma written as two fields gives each chroma row a luma row of its
+    // own, as NV16 does: the chroma is NV12's, the rows fields.
+    return std::strcmp((*looks_like)->word, "nv16") != 0 ||
+           !rows_are_fields(facts->geometry, *facts->rows);
+}
+
+void not_nv12_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry)
+{
+    static_cast<void>(geometry);
+    const frame_inspection &inspection = frame.inspection;
+    print_to(out, "the bytes look like %s", inspection.looks_like->meaning);
+}
+
+void not_nv12_json(std::FILE *out, const checked_frame &frame)
+{
+    print_to(out, ", \"looks_like\": \"%s\"", frame.inspection.looks_like->word);
+}
+
+} // namespace
+
+extern const verdict_behaviour not_nv12_verdict = {find_not_nv12,    layout_steps_memory, nullptr,
+                                                   not_nv12_meaning, not_nv12_json,       nullptr};
