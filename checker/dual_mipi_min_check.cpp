@@ -22,14 +22,14 @@
 
 #include "../formatted_output.h"
 #include "../program_exit.h"
-#include "frame_check.h"
+#include "facts/layouts.h"
+#include "frame/findings.h"
 #include "frame_files.h"
-#include "frame_judge.h"
-#include "frame_layout.h"
-#include "frame_preview.h"
-#include "frame_report.h"
+#include "judge/judge.h"
+#include "pictures/preview.h"
+#include "reports/report.h"
 #ifdef HAVE_FRAME_PNG
-#include "frame_png.h"
+#include "pictures/png.h"
 #endif
 
 #ifndef CHECK_VERSION

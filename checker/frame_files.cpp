@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "../formatted_output.h"
-#include "frame_judge.h"
+#include "judge/judge.h"
 
 namespace {
 

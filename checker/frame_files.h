@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "frame_report.h"
+#include "reports/report.h"
 
 // The name that begins each of the checker's lines on standard error.
 constexpr const char *checker_name = "dual_mipi_min_check";

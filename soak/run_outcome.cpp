@@ -11,7 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "../checker/frame_check.h"
+#include "../checker/frame/findings.h"
 
 namespace {
 
@@ -318,7 +318,8 @@ void add_frame_failures(run_outcome *outcome)
             // What it showed in this frame alone.
             if (row.behaviour->detail != nullptr && outcome->failure_count > 0) {
                 failure_text &detail = outcome->details[outcome->failure_count - 1];
-                static_cast<void>(row.behaviour->detail(detail.data(), detail.size(), result.frame));
+                static_cast<void>(
+                    row.behaviour->detail(detail.data(), detail.size(), result.frame));
             }
         }
     }

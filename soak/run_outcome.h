@@ -7,7 +7,7 @@
 #include <array>
 #include <cstddef>
 
-#include "../checker/frame_report.h"
+#include "../checker/reports/report.h"
 #include "capture_run.h"
 
 constexpr std::size_t camera_count = 2;

@@ -8,10 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "../checker/frame_check.h"
-#include "../checker/frame_judge.h"
+#include "../checker/frame/findings.h"
+#include "../checker/judge/judge.h"
 #ifdef HAVE_FRAME_PNG
-#include "../checker/frame_png.h"
+#include "../checker/pictures/png.h"
 #endif
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../checker/frame_check.h"
+#include "../checker/frame/findings.h"
 #include "../formatted_output.h"
 
 namespace {

@@ -13,12 +13,12 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "../checker/byte_sums.h"
-#include "../checker/frame_check.h"
-#include "../checker/frame_compare.h"
-#include "../checker/frame_layout.h"
-#include "../checker/frame_report.h"
-#include "../checker/frame_scene.h"
+#include "../checker/facts/compare.h"
+#include "../checker/facts/layouts.h"
+#include "../checker/facts/scene.h"
+#include "../checker/frame/byte_sums.h"
+#include "../checker/frame/findings.h"
+#include "../checker/reports/report.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include <png.h>
 
-#include "../checker/frame_picture.h"
-#include "../checker/frame_png.h"
+#include "../checker/pictures/picture.h"
+#include "../checker/pictures/png.h"
 #include "program_runner.h"
 #include "stand_in.h"
 

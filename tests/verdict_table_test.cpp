@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../checker/verdict_table.h"
+#include "../checker/judge/verdict_table.h"
 
 namespace {
 

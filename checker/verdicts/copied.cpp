@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "../../formatted_output.h"
-#include "../finding_text.h"
-#include "../verdict_behaviour.h"
+#include "../frame/finding_text.h"
+#include "verdict_behaviour.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "../../formatted_output.h"
-#include "../finding_text.h"
-#include "../frame_dead.h"
-#include "../verdict_behaviour.h"
+#include "../facts/stuck_pixels.h"
+#include "../frame/finding_text.h"
+#include "verdict_behaviour.h"
 
 namespace {
 

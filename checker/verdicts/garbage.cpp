@@ -2,9 +2,9 @@
 #include <cstdio>
 
 #include "../../formatted_output.h"
-#include "../finding_text.h"
-#include "../frame_rows.h"
-#include "../verdict_behaviour.h"
+#include "../facts/row_bands.h"
+#include "../frame/finding_text.h"
+#include "verdict_behaviour.h"
 
 namespace {
 

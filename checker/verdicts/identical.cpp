@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "../../formatted_output.h"
-#include "../byte_sums.h"
-#include "../finding_text.h"
-#include "../verdict_behaviour.h"
+#include "../frame/byte_sums.h"
+#include "../frame/finding_text.h"
+#include "verdict_behaviour.h"
 
 namespace {
 

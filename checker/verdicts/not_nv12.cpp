@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "../../formatted_output.h"
-#include "../finding_text.h"
-#include "../frame_fields.h"
-#include "../frame_layout.h"
-#include "../verdict_behaviour.h"
+#include "../facts/fields.h"
+#include "../facts/layouts.h"
+#include "../frame/finding_text.h"
+#include "verdict_behaviour.h"
 
 namespace {
 

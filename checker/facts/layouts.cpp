@@ -1,0 +1,589 @@
+#include "layouts.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "../frame/byte_sums.h"
+#include "../frame/work_memory.h"
+#include "chroma.h"
+
+namespace {
+
+// The shear search compares this many luma rows, spread over the frame, with
+// the bytes one candidate stride before them.
+constexpr long sampled_rows = 24;
+// Strides this close to the width line up the rows of a diagonal edge or
+// stripe, which shift by a few pixels a row; they are tried first, so that a
+// diagonal wins over a padded stride that fits it as well.
+constexpr long diagonal_stride_change = 15;
+// A padded stride must line the rows up at least this many times better
+// than the width does, and the width must line them up worse than this
+// many levels a byte on average, for a frame to count as sheared.
+constexpr long shear_margin = 2;
+constexpr long flat_difference = 1;
+// Strides that a library pads rows to, up to twice the width.
+constexpr long stride_alignment = 16;
+
+// The sampled luma rows, each with the two rows before it, smoothed along
+// the row by a mean of 8 bytes: that keeps the picture's edges and takes
+// most of a sensor's noise, which would otherwise hide a stride.
+struct smoothed_rows {
+    unsigned char *bytes; // 3 x width a sampled row, its own row last
+    long count;
+    long width;
+};
+
+constexpr long smoothing = 8;
+
+// Of the luma rows from the third on, every this many is sampled for a shear.
+long shear_row_step(frame_geometry geometry)
+{
+    const long first_row = 2;
+    return (geometry.height - first_row) / sampled_rows > 0
+               ? (geometry.height - first_row) / sampled_rows
+               : 1;
+}
+
+bool smooth_sampled_rows(const unsigned char *luma, frame_geometry geometry, long first_row,
+                         long row_step, smoothed_rows *smoothed, work_memory *work)
+{
+    const long width = geometry.width;
+    smoothed->width = width;
+    smoothed->count = (geometry.height - first_row + row_step - 1) / row_step;
+    smoothed->bytes =
+        take_array<unsigned char>(work, static_cast<std::size_t>(smoothed->count * 3 * width));
+    if (smoothed->bytes == nullptr) {
+        return false;
+    }
+    for (long index = 0; index < smoothed->count; ++index) {
+        // The mean of each byte and the 7 after it, which for the row's last
+        // bytes lie in the next row, or in the chroma plane after the last.
+        const unsigned char *from = luma + (first_row + index * row_step - 2) * width;
+        unsigned char *to = smoothed->bytes + index * 3 * width;
+        // Written out, so that the compiler adds many columns at a time.
+        for (long at = 0; at < 3 * width; ++at) {
+            const unsigned char *taps = from + at;
+            const unsigned sum =
+                taps[0] + taps[1] + taps[2] + taps[3] + taps[4] + taps[5] + taps[6] + taps[7];
+            to[at] = static_cast<unsigned char>(sum / smoothing);
+        }
+    }
+    return true;
+}
+
+// How far the sampled rows are from the bytes stride bytes before them; or
+// a figure of at least limit, once the rows so far reach it.
+std::uint64_t misalignment(const smoothed_rows &rows, long stride, std::uint64_t limit)
+{
+    std::uint64_t difference = 0;
+    for (long index = 0; index < rows.count && difference < limit; ++index) {
+        const unsigned char *here = rows.bytes + (index * 3 + 2) * rows.width;
+        difference += sum_abs_difference(here, here - stride, static_cast<std::size_t>(rows.width));
+    }
+    return difference;
+}
+
+// The layout figures sample this many rows of each plane: enough bytes that
+// a ratio of two of their mean differences is good to a per cent.
+constexpr long layout_luma_rows = 64;
+constexpr long layout_chroma_rows = 32;
+
+// A picture's bytes differ more the further apart they lie, so along a row
+// no lag of 2, 3 or 4 bytes brings them closer than 1 does, nor 2 rows down
+// than 1. Data whose bytes take turns between kinds of sample (colours of a
+// mosaic, luma and chroma, R, G and B) are closest at the lag of their
+// period, which must bring them closer than lag 1 by these ratios to count
+// (photographs, noisy or not, stay at 1 or above).
+constexpr double period_ratio = 0.95;
+constexpr double bayer_ratio = 0.8;
+constexpr double packed_422_ratio = 0.6;
+constexpr double three_byte_ratio = 0.8;
+// A chroma plane that is a picture: its bytes further from the bytes two
+// along than from the next, from an even byte and from an odd one alike,
+// by this factor in mean squared difference; its rows lined up at the
+// width better than at half of it (I420's Cb and Cr rows are half as long)
+// by this factor; and its bytes this many times further from a neutral 128
+// on average than from the next sample.
+constexpr double picture_lag_ratio = 1.02;
+constexpr double chroma_row_ratio = 0.8;
+constexpr double off_neutral_ratio = 1.5;
+// The lags are compared over this many chroma rows: a sensor's noise at
+// its worst moves the ratio of two of their mean squared differences by
+// well under the ratio's margin.
+constexpr long picture_lag_rows = 128;
+// A chroma plane whose first sampled rows (one in this many of them) have
+// its Cr this many times further from the next Cb than that Cb from its
+// neighbour is NV12's without a doubt (a picture's are alike to a few per
+// cent).
+constexpr long picture_lag_first_rows = 8;
+constexpr double picture_lag_first_margin = 2;
+
+// Mean differences a byte between sampled rows and the bytes lag after them.
+double mean_difference(const unsigned char *plane, long width, long rows, long row_step, long lag,
+                       long count)
+{
+    std::uint64_t sum = 0;
+    for (long index = 0; index < rows; ++index) {
+        const unsigned char *here = plane + index * row_step * width;
+        sum += sum_abs_difference(here, here + lag, static_cast<std::size_t>(count));
+    }
+    return static_cast<double>(sum) / static_cast<double>(rows * count);
+}
+
+const other_layout bayer_layout = {
+    "bayer", "raw sensor data (a Bayer mosaic, its 2x2 sites unlike one another): the camera's "
+             "image processor was bypassed"};
+const other_layout raw12_layout = {
+    "raw12", "packed 12-bit raw sensor data (2 pixels in 3 bytes): the camera's image processor "
+             "was bypassed"};
+const other_layout packed_422_layout = {
+    "packed-422", "packed 4:2:2 (YUYV or UYVY, luma and chroma bytes in turn): the camera or the "
+                  "library delivered another format"};
+const other_layout rgb24_layout = {
+    "rgb24", "RGB or BGR, 3 bytes a pixel: the image processor or the library converted the frame "
+             "to RGB"};
+const other_layout p010_layout = {
+    "p010", "P010 (16-bit samples, 10 bits of value in the high bits of each, the low 6 bits 0): "
+            "the camera or the library delivered 10-bit YUV"};
+const other_layout nv16_layout = {
+    "nv16", "NV16 (4:2:2, a chroma row for every luma row): the chroma rows follow the luma "
+            "rows one to one, not one to two, and stop half way down the picture"};
+const other_layout luma_as_chroma_layout = {
+    "luma-as-chroma", "the chroma plane holds a picture (greyscale data, or a copy of the luma), "
+                      "not colour: the library filled it from the luma, or the sensor is set to "
+                      "greyscale"};
+
+// A P010 frame's samples are 16 bits little-endian, their value in the high
+// 10: every even byte is a low byte, its 6 low bits 0, while the odd bytes
+// are a picture's. A stray byte in this many of the even ones is allowed,
+// and at least one in this many odd ones must have low bits set.
+constexpr long p010_stray_ratio = 1000;
+constexpr long p010_varied_ratio = 100;
+constexpr unsigned p010_unused_bits = 0x3FU;
+
+bool luma_is_p010(const unsigned char *frame, long width, long rows, long row_step)
+{
+    const long pairs = rows * (width / 2);
+    long even_set = 0;
+    long odd_set = 0;
+    for (long index = 0; index < rows; ++index) {
+        const unsigned char *here = frame + index * row_step * width;
+        for (long at = 0; at + 1 < width; at += 2) {
+            even_set += (here[at] & p010_unused_bits) != 0 ? 1 : 0;
+            odd_set += (here[at + 1] & p010_unused_bits) != 0 ? 1 : 0;
+        }
+        // A picture's even bytes have them set from the first row on.
+        if (even_set * p010_stray_ratio > pairs) {
+            return false;
+        }
+    }
+    return odd_set * p010_varied_ratio >= pairs;
+}
+
+// The layout of the luma plane's bytes, from the sampled rows' differences
+// along them and down the frame; null for a picture's.
+const other_layout *luma_layout(const unsigned char *frame, frame_geometry geometry)
+{
+    const long width = geometry.width;
+    // Every compared byte lies in the frame: the lags reach 3 rows down.
+    const long rows =
+        geometry.height - 4 < layout_luma_rows ? geometry.height - 4 : layout_luma_rows;
+    const long row_step = (geometry.height - 4) / rows;
+    const auto along = [&](long lag) {
+        return mean_difference(frame, width, rows, row_step, lag, width);
+    };
+    if (luma_is_p010(frame, width, rows, row_step)) {
+        return &p010_layout;
+    }
+    const double lag_1 = along(1);
+    if (lag_1 <= 0) {
+        return nullptr;
+    }
+    const double lag_2 = along(2);
+    const double row_1 = along(width);
+    const double row_2 = along(2 * width);
+    // The 2x2 sites of a mosaic: like bytes 2 apart both ways.
+    if (lag_2 < lag_1 * period_ratio && row_2 < row_1 * period_ratio &&
+        lag_2 + row_2 < (lag_1 + row_1) * bayer_ratio) {
+        return &bayer_layout;
+    }
+    if (along(4) < lag_1 * packed_422_ratio) {
+        return &packed_422_layout;
+    }
+    if (along(3) < lag_1 * three_byte_ratio) {
+        // Packed raw rows are 3/2 of the width, two of them a mosaic's
+        // period; RGB rows at NV12's size (1440x720 for 1920x1080) 9/4.
+        return along(3 * width) < along(9 * width / 4) ? &raw12_layout : &rgb24_layout;
+    }
+    return nullptr;
+}
+
+// Mean squared differences a compared pair between each byte of the sampled
+// rows and the next, from the even bytes and from the odd ones apart, and
+// between each byte and the one two along.
+struct byte_lags {
+    double from_even;
+    double from_odd;
+    double two_along;
+};
+
+byte_lags chroma_lags(const unsigned char *chroma, long width, long rows, long row_step)
+{
+    std::uint64_t from_even = 0;
+    std::uint64_t from_odd = 0;
+    std::uint64_t two_along = 0;
+    // Pairs of bytes from the row's start that leave two bytes to compare.
+    const long pairs = (width - 2) / 2;
+    for (long index = 0; index < rows; ++index) {
+        const unsigned char *here = chroma + index * row_step * width;
+        for (long pair = 0; pair < pairs; ++pair) {
+            const int even = here[2 * pair] - here[2 * pair + 1];
+            const int odd = here[2 * pair + 1] - here[2 * pair + 2];
+            from_even += static_cast<std::uint64_t>(even * even);
+            from_odd += static_cast<std::uint64_t>(odd * odd);
+        }
+        two_along += sum_squared_difference(here, here + 2, static_cast<std::size_t>(2 * pairs));
+    }
+    const auto compared = static_cast<double>(rows * pairs);
+    return {static_cast<double>(from_even) / compared, static_cast<double>(from_odd) / compared,
+            static_cast<double>(two_along) / compared / 2};
+}
+
+// How far the sampled chroma rows lie from a neutral 128, on average; 0 when
+// the working memory is short.
+double off_neutral(const unsigned char *chroma, long width, long rows, long row_step,
+                   work_memory *work)
+{
+    const std::size_t mark = work->used;
+    auto *neutral = take_array<unsigned char>(work, static_cast<std::size_t>(width));
+    if (neutral == nullptr) {
+        return 0;
+    }
+    std::memset(neutral, 128, static_cast<std::size_t>(width));
+    std::uint64_t sum = 0;
+    for (long index = 0; index < rows; ++index) {
+        sum += sum_abs_difference(chroma + index * row_step * width, neutral,
+                                  static_cast<std::size_t>(width));
+    }
+    give_back(work, mark);
+    return static_cast<double>(sum) / static_cast<double>(rows * width);
+}
+
+// Whether the chroma plane holds colour enough, this many levels from
+// neutral on average, that the rows it lines up with tell its layout: in a
+// frame of almost none a JPEG's rounding of the chroma to a level steps
+// along the grid of its blocks, and lines up with the luma's block edges
+// as it happens to.
+constexpr double coloured_off_neutral = 3;
+
+bool chroma_is_coloured(const unsigned char *frame, frame_geometry geometry, work_memory *work)
+{
+    // The frame is at least 8 rows high.
+    const long chroma_rows = geometry.height / 2;
+    const long rows = chroma_rows < layout_chroma_rows ? chroma_rows : layout_chroma_rows;
+    const unsigned char *chroma = frame + geometry.width * geometry.height;
+    return off_neutral(chroma, geometry.width, rows, chroma_rows / rows, work) >=
+           coloured_off_neutral;
+}
+
+// Whether the chroma plane's bytes are a picture's: further from the byte
+// two along than from the next, its rows the width long, and far from
+// neutral. NV12's Cb and Cr take turns: an even byte's next is its own
+// site's Cr, an odd byte's the next site's Cb, as far as the next Cb is or
+// further, however alike the two are (a green whose Cb and Cr both lie a
+// little under 128). A sensor's noise adds the same to every lag, so the
+// squares' differences hold through it.
+bool chroma_is_a_picture(const unsigned char *frame, frame_geometry geometry, work_memory *work)
+{
+    const long width = geometry.width;
+    const long chroma_rows = geometry.height / 2;
+    // Every compared byte lies in the plane: the lags reach a row down.
+    const long available = chroma_rows - 1;
+    if (available < 1) {
+        return false;
+    }
+    const unsigned char *chroma = frame + width * geometry.height;
+    const long lag_rows = available < picture_lag_rows ? available : picture_lag_rows;
+    const long lag_step = available / lag_rows;
+    // An eighth of the rows first: NV12's chroma is mostly far from a
+    // picture's lags, its Cr far from the next Cb, and noise only brings
+    // the two closer, to be judged on all of the rows.
+    const long first_rows =
+        lag_rows / picture_lag_first_rows > 0 ? lag_rows / picture_lag_first_rows : 1;
+    const byte_lags first_lags = chroma_lags(chroma, width, first_rows, lag_step);
+    if (first_lags.two_along * picture_lag_first_margin < first_lags.from_odd) {
+        return false;
+    }
+    const byte_lags lags = chroma_lags(chroma, width, lag_rows, lag_step);
+    const double next = lags.from_even > lags.from_odd ? lags.from_even : lags.from_odd;
+    if (lags.two_along <= next * picture_lag_ratio) {
+        return false;
+    }
+    const long rows = available < layout_chroma_rows ? available : layout_chroma_rows;
+    const long row_step = available / rows;
+    const auto along = [&](long lag) {
+        return mean_difference(chroma, width, rows, row_step, lag, width - 2);
+    };
+    if (along(width) >= along(width / 2) * chroma_row_ratio) {
+        return false;
+    }
+    const double mean_off_neutral = off_neutral(chroma, width, rows, row_step, work);
+    return mean_off_neutral > along(2) * off_neutral_ratio;
+}
+
+// The common frame sizes: those a camera is set to, and those whose NV12
+// frame a file of the wrong size may be.
+struct common_size {
+    long width;
+    long height;
+    const char *name;
+};
+constexpr std::array<common_size, 9> common_sizes = {{
+    {640, 480, "640x480"},
+    {800, 600, "800x600"},
+    {1280, 720, "1280x720"},
+    {1280, 960, "1280x960"},
+    {1600, 900, "1600x900"},
+    {1600, 1200, "1600x1200"},
+    {1920, 1080, "1920x1080"},
+    {2560, 1440, "2560x1440"},
+    {3840, 2160, "3840x2160"},
+}};
+
+// A smaller frame's luma rows line up at its width this many times better
+// than half a row nearer or further, over this many sampled rows.
+constexpr double small_frame_margin = 2;
+constexpr long small_frame_rows = 32;
+
+// How far rows of width bytes from the buffer's start, up to row height,
+// lie from the bytes a row before them, half a row nearer and further, and
+// the buffer's width before them: mean differences a byte.
+struct row_alignment {
+    double row;
+    double half_row;
+    double row_and_half;
+    double buffer_row;
+};
+
+row_alignment align_rows(const unsigned char *frame, long width, long height, long buffer_width)
+{
+    // From the first row that has every compared byte before it.
+    const long buffer_lag = buffer_width + diagonal_stride_change;
+    const long farthest = buffer_lag > width * 3 / 2 ? buffer_lag : width * 3 / 2;
+    const long first = (farthest + width - 1) / width;
+    const long available = height - first;
+    if (available < 1) {
+        return {0, 0, 0, 0};
+    }
+    const long rows = available < small_frame_rows ? available : small_frame_rows;
+    const long row_step = available / rows;
+    const auto count = static_cast<std::size_t>(width);
+    const auto mean_difference_at = [&](long lag) {
+        std::uint64_t sum = 0;
+        for (long index = 0; index < rows; ++index) {
+            const unsigned char *here = frame + (first + index * row_step) * width;
+            sum += sum_abs_difference(here, here - lag, count);
+        }
+        return static_cast<double>(sum) / static_cast<double>(rows * width);
+    };
+    row_alignment alignment{mean_difference_at(width), 0, 0, mean_difference_at(buffer_width)};
+    // A picture of the buffer's width whose edges run diagonally lines up a
+    // few bytes either side of it: that is no smaller frame either.
+    for (long change = 1; change <= diagonal_stride_change && alignment.row <= alignment.buffer_row;
+         ++change) {
+        for (const long lag : {buffer_width - change, buffer_width + change}) {
+            const double difference = mean_difference_at(lag);
+            alignment.buffer_row =
+                difference < alignment.buffer_row ? difference : alignment.buffer_row;
+        }
+    }
+    // A frame of the buffer's width lines up there: no need to look further.
+    if (alignment.row <= alignment.buffer_row) {
+        alignment.half_row = mean_difference_at(width / 2);
+        alignment.row_and_half = mean_difference_at(width * 3 / 2);
+    }
+    return alignment;
+}
+
+// How much more row height differs from the row above it than the rows
+// around it differ from theirs, rows width bytes apart: the edge where a
+// frame's luma plane ends and its chroma begins.
+double plane_edge(const unsigned char *frame, long width, long height)
+{
+    const auto count = static_cast<std::size_t>(width);
+    const unsigned char *edge = frame + height * width;
+    const std::uint64_t across = sum_abs_difference(edge, edge - width, count);
+    const std::uint64_t beside = sum_abs_difference(edge - width, edge - 2 * width, count) +
+                                 sum_abs_difference(edge + width, edge, count);
+    return static_cast<double>(across) * 2 / (static_cast<double>(beside) + 1);
+}
+} // namespace
+
+long sheared_stride(const unsigned char *luma, frame_geometry geometry, work_memory *work)
+{
+    // Rows from the third on, so that every compared byte lies in the plane;
+    // a frame too small to smooth is not searched.
+    const long first_row = 2;
+    if (geometry.height <= first_row || geometry.width < 2 * smoothing) {
+        return 0;
+    }
+    const long row_step = shear_row_step(geometry);
+    smoothed_rows rows{};
+    const std::size_t mark = work->used;
+    if (!smooth_sampled_rows(luma, geometry, first_row, row_step, &rows, work)) {
+        return 0;
+    }
+    const std::uint64_t packed = misalignment(rows, geometry.width, UINT64_MAX);
+    std::uint64_t best = packed;
+    long best_stride = geometry.width;
+    const auto try_stride = [&](long stride) {
+        // A stride no better than the best so far is not measured to the end.
+        const std::uint64_t difference = misalignment(rows, stride, best);
+        if (difference < best) {
+            best = difference;
+            best_stride = stride;
+        }
+    };
+    const long diagonal_change =
+        geometry.width / 2 < diagonal_stride_change ? geometry.width / 2 : diagonal_stride_change;
+    for (long change = 1; change <= diagonal_change; ++change) {
+        try_stride(geometry.width + change);
+        try_stride(geometry.width - change);
+    }
+    for (long stride = round_up(geometry.width + diagonal_change + 1, stride_alignment);
+         stride <= 2 * geometry.width; stride += stride_alignment) {
+        try_stride(stride);
+    }
+    give_back(work, mark);
+    const std::uint64_t compared =
+        static_cast<std::uint64_t>(rows.count) * static_cast<std::uint64_t>(geometry.width);
+    const bool padded = best_stride > geometry.width && best_stride % stride_alignment == 0;
+    const bool clearly_better = best * shear_margin < packed && packed > flat_difference * compared;
+    return padded && clearly_better ? best_stride : 0;
+}
+
+bool holds_smaller_frame(const unsigned char *frame, frame_geometry geometry, frame_geometry *held)
+{
+    const std::size_t buffer = nv12_size(geometry);
+    double best_ratio = 1 / small_frame_margin;
+    double best_edge = 0;
+    bool found = false;
+    for (const common_size &size : common_sizes) {
+        const frame_geometry smaller{size.width, size.height};
+        if (size.width >= geometry.width || nv12_size(smaller) >= buffer) {
+            continue;
+        }
+        // Rows that line up at the smaller width, half a row nearer or
+        // further they do not, and at the buffer's width no better (a
+        // picture of the buffer's width lines up there; drawn rows that
+        // repeat, as well).
+        const row_alignment alignment = align_rows(frame, size.width, size.height, geometry.width);
+        const double misaligned = alignment.half_row < alignment.row_and_half
+                                      ? alignment.half_row
+                                      : alignment.row_and_half;
+        const bool detailed = misaligned > static_cast<double>(flat_difference);
+        if (!detailed || alignment.row > alignment.buffer_row ||
+            alignment.row * small_frame_margin >= misaligned) {
+            continue;
+        }
+        const double ratio = alignment.row / misaligned;
+        const double edge = plane_edge(frame, size.width, size.height);
+        // Of two heights of one width, the one whose chroma begins there.
+        const bool same_width = found && held->width == size.width;
+        if ((same_width && edge > best_edge) || (!same_width && ratio < best_ratio)) {
+            best_ratio = ratio;
+            best_edge = edge;
+            *held = smaller;
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool looks_like_other_layout(const unsigned char *frame, frame_geometry geometry,
+                             const row_figures &rows, const other_layout **layout)
+{
+    *layout = nullptr;
+    // Too small a frame to sample.
+    if (geometry.width < 8 || geometry.height < 8) {
+        return false;
+    }
+    *layout = luma_layout(frame, geometry);
+    // A copy of the luma in the chroma plane lines up with it one to one
+    // too: the picture says more.
+    if (*layout == nullptr && chroma_is_a_picture(frame, geometry, rows.work)) {
+        *layout = &luma_as_chroma_layout;
+    }
+    // Rows written at a padded stride of twice the width line up one to
+    // one as well: those are rows of NV12, sheared.
+    if (*layout == nullptr && chroma_is_coloured(frame, geometry, rows.work) &&
+        chroma_full_height(geometry, rows) && sheared_stride(frame, geometry, rows.work) == 0 &&
+        chroma_sheared_stride(frame, geometry, rows.work) == 0) {
+        *layout = &nv16_layout;
+    }
+    return *layout != nullptr;
+}
+
+bool find_padded_layout(std::size_t bytes, frame_geometry geometry, padded_layout *layout)
+{
+    const std::array<long, 3> heights = {geometry.height, round_up(geometry.height, 16),
+                                         round_up(geometry.height, 32)};
+    // Beyond twice the width no library pads.
+    for (long stride = geometry.width; stride <= 2 * geometry.width; stride += 2) {
+        const bool aligned = stride == round_up(geometry.width, 16) ||
+                             stride == round_up(geometry.width, 32) || stride % 64 == 0;
+        if (!aligned && stride != geometry.width) {
+            continue;
+        }
+        for (const long rows : heights) {
+            const bool packed = stride == geometry.width && rows == geometry.height;
+            if (!packed && nv12_size({stride, rows}) == bytes) {
+                *layout = {stride, rows};
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+const char *const *formats_of_size(std::size_t bytes, frame_geometry geometry)
+{
+    // By bytes a pixel, from one to four.
+    static const std::array<std::array<const char *, 5>, 4> by_pixel_bytes = {{
+        {"GREY", nullptr},
+        {"YUYV", "UYVY", "NV16", nullptr},
+        {"RGB24", "BGR24", "P010", "NV24", nullptr},
+        {"RGBA", "BGRA", "ARGB", "ABGR", nullptr},
+    }};
+    const std::size_t pixels =
+        static_cast<std::size_t>(geometry.width) * static_cast<std::size_t>(geometry.height);
+    for (std::size_t pixel_bytes = 1; pixel_bytes <= by_pixel_bytes.size(); ++pixel_bytes) {
+        if (bytes == pixels * pixel_bytes) {
+            return by_pixel_bytes[pixel_bytes - 1].data(); // NOLINT(*-constant-array-index)
+        }
+    }
+    return nullptr;
+}
+
+const char *nv12_size_of(std::size_t bytes)
+{
+    for (const common_size &size : common_sizes) {
+        if (nv12_size({size.width, size.height}) == bytes) {
+            return size.name;
+        }
+    }
+    return nullptr;
+}
+
+std::size_t layout_steps_memory(frame_geometry geometry)
+{
+    const long first_row = 2;
+    const long row_step = shear_row_step(geometry);
+    const long count =
+        geometry.height > first_row ? (geometry.height - first_row + row_step - 1) / row_step : 0;
+    const std::size_t shear = memory_for(static_cast<std::size_t>(count * 3 * geometry.width));
+    const std::size_t neutral = memory_for(static_cast<std::size_t>(geometry.width));
+    return shear > neutral ? shear : neutral;
+}
