@@ -26,6 +26,7 @@
 #include "program_runner.h"
 #include "stand_in.h"
 #include "test_config.h"
+#include "verdict_words.h"
 
 namespace {
 
@@ -96,22 +97,9 @@ json_frame frame_in_json(const std::string &json, std::size_t index)
     return frame;
 }
 
-const std::vector<std::string> failing_words = {
-    "wrong-size", "zero",          "constant",    "green",     "sheared", "identical",
-    "unfilled",   "chroma-offset", "torn",        "garbage",   "doubled", "chroma-sheared",
-    "not-nv12",   "copied",        "small-frame", "interlaced"};
-
 std::vector<std::string> failing_verdicts_of(const json_frame &frame)
 {
-    std::vector<std::string> failing;
-    for (const std::string &verdict : frame.verdicts) {
-        for (const std::string &word : failing_words) {
-            if (verdict == word) {
-                failing.push_back(verdict);
-            }
-        }
-    }
-    return failing;
+    return failing_words_of(frame.verdicts);
 }
 
 // The verdicts but test-pattern, which a drawn picture's faults keep.

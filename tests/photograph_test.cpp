@@ -20,6 +20,7 @@
 #include "checker_runs.h"
 #include "program_runner.h"
 #include "test_config.h"
+#include "verdict_words.h"
 
 namespace {
 
@@ -64,19 +65,9 @@ std::vector<json_frame> frames_in_json(const std::string &json)
     return frames;
 }
 
-// The warnings: a frame with these alone passes. Every other verdict fails.
-const std::vector<std::string> warning_words = {
-    "dark", "grey", "near-identical", "planar", "bright", "test-pattern", "dead-pixels"};
-
 std::vector<std::string> failing_verdicts_of(const std::vector<std::string> &verdicts)
 {
-    std::vector<std::string> failing;
-    for (const std::string &verdict : verdicts) {
-        if (std::find(warning_words.begin(), warning_words.end(), verdict) == warning_words.end()) {
-            failing.push_back(verdict);
-        }
-    }
-    return failing;
+    return failing_words_of(verdicts);
 }
 
 std::string photograph_path(const std::string &file)

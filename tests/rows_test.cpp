@@ -22,6 +22,7 @@
 #include "checker_runs.h"
 #include "program_runner.h"
 #include "test_config.h"
+#include "verdict_words.h"
 
 namespace {
 
@@ -145,9 +146,6 @@ std::string mjpeg_round_trip(const std::string &dir, const std::string &frame, i
                                                                   : "";
 }
 
-// The warnings: every other verdict fails a frame.
-const std::vector<std::string> warnings = {"dark", "grey", "near-identical", "planar", "bright"};
-
 // A frame made from one or two photographs, noise given last as a camera
 // gives it; the failing verdicts it gets, and its tear's row (-1 for none).
 struct row_case {
@@ -240,7 +238,7 @@ TEST_P(row_verdict, is_given_at_its_thresholds_edge)
     const std::string list = match[1];
     const std::regex word("\"([a-z0-9-]+)\"");
     for (std::sregex_iterator at(list.begin(), list.end(), word), end; at != end; ++at) {
-        if (std::find(warnings.begin(), warnings.end(), (*at)[1]) == warnings.end()) {
+        if (is_failing_word((*at)[1])) {
             failing.push_back((*at)[1]);
         }
     }

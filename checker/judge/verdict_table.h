@@ -13,7 +13,7 @@
 
 #include "../verdicts/verdict_behaviour.h"
 
-// One bit each, in the table's order.
+// One bit each, in the table's order (which the table checks).
 enum verdict : unsigned {
     verdict_wrong_size = 1U << 0,
     verdict_zero = 1U << 1,
@@ -83,8 +83,6 @@ struct verdict_row {
     const verdict_behaviour *behaviour;
 };
 
-constexpr std::size_t verdict_count = 26;
-
 // Of the later frame of a pair that shows the earlier's scene.
 constexpr unsigned scene_verdicts =
     verdict_unlike_exposure | verdict_unlike_colour | verdict_flipped;
@@ -111,58 +109,78 @@ constexpr int first_pair_step = 19;
 constexpr int last_step = 20;
 
 // In the reports' order, which is the bits' order.
-constexpr std::array<verdict_row, verdict_count> verdict_table = {{
-    {verdict_wrong_size, "wrong-size", true, 1, ~verdict_wrong_size, 0, &wrong_size_verdict},
-    {verdict_zero, "zero", true, 2, picture_verdicts | verdict_constant, 0, &zero_verdict},
-    {verdict_constant, "constant", true, 3, picture_verdicts & ~verdict_green, 0,
-     &constant_verdict},
-    {verdict_green, "green", true, 4, chroma_layout_verdicts | compared_verdicts, verdict_unfilled,
-     &green_verdict},
-    {verdict_sheared, "sheared", true, 7,
-     chroma_layout_verdicts | row_verdicts | compared_verdicts | verdict_dead_pixels,
-     verdict_unfilled, &sheared_verdict},
-    {verdict_identical, "identical", true, 17, verdict_copied | verdict_near_identical, 0,
-     &identical_verdict},
-    {verdict_dark, "dark", false, 15, 0, 0, &dark_verdict},
+constexpr std::array verdict_table = {
+    verdict_row{verdict_wrong_size, "wrong-size", true, 1, ~verdict_wrong_size, 0,
+                &wrong_size_verdict},
+    verdict_row{verdict_zero, "zero", true, 2, picture_verdicts | verdict_constant, 0,
+                &zero_verdict},
+    verdict_row{verdict_constant, "constant", true, 3, picture_verdicts & ~verdict_green, 0,
+                &constant_verdict},
+    verdict_row{verdict_green, "green", true, 4, chroma_layout_verdicts | compared_verdicts,
+                verdict_unfilled, &green_verdict},
+    verdict_row{verdict_sheared, "sheared", true, 7,
+                chroma_layout_verdicts | row_verdicts | compared_verdicts | verdict_dead_pixels,
+                verdict_unfilled, &sheared_verdict},
+    verdict_row{verdict_identical, "identical", true, 17, verdict_copied | verdict_near_identical,
+                0, &identical_verdict},
+    verdict_row{verdict_dark, "dark", false, 15, 0, 0, &dark_verdict},
     // No colour to compare.
-    {verdict_grey, "grey", false, 15, verdict_unlike_colour, 0, &grey_verdict},
-    {verdict_unfilled, "unfilled", true, 8, compared_verdicts, 0, &unfilled_verdict},
-    {verdict_chroma_offset, "chroma-offset", true, 14, compared_verdicts, 0,
-     &chroma_offset_verdict},
-    {verdict_near_identical, "near-identical", false, 19, 0, 0, &near_identical_verdict},
+    verdict_row{verdict_grey, "grey", false, 15, verdict_unlike_colour, 0, &grey_verdict},
+    verdict_row{verdict_unfilled, "unfilled", true, 8, compared_verdicts, 0, &unfilled_verdict},
+    verdict_row{verdict_chroma_offset, "chroma-offset", true, 14, compared_verdicts, 0,
+                &chroma_offset_verdict},
+    verdict_row{verdict_near_identical, "near-identical", false, 19, 0, 0, &near_identical_verdict},
     // Chroma of another layout: no colour to compare.
-    {verdict_planar, "planar", false, 13, verdict_chroma_offset | verdict_unlike_colour, 0,
-     &planar_verdict},
-    {verdict_bright, "bright", false, 15, 0, 0, &bright_verdict},
-    {verdict_torn, "torn", true, 11, compared_verdicts, 0, &torn_verdict},
+    verdict_row{verdict_planar, "planar", false, 13, verdict_chroma_offset | verdict_unlike_colour,
+                0, &planar_verdict},
+    verdict_row{verdict_bright, "bright", false, 15, 0, 0, &bright_verdict},
+    verdict_row{verdict_torn, "torn", true, 11, compared_verdicts, 0, &torn_verdict},
     // Rows no camera wrote, or wrote twice: no tear, and halves alike
     // byte for byte are no fields.
-    {verdict_garbage, "garbage", true, 9,
-     verdict_torn | verdict_interlaced | verdict_dead_pixels | compared_verdicts, 0,
-     &garbage_verdict},
-    {verdict_doubled, "doubled", true, 9,
-     verdict_torn | verdict_interlaced | verdict_dead_pixels | compared_verdicts, 0,
-     &doubled_verdict},
-    {verdict_chroma_sheared, "chroma-sheared", true, 12,
-     verdict_chroma_offset | verdict_planar | compared_verdicts, 0, &chroma_sheared_verdict},
-    {verdict_not_nv12, "not-nv12", true, 6,
-     (picture_verdicts & ~verdict_not_nv12 & ~verdict_green & ~verdict_small_frame) |
-         verdict_copied,
-     0, &not_nv12_verdict},
-    {verdict_copied, "copied", true, 18, 0, verdict_torn, &copied_verdict},
-    {verdict_small_frame, "small-frame", true, 5,
-     verdict_not_nv12 | verdict_sheared | chroma_layout_verdicts | row_verdicts | compared_verdicts,
-     0, &small_frame_verdict},
-    {verdict_test_pattern, "test-pattern", false, 16, 0, 0, &test_pattern_verdict},
-    {verdict_dead_pixels, "dead-pixels", false, 16, 0, 0, &dead_pixels_verdict},
+    verdict_row{verdict_garbage, "garbage", true, 9,
+                verdict_torn | verdict_interlaced | verdict_dead_pixels | compared_verdicts, 0,
+                &garbage_verdict},
+    verdict_row{verdict_doubled, "doubled", true, 9,
+                verdict_torn | verdict_interlaced | verdict_dead_pixels | compared_verdicts, 0,
+                &doubled_verdict},
+    verdict_row{verdict_chroma_sheared, "chroma-sheared", true, 12,
+                verdict_chroma_offset | verdict_planar | compared_verdicts, 0,
+                &chroma_sheared_verdict},
+    verdict_row{verdict_not_nv12, "not-nv12", true, 6,
+                (picture_verdicts & ~verdict_not_nv12 & ~verdict_green & ~verdict_small_frame) |
+                    verdict_copied,
+                0, &not_nv12_verdict},
+    verdict_row{verdict_copied, "copied", true, 18, 0, verdict_torn, &copied_verdict},
+    verdict_row{verdict_small_frame, "small-frame", true, 5,
+                verdict_not_nv12 | verdict_sheared | chroma_layout_verdicts | row_verdicts |
+                    compared_verdicts,
+                0, &small_frame_verdict},
+    verdict_row{verdict_test_pattern, "test-pattern", false, 16, 0, 0, &test_pattern_verdict},
+    verdict_row{verdict_dead_pixels, "dead-pixels", false, 16, 0, 0, &dead_pixels_verdict},
     // The halves of the frame are one picture: not a tear into another,
     // and the chroma lines up with neither field.
-    {verdict_interlaced, "interlaced", true, 10,
-     verdict_torn | verdict_chroma_offset | compared_verdicts, 0, &interlaced_verdict},
-    {verdict_unlike_exposure, "unlike-exposure", false, 20, 0, 0, &unlike_exposure_verdict},
-    {verdict_unlike_colour, "unlike-colour", false, 20, 0, 0, &unlike_colour_verdict},
-    {verdict_flipped, "flipped", false, 20, 0, 0, &flipped_verdict},
-}};
+    verdict_row{verdict_interlaced, "interlaced", true, 10,
+                verdict_torn | verdict_chroma_offset | compared_verdicts, 0, &interlaced_verdict},
+    verdict_row{verdict_unlike_exposure, "unlike-exposure", false, 20, 0, 0,
+                &unlike_exposure_verdict},
+    verdict_row{verdict_unlike_colour, "unlike-colour", false, 20, 0, 0, &unlike_colour_verdict},
+    verdict_row{verdict_flipped, "flipped", false, 20, 0, 0, &flipped_verdict},
+};
+
+constexpr std::size_t verdict_count = verdict_table.size();
+
+// The bits name the rows: each is 1 << its row's place.
+constexpr bool bits_in_table_order()
+{
+    for (std::size_t index = 0; index < verdict_count; ++index) {
+        if (verdict_table[index].bit != 1U << index) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(bits_in_table_order(), "a verdict's bit is 1 << its place in the table");
+static_assert(verdict_count <= 32, "a verdict a bit of an unsigned");
 
 constexpr unsigned verdicts_where(bool failing)
 {
