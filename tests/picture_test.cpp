@@ -643,9 +643,9 @@ struct show_case {
     // Long names and the second frame a copy of the first: report lines of
     // 300 characters and more, that wrap.
     bool failing;
-    std::string term{};  // empty: the pane's own
-    bool no_size{};      // the pane's size set to 0x0
-    std::size_t width{}; // of each picture, where held to one
+    std::string term{};          // empty: the pane's own
+    bool no_size{};              // the pane's size set to 0x0
+    std::size_t width{};         // of each picture, where held to one
     std::size_t picture_lines{}; // of each, where held to a number; else 8 at least
     // The frames as the stand-in's cameras deliver them, with their noise:
     // no test-pattern warning, report lines of 105 characters.
@@ -753,9 +753,10 @@ TEST_P(preview, shows_both_frames_and_their_reports_within_the_pane)
     if (row.failing) {
         ASSERT_GT(report_lines.back().size(), 300U);
     }
-    const pane_screen screen = screen_of_a_run(
-        scratch.path, row.columns, row.lines, row.lang, row.colorterm, {"--show", names[0], names[1]},
-        report_lines.back(), row.term.empty() ? "" : "TERM=" + shell_quoted(row.term), row.no_size);
+    const pane_screen screen =
+        screen_of_a_run(scratch.path, row.columns, row.lines, row.lang, row.colorterm,
+                        {"--show", names[0], names[1]}, report_lines.back(),
+                        row.term.empty() ? "" : "TERM=" + shell_quoted(row.term), row.no_size);
     ASSERT_EQ(read_file(scratch.path + "/status"), row.failing ? "1\n" : "0\n")
         << read_file(scratch.path + "/errors");
 
