@@ -463,23 +463,16 @@ int nearest_palette_entry(const colour &wanted)
     return best;
 }
 
-// xterm's 16 colours, the entries 0 to 15.
-constexpr std::array<std::array<int, 3>, 16> basic_palette = {{{0, 0, 0},
-                                                               {205, 0, 0},
-                                                               {0, 205, 0},
-                                                               {205, 205, 0},
-                                                               {0, 0, 238},
-                                                               {205, 0, 205},
-                                                               {0, 205, 205},
-                                                               {229, 229, 229},
-                                                               {127, 127, 127},
-                                                               {255, 0, 0},
-                                                               {0, 255, 0},
-                                                               {255, 255, 0},
-                                                               {92, 92, 255},
-                                                               {255, 0, 255},
-                                                               {0, 255, 255},
-                                                               {255, 255, 255}}};
+// The 8 colours of the linux console and an ANSI terminal (the VGA's),
+// the entries 0 to 7.
+constexpr std::array<std::array<int, 3>, 8> basic_palette = {{{0, 0, 0},
+                                                              {170, 0, 0},
+                                                              {0, 170, 0},
+                                                              {170, 85, 0},
+                                                              {0, 0, 170},
+                                                              {170, 0, 170},
+                                                              {0, 170, 170},
+                                                              {170, 170, 170}}};
 
 int nearest_basic_entry(const colour &wanted)
 {
@@ -575,16 +568,17 @@ struct pane_screen {
 };
 
 // The checker run with args in a tmux pane of columns x lines, in dir, with
-// the locale and COLORTERM given; the screen afterwards, once it shows
-// last_line.
+// the locale and COLORTERM given, and TERM as term_setting's shell words
+// before the command set it ("TERM=vt220", "env -u TERM"; none: the pane's
+// own); the screen afterwards, once it shows last_line.
 pane_screen screen_of_a_run(const std::string &dir, int columns, int lines, const std::string &lang,
                             const std::string &colorterm, const std::vector<std::string> &args,
-                            const std::string &last_line, const std::string &term = "",
+                            const std::string &last_line, const std::string &term_setting = "",
                             bool no_size = false)
 {
     std::string command;
-    if (!term.empty()) {
-        command += "TERM=" + shell_quoted(term) + ' ';
+    if (!term_setting.empty()) {
+        command += term_setting + ' ';
     }
     if (const char *wrapper = std::getenv("CAPTURE_TEST_WRAPPER"); wrapper != nullptr) {
         command += wrapper;
@@ -649,9 +643,13 @@ struct show_case {
     // Long names and the second frame a copy of the first: report lines of
     // 300 characters and more, that wrap.
     bool failing;
-    std::string term{};  // empty: the pane's own
-    bool no_size{};      // the pane's size set to 0x0
-    std::size_t width{}; // of each picture, where held to one
+    std::string term{};          // empty: the pane's own
+    bool no_size{};              // the pane's size set to 0x0
+    std::size_t width{};         // of each picture, where held to one
+    std::size_t picture_lines{}; // of each, where held to a number; else 8 at least
+    // The frames as the stand-in's cameras deliver them, with their noise:
+    // no test-pattern warning, report lines of 105 characters.
+    bool camera_noise{};
 };
 
 void PrintTo(const show_case &row, std::ostream *out)
@@ -674,9 +672,16 @@ const std::vector<show_case> show_cases = {
     // The narrowest side by side, and the widest one above the other.
     {"exactly_82_columns", 82, 60, "C.UTF-8", "", true, false, "", false, 40},
     {"81_columns", 81, 90, "C.UTF-8", "", false, false, "", false, 81},
-    {"xterm_16_colours", 124, 50, "C.UTF-8", "", true, false, "xterm"},
-    {"linux_console_16_colours", 124, 60, "C", "", true, false, "linux"},
+    {"xterm_256_colours", 124, 50, "C.UTF-8", "", true, false, "xterm"},
+    {"linux_console_8_colours", 124, 60, "C", "", true, false, "linux"},
+    {"ansi_8_colours", 124, 50, "C.UTF-8", "", true, false, "ansi"},
     {"xterm_24_bit", 124, 50, "C.UTF-8", "truecolor", true, false, "xterm"},
+    // Both pictures, their names and the reports (3 rows each) in 12 lines.
+    {"small_40x12", 40, 12, "C.UTF-8", "", true, false, "", false, 14, 4, true},
+    {"small_40x12_in_8_colours", 40, 12, "C", "", true, false, "linux", false, 14, 4, true},
+    // The least height at 80 columns: pictures of one line, their names and
+    // the reports (2 rows each).
+    {"least_80x7", 80, 7, "C.UTF-8", "", true, false, "", false, 3, 1, true},
     // Taken as 80x24, the likeliest screen.
     {"serial_console_of_no_size", 80, 24, "C", "", true, true, "", true},
     {"no_size_in_half_blocks", 80, 24, "C.UTF-8", "", true, true, "", true},
@@ -691,6 +696,40 @@ std::string text_of(const std::vector<cell> &line)
     return text;
 }
 
+// A picture's width for its height in square pixels, as the frame's: to
+// within a tenth, or a column where it is small.
+void expect_aspect_kept(double square_rows, std::size_t width)
+{
+    const double kept = square_rows * 1920.0 / 1080.0;
+    EXPECT_NEAR(static_cast<double>(width), kept, std::max(1.0, kept / 10)) << square_rows;
+}
+
+// The column of a line's first two cells of '|', the gap between two
+// pictures; npos where there are none.
+std::size_t gap_column(const std::vector<cell> &line)
+{
+    for (std::size_t column = 0; column + 1 < line.size(); ++column) {
+        if (line[column].text == "|" && line[column + 1].text == "|") {
+            return column;
+        }
+    }
+    return std::string::npos;
+}
+
+// The checker's report of the two frames, line by line, as it prints it
+// without --show.
+std::vector<std::string> report_lines_of(const std::string &dir,
+                                         const std::array<std::string, 2> &names)
+{
+    const program_result report = run_checker(dir, {names[0], names[1]});
+    std::vector<std::string> lines;
+    std::istringstream text(report.out);
+    for (std::string line; std::getline(text, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 class preview : public testing::TestWithParam<show_case> {};
 
 TEST_P(preview, shows_both_frames_and_their_reports_within_the_pane)
@@ -703,23 +742,21 @@ TEST_P(preview, shows_both_frames_and_their_reports_within_the_pane)
     const std::string long_part = row.failing ? "_from_the_bench_board_under_test_today" : "";
     const std::array<std::string, 2> names = {"cam0" + long_part + "_1920x1080_nv12.yuv",
                                               "cam1" + long_part + "_1920x1080_nv12.yuv"};
-    const std::array<std::string, 2> frames = {stand_in_frame(0),
-                                               stand_in_frame(row.failing ? 0 : 1)};
+    const int second_host = row.failing ? 0 : 1;
+    const std::array<std::string, 2> frames = {
+        row.camera_noise ? camera_frame(0) : stand_in_frame(0),
+        row.camera_noise ? camera_frame(second_host) : stand_in_frame(second_host)};
     write_file(scratch.path + "/" + names[0], frames[0]);
     write_file(scratch.path + "/" + names[1], frames[1]);
-    const program_result report = run_checker(scratch.path, {names[0], names[1]});
-    std::vector<std::string> report_lines;
-    std::istringstream report_text(report.out);
-    for (std::string line; std::getline(report_text, line);) {
-        report_lines.push_back(line);
-    }
+    const std::vector<std::string> report_lines = report_lines_of(scratch.path, names);
     ASSERT_FALSE(report_lines.empty());
     if (row.failing) {
-        ASSERT_GT(report_lines.back().size(), 300U) << report.out;
+        ASSERT_GT(report_lines.back().size(), 300U);
     }
     const pane_screen screen =
         screen_of_a_run(scratch.path, row.columns, row.lines, row.lang, row.colorterm,
-                        {"--show", names[0], names[1]}, report_lines.back(), row.term, row.no_size);
+                        {"--show", names[0], names[1]}, report_lines.back(),
+                        row.term.empty() ? "" : "TERM=" + shell_quoted(row.term), row.no_size);
     ASSERT_EQ(read_file(scratch.path + "/status"), row.failing ? "1\n" : "0\n")
         << read_file(scratch.path + "/errors");
 
@@ -738,15 +775,20 @@ TEST_P(preview, shows_both_frames_and_their_reports_within_the_pane)
            lines[name_line][0].background != -1) {
         ++name_line;
     }
-    ASSERT_GE(name_line, 8U) << screen.cells;
+    if (row.picture_lines != 0) {
+        EXPECT_EQ(name_line, row.picture_lines) << screen.cells;
+    } else {
+        EXPECT_GE(name_line, 8U) << screen.cells;
+    }
+    ASSERT_GE(name_line, 1U) << screen.cells;
     ASSERT_LT(name_line, lines.size());
     const bool half_blocks = row.lang != "C";
+    const bool eight_colours = row.colorterm.empty() && (row.term == "ansi" || row.term == "linux");
     const std::string names_line = text_of(lines[name_line]);
     std::size_t width = 0;
     if (row.side_by_side) {
-        width = names_line.find("cam1");
-        ASSERT_NE(width, std::string::npos) << names_line;
-        width -= 2;
+        width = gap_column(lines[0]);
+        ASSERT_NE(width, std::string::npos) << screen.cells;
     } else {
         while (width < lines[0].size() && lines[0][width].background != -1) {
             ++width;
@@ -759,16 +801,23 @@ TEST_P(preview, shows_both_frames_and_their_reports_within_the_pane)
     EXPECT_NE(text_of(lines[second_name_line]).find(names[1].substr(0, width)), std::string::npos)
         << text_of(lines[second_name_line]);
     if (row.side_by_side) {
-        EXPECT_GE(width, row.columns >= 82 ? 40U : 8U);
-        // The gap between them in a colour of its own, on every line.
+        if (row.width == 0) {
+            EXPECT_GE(width, row.columns >= 82 ? 40U : 8U);
+        }
+        // The gap between them: '|' on a colour of its own, on every line,
+        // unlike the pictures' edges beside it where there are more than 8
+        // colours (in 8, the grey is the light grey bar's).
         const int gap = lines[0][width].background;
         for (std::size_t line = 0; line < name_line; ++line) {
             ASSERT_GT(lines[line].size(), width + 2) << "line " << line;
             for (const std::size_t column : {width, width + 1}) {
+                EXPECT_EQ(lines[line][column].text, "|") << "line " << line;
                 EXPECT_EQ(lines[line][column].background, gap) << "line " << line;
             }
-            EXPECT_NE(gap, lines[line][width - 1].background) << "line " << line;
-            EXPECT_NE(gap, lines[line][width + 2].background) << "line " << line;
+            if (!eight_colours) {
+                EXPECT_NE(gap, lines[line][width - 1].background) << "line " << line;
+                EXPECT_NE(gap, lines[line][width + 2].background) << "line " << line;
+            }
         }
         EXPECT_NE(gap, -1);
     } else {
@@ -785,11 +834,12 @@ TEST_P(preview, shows_both_frames_and_their_reports_within_the_pane)
     // The aspect ratio kept: a cell two pixels high in half blocks, one
     // pixel two rows high in coloured spaces.
     const double pixel_rows = static_cast<double>(name_line) * (half_blocks ? 2 : 1);
-    const double shown_ratio = pixel_rows / static_cast<double>(width) * (half_blocks ? 1 : 2);
-    EXPECT_NEAR(shown_ratio, 1080.0 / 1920.0, 0.06);
+    expect_aspect_kept(pixel_rows * (half_blocks ? 1 : 2), width);
 
-    // Each bar's middle, in the first line, for each frame that is on it.
-    for (int host = 0; host < 2; ++host) {
+    // Each bar's middle, in the first line, for each frame that is on it,
+    // where a bar is 4 columns wide or more, so that its middle's cell is
+    // of that bar alone.
+    for (int host = 0; host < 2 && width >= 32; ++host) {
         std::size_t first_column = 0;
         std::size_t picture_line = 0;
         if (host == 1 && row.side_by_side) {
@@ -809,7 +859,7 @@ TEST_P(preview, shows_both_frames_and_their_reports_within_the_pane)
             EXPECT_EQ(shown.text, half_blocks ? "\xe2\x96\x80" : " ");
             for (const int code :
                  {shown.background, half_blocks ? shown.foreground : shown.background}) {
-                if (row.colorterm.empty() && (row.term == "xterm" || row.term == "linux")) {
+                if (eight_colours) {
                     EXPECT_EQ(code, palette_flag + nearest_basic_entry(wanted))
                         << "host " << host << " bar " << bar;
                 } else if (row.colorterm.empty()) {
@@ -832,6 +882,149 @@ TEST_P(preview, shows_both_frames_and_their_reports_within_the_pane)
 INSTANTIATE_TEST_SUITE_P(in_tmux, preview, testing::ValuesIn(show_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// From dark to light, as the manual page gives it.
+constexpr const char *luma_ramp = " .:-=+*#%@";
+
+double luma_of(const colour &shade)
+{
+    return 0.299 * shade.red + 0.587 * shade.green + 0.114 * shade.blue;
+}
+
+// In characters, the eight bars of each frame on a line of two pictures
+// width columns wide side by side: each bar in a character of the ramp of
+// its own, a darker bar in a darker one, a space for black alone. A cell
+// past the line's end is a space that the screen did not keep.
+void expect_bars_in_characters(const std::vector<cell> &line, std::size_t width,
+                               const std::array<std::string, 2> &frames)
+{
+    const std::string ramp = luma_ramp;
+    for (std::size_t host = 0; host < 2; ++host) {
+        std::vector<std::pair<double, std::size_t>> steps; // luma, and its step of the ramp
+        for (std::size_t bar = 0; bar < 8; ++bar) {
+            const std::size_t column = host * (width + 2) + (2 * bar + 1) * width / 16;
+            const std::string shown = column < line.size() ? line[column].text : " ";
+            const double luma =
+                luma_of(stand_in_colour(frames.at(host), (2 * bar + 1) * 1920 / 16, 8));
+            const std::size_t step = ramp.find(shown);
+            ASSERT_NE(step, std::string::npos)
+                << "'" << shown << "' host " << host << " bar " << bar;
+            EXPECT_EQ(step == 0, luma < 1.0) << "host " << host << " bar " << bar << " of luma "
+                                             << luma << " as '" << shown << "'";
+            steps.emplace_back(luma, step);
+        }
+        std::sort(steps.begin(), steps.end());
+        for (std::size_t darker = 0; darker + 1 < steps.size(); ++darker) {
+            EXPECT_LT(steps[darker].second, steps[darker + 1].second)
+                << "host " << host << ": bars of luma " << steps[darker].first << " and "
+                << steps[darker + 1].first << " as one character";
+        }
+    }
+}
+
+// The gap between two pictures width columns wide side by side, on each of
+// their lines: '|' in both its columns, and the ramp's characters elsewhere.
+void expect_gap_marked(const std::vector<std::vector<cell>> &lines, std::size_t picture_lines,
+                       std::size_t width)
+{
+    const std::string ramp = luma_ramp;
+    for (std::size_t line = 0; line < picture_lines && line < lines.size(); ++line) {
+        EXPECT_GT(lines[line].size(), width + 1) << "line " << line;
+        for (std::size_t column = 0; column < lines[line].size(); ++column) {
+            const std::string &shown = lines[line][column].text;
+            if (column == width || column == width + 1) {
+                EXPECT_EQ(shown, "|") << "line " << line << " column " << column;
+            } else {
+                EXPECT_NE(ramp.find(shown), std::string::npos)
+                    << "'" << shown << "' line " << line << " column " << column;
+            }
+        }
+    }
+}
+
+// TERM naming a terminal without colours, or none, in a pane that has
+// them: characters alone, one pixel row a line, all on the screen.
+struct characters_case {
+    const char *name;
+    std::string term_setting; // shell words before the command
+    int columns;
+    int lines;
+    std::string lang;
+    std::string colorterm{};
+    std::size_t picture_lines{}; // of each, where held to a number
+    bool camera_noise{};         // as in show_case
+};
+
+void PrintTo(const characters_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const std::vector<characters_case> characters_cases = {
+    {"serial_getty_vt220", "TERM=vt220", 80, 24, "C", "", 11},
+    {"vt102", "TERM=vt102", 100, 40, "C.UTF-8"},
+    {"vt52_before_colorterm", "TERM=vt52", 100, 40, "C.UTF-8", "truecolor"},
+    {"unknown_name", "TERM=wy60", 100, 40, "C.UTF-8"},
+    {"term_empty", "TERM=", 100, 40, "C.UTF-8"},
+    {"term_unset", "env -u TERM", 100, 40, "C.UTF-8"},
+    {"vt220_40x12", "TERM=vt220", 40, 12, "C", "", 4, true},
+};
+
+class preview_in_characters : public testing::TestWithParam<characters_case> {};
+
+TEST_P(preview_in_characters, draws_each_bar_and_marks_the_gap_without_an_escape)
+{
+    const characters_case &row = GetParam();
+    if (*tmux_path == '\0') {
+        GTEST_SKIP() << "no tmux on this machine for a terminal";
+    }
+    scratch_dir scratch;
+    const std::array<std::string, 2> names = {cam0_file, cam1_file};
+    const std::array<std::string, 2> frames = {
+        row.camera_noise ? camera_frame(0) : stand_in_frame(0),
+        row.camera_noise ? camera_frame(1) : stand_in_frame(1)};
+    write_file(scratch.path + "/" + names[0], frames[0]);
+    write_file(scratch.path + "/" + names[1], frames[1]);
+    const std::vector<std::string> report_lines = report_lines_of(scratch.path, names);
+    ASSERT_FALSE(report_lines.empty());
+    const pane_screen screen =
+        screen_of_a_run(scratch.path, row.columns, row.lines, row.lang, row.colorterm, {"--show"},
+                        report_lines.back(), row.term_setting);
+    ASSERT_EQ(read_file(scratch.path + "/status"), "0\n") << read_file(scratch.path + "/errors");
+
+    EXPECT_EQ(screen.history_lines, "0\n") << screen.joined_text;
+    for (const std::string &line : report_lines) {
+        EXPECT_NE(screen.joined_text.find(line + "\n"), std::string::npos)
+            << line << "\nis not on the screen:\n"
+            << screen.joined_text;
+    }
+    // No colour nor any other attribute on the screen.
+    EXPECT_EQ(screen.cells.find('\x1b'), std::string::npos) << screen.cells;
+
+    const std::vector<std::vector<cell>> lines = screen_cells(screen.cells);
+    std::size_t name_line = 0;
+    while (name_line < lines.size() && text_of(lines[name_line]).rfind("cam0_", 0) != 0) {
+        ++name_line;
+    }
+    ASSERT_LT(name_line, lines.size()) << screen.cells;
+    ASSERT_GE(name_line, 1U) << screen.cells;
+    if (row.picture_lines != 0) {
+        EXPECT_EQ(name_line, row.picture_lines) << screen.cells;
+    }
+    const std::size_t width = gap_column(lines.front());
+    ASSERT_NE(width, std::string::npos) << screen.cells;
+    EXPECT_EQ(text_of(lines[name_line]).find(cam1_file.substr(0, width)), width + 2)
+        << screen.cells;
+    expect_gap_marked(lines, name_line, width);
+    // The aspect ratio kept: one pixel two rows high.
+    expect_aspect_kept(static_cast<double>(name_line) * 2, width);
+    if (width >= 32) {
+        expect_bars_in_characters(lines.front(), width, frames);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(in_tmux, preview_in_characters, testing::ValuesIn(characters_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 std::string repeated(const std::string &part, int times)
 {
     std::string whole;
@@ -842,8 +1035,8 @@ std::string repeated(const std::string &part, int times)
 }
 
 // Without a terminal, from COLUMNS and LINES: the pictures' lines as the
-// height says, at least 8 where it is too small, from the width alone where
-// no height is known.
+// height says, at least one where it is too small, from the width alone
+// where no height is known.
 struct unseen_terminal_case {
     const char *name;
     std::string columns;
@@ -867,7 +1060,10 @@ const std::vector<unseen_terminal_case> unseen_terminal_cases = {
     {"columns_and_lines", "100", "30", 14, true},
     {"narrow_and_short", "80", "24", 11, true},
     {"narrow_and_tall", "80", "60", 23, false},
-    {"too_short_for_8_lines", "60", "12", 8, true},
+    // Smaller to leave room for the report, down to one line: below that,
+    // the report pushes them off the top.
+    {"short_60x10", "60", "10", 4, true},
+    {"shorter_than_its_report", "80", "6", 1, true, "", 3},
     {"not_a_number", "80x", "24x", 23, false},
     // Report lines of 3 rows each, counted in characters, not in bytes (4).
     {"names_of_many_bytes", "80", "20", 11, true,
@@ -931,13 +1127,19 @@ TEST_P(preview_without_terminal, takes_its_size_from_columns_and_lines)
     }
     ASSERT_LT(picture_lines, lines.size()) << result.out;
     const std::string &names_line = lines[picture_lines];
-    // Under its picture, a name's control characters as '?'.
-    std::string shown_name = names[0].substr(0, 8);
-    std::replace_if(
-        shown_name.begin(), shown_name.end(), [](char byte) { return byte > 0 && byte < 0x20; },
-        '?');
-    EXPECT_EQ(names_line.rfind(shown_name, 0), 0U) << names_line;
-    EXPECT_EQ(names_line.find("cam1") != std::string::npos, row.side_by_side) << names_line;
+    // Under its picture, as much of its name as the picture's width holds,
+    // its control characters as '?'.
+    const std::size_t name_columns =
+        row.picture_columns != 0 && row.picture_columns < 8 ? row.picture_columns : 8;
+    std::array<std::string, 2> shown_names = {names[0].substr(0, name_columns),
+                                              names[1].substr(0, name_columns)};
+    for (std::string &shown : shown_names) {
+        std::replace_if(
+            shown.begin(), shown.end(), [](char byte) { return byte > 0 && byte < 0x20; }, '?');
+    }
+    EXPECT_EQ(names_line.rfind(shown_names[0], 0), 0U) << names_line;
+    EXPECT_EQ(names_line.find(shown_names[1], 1) != std::string::npos, row.side_by_side)
+        << names_line;
     EXPECT_EQ(picture_lines, row.picture_lines) << result.out;
     const std::size_t drawn = row.side_by_side ? picture_lines + 1 : 2 * picture_lines + 2;
     EXPECT_EQ(lines.size(), drawn + 2) << result.out;
@@ -947,9 +1149,10 @@ INSTANTIATE_TEST_SUITE_P(from_the_environment, preview_without_terminal,
                          testing::ValuesIn(unseen_terminal_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// The colours by the names of TERM, COLORTERM and NO_COLOR, without
-// terminfo; characters alone where no colour is asked for.
-enum class shown_colours { characters, basic_16, palette_256, truecolor };
+// The colours by TERM's name, COLORTERM and NO_COLOR, without terminfo,
+// whether into a terminal or a pipe; characters alone where the name is of
+// a terminal without colours, or unknown, or there is none.
+enum class shown_colours { characters, basic_8, palette_256, truecolor };
 
 struct colours_case {
     const char *name;
@@ -957,6 +1160,7 @@ struct colours_case {
     std::string colorterm;
     std::string no_color;
     shown_colours shown;
+    bool term_unset{};
 };
 
 void PrintTo(const colours_case &row, std::ostream *out)
@@ -965,18 +1169,34 @@ void PrintTo(const colours_case &row, std::ostream *out)
 }
 
 const std::vector<colours_case> colours_cases = {
-    {"dumb", "dumb", "", "", shown_colours::characters},
+    {"vt52", "vt52", "", "", shown_colours::characters},
     {"vt100", "vt100", "", "", shown_colours::characters},
+    {"vt102", "vt102", "", "", shown_colours::characters},
+    {"vt220_of_a_serial_getty", "vt220", "", "", shown_colours::characters},
+    {"dumb", "dumb", "", "", shown_colours::characters},
+    {"unknown_name", "wy60", "", "", shown_colours::characters},
+    {"term_empty", "", "", "", shown_colours::characters},
+    {"term_unset", "", "", "", shown_colours::characters, true},
     {"dumb_before_colorterm", "dumb", "truecolor", "", shown_colours::characters},
+    {"vt220_before_colorterm", "vt220", "24bit", "", shown_colours::characters},
+    {"unknown_name_before_colorterm", "wy60", "truecolor", "", shown_colours::characters},
+    {"term_unset_before_colorterm", "", "truecolor", "", shown_colours::characters, true},
     {"no_color_set", "xterm-256color", "truecolor", "1", shown_colours::characters},
     {"no_color_empty", "xterm-256color", "", "", shown_colours::palette_256},
-    {"linux", "linux", "", "", shown_colours::basic_16},
-    {"xterm", "xterm", "", "", shown_colours::basic_16},
+    {"ansi", "ansi", "", "", shown_colours::basic_8},
+    {"linux", "linux", "", "", shown_colours::basic_8},
+    {"xterm", "xterm", "", "", shown_colours::palette_256},
     {"xterm_256color", "xterm-256color", "", "", shown_colours::palette_256},
+    {"xterm_kitty", "xterm-kitty", "", "", shown_colours::palette_256},
+    {"screen", "screen", "", "", shown_colours::palette_256},
     {"screen_256color", "screen-256color", "", "", shown_colours::palette_256},
-    {"term_empty", "", "", "", shown_colours::palette_256},
+    {"tmux", "tmux", "", "", shown_colours::palette_256},
+    {"tmux_256color", "tmux-256color", "", "", shown_colours::palette_256},
+    {"rxvt_unicode_256color", "rxvt-unicode-256color", "", "", shown_colours::palette_256},
     {"xterm_colorterm_truecolor", "xterm", "truecolor", "", shown_colours::truecolor},
     {"colorterm_24bit", "xterm-256color", "24bit", "", shown_colours::truecolor},
+    {"linux_colorterm_truecolor", "linux", "truecolor", "", shown_colours::truecolor},
+    {"colorterm_of_another_word", "xterm-256color", "yes", "", shown_colours::palette_256},
 };
 
 // The kind of colour an SGR sequence's parameters set; characters for a reset.
@@ -988,7 +1208,7 @@ shown_colours kind_of(const std::string &parameters)
     if (parameters.find(";5;") != std::string::npos) {
         return shown_colours::palette_256;
     }
-    return parameters == "0" ? shown_colours::characters : shown_colours::basic_16;
+    return parameters == "0" ? shown_colours::characters : shown_colours::basic_8;
 }
 
 class preview_colours : public testing::TestWithParam<colours_case> {};
@@ -1005,9 +1225,16 @@ TEST_P(preview_colours, follow_the_terminals_name)
     request.working_dir = scratch.path;
     request.args = {"--show"};
     request.out = output_to::pipe;
-    request.env = {{"COLUMNS", "100"},           {"LINES", "40"},
-                   {"LC_ALL", "C.UTF-8"},        {"TERM", row.term},
-                   {"COLORTERM", row.colorterm}, {"NO_COLOR", row.no_color}};
+    request.env = {{"COLUMNS", "100"},
+                   {"LINES", "40"},
+                   {"LC_ALL", "C.UTF-8"},
+                   {"COLORTERM", row.colorterm},
+                   {"NO_COLOR", row.no_color}};
+    if (row.term_unset) {
+        request.wrapper = {"env", "-u", "TERM"};
+    } else {
+        request.env.emplace_back("TERM", row.term);
+    }
     const program_result result = run_program(request);
     ASSERT_EQ(result.shell_status, 0) << result.err;
 
@@ -1026,38 +1253,29 @@ TEST_P(preview_colours, follow_the_terminals_name)
         }
     }
     EXPECT_EQ(sequences == 0, row.shown == shown_colours::characters) << result.out;
+    if (row.shown == shown_colours::characters) {
+        EXPECT_EQ(result.out.find('\x1b'), std::string::npos) << result.out;
+    }
 
     // Each bar's middle in the first line: side by side, 49 columns each.
     const std::vector<std::vector<cell>> lines = screen_cells(result.out);
     ASSERT_EQ(lines.front().size(), 100U) << result.out;
     constexpr std::size_t width = 49;
-    const std::string ramp = " .:-=+*#%@";
-    for (std::size_t host = 0; host < 2; ++host) {
+    if (row.shown == shown_colours::characters) {
+        // One pixel row a line.
+        const std::size_t names_line = 14;
+        ASSERT_GT(lines.size(), names_line);
+        EXPECT_EQ(text_of(lines[names_line]).rfind(cam0_file, 0), 0U) << result.out;
+        expect_gap_marked(lines, names_line, width);
+        expect_bars_in_characters(lines.front(), width, frames);
+    }
+    for (std::size_t host = 0; host < 2 && row.shown == shown_colours::basic_8; ++host) {
         for (std::size_t bar = 0; bar < 8; ++bar) {
             const cell &shown = lines.front().at(host * (width + 2) + (2 * bar + 1) * width / 16);
             const colour wanted = stand_in_colour(frames.at(host), (2 * bar + 1) * 1920 / 16, 8);
-            if (row.shown == shown_colours::characters) {
-                // Luma from dark to light, within a step of the ramp.
-                const double luma = 0.299 * wanted.red + 0.587 * wanted.green + 0.114 * wanted.blue;
-                const auto step = static_cast<double>(ramp.find(shown.text));
-                ASSERT_LT(step, 10.0) << "'" << shown.text << "' host " << host << " bar " << bar;
-                EXPECT_NEAR(step, luma * 10 / 256, 1.0) << "host " << host << " bar " << bar;
-            } else if (row.shown == shown_colours::basic_16) {
-                EXPECT_EQ(shown.background, palette_flag + nearest_basic_entry(wanted))
-                    << "host " << host << " bar " << bar;
-            }
+            EXPECT_EQ(shown.background, palette_flag + nearest_basic_entry(wanted))
+                << "host " << host << " bar " << bar;
         }
-    }
-    if (row.shown == shown_colours::characters) {
-        // The pictures' lines are the ramp's characters alone, one pixel row a line.
-        const std::size_t names_line = 14;
-        ASSERT_GT(lines.size(), names_line);
-        for (std::size_t line = 0; line < names_line; ++line) {
-            for (const cell &each : lines[line]) {
-                EXPECT_NE(ramp.find(each.text), std::string::npos) << "line " << line;
-            }
-        }
-        EXPECT_EQ(text_of(lines[names_line]).rfind(cam0_file, 0), 0U) << result.out;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include <fnmatch.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -17,11 +18,14 @@ namespace {
 constexpr long default_columns = 80;
 constexpr long default_lines = 24;
 constexpr long min_side_by_side_columns = 40;
-constexpr long min_picture_lines = 8;
 constexpr long gap_columns = 2;
-// Between two pictures side by side: a mid grey, so that two dark edges (or
-// two light ones) do not run together.
+// Between two pictures side by side: a character that no picture draws, so
+// that no picture's edge runs into the gap (in characters, or in 8 colours
+// where the grey is the light grey of a picture's), on a mid grey where
+// there are colours, so that two dark edges (or two light ones) stand apart.
+constexpr char gap_character = '|';
 constexpr rgb gap_colour = {128, 128, 128};
+constexpr rgb gap_character_colour = {0, 0, 0};
 // U+2580, the upper half block: its foreground is the cell's top half.
 constexpr const char *upper_half_block = "\xe2\x96\x80";
 
@@ -78,24 +82,17 @@ int palette_entry(rgb colour)
     return grey_distance < cube_distance ? 232 + grey : cube;
 }
 
-// The 16 colours as xterm shows them by default; the linux console's are
-// near enough.
-constexpr std::array<rgb, 16> basic_colours = {{{0, 0, 0},
-                                                {205, 0, 0},
-                                                {0, 205, 0},
-                                                {205, 205, 0},
-                                                {0, 0, 238},
-                                                {205, 0, 205},
-                                                {0, 205, 205},
-                                                {229, 229, 229},
-                                                {127, 127, 127},
-                                                {255, 0, 0},
-                                                {0, 255, 0},
-                                                {255, 255, 0},
-                                                {92, 92, 255},
-                                                {255, 0, 255},
-                                                {0, 255, 255},
-                                                {255, 255, 255}}};
+// The 8 colours as the linux console shows them by default, the VGA's, as
+// an ANSI terminal does too. The console has no bright backgrounds, which
+// coloured spaces and half blocks' bottoms need.
+constexpr std::array<rgb, 8> basic_colours = {{{0, 0, 0},
+                                               {170, 0, 0},
+                                               {0, 170, 0},
+                                               {170, 85, 0},
+                                               {0, 0, 170},
+                                               {170, 0, 170},
+                                               {0, 170, 170},
+                                               {170, 170, 170}}};
 
 // The nearest, the first of equals; no .at(), whose throw would bring in
 // the C++ runtime.
@@ -116,14 +113,20 @@ int basic_entry(rgb colour)
     return best;
 }
 
-// From dark to light, as one draws on a dark screen.
+// From dark to light, as one draws on a dark screen: the space for black
+// alone (luma under 8), the others in equal steps above it, so that a dark
+// colour (75 % blue's luma is 22) is not taken for black.
 constexpr const char *luma_ramp = " .:-=+*#%@";
-constexpr int luma_ramp_length = 10;
+constexpr int luma_ramp_steps = 9; // above the space
+constexpr int black_luma_below = 8;
 
 char luma_character(rgb colour)
 {
     const int luma = (299 * colour.red + 587 * colour.green + 114 * colour.blue) / 1000;
-    return luma_ramp[luma * luma_ramp_length / 256];
+    if (luma < black_luma_below) {
+        return luma_ramp[0];
+    }
+    return luma_ramp[1 + (luma - black_luma_below) * luma_ramp_steps / (256 - black_luma_below)];
 }
 
 // "38" sets the foreground, "48" the background.
@@ -136,13 +139,10 @@ void print_colour(std::FILE *out, const terminal_settings &terminal, const char 
     case terminal_colours::palette_256:
         print_to(out, "\x1b[%s;5;%dm", which, palette_entry(colour));
         break;
-    case terminal_colours::basic_16: {
-        // 30 to 37 and 40 to 47, the bright ones 90 to 97 and 100 to 107.
-        const int entry = basic_entry(colour);
-        const int base = (which[0] == '3' ? 30 : 40) + (entry >= 8 ? 60 : 0);
-        print_to(out, "\x1b[%dm", base + entry % 8);
+    case terminal_colours::basic_8:
+        // 30 to 37, and 40 to 47.
+        print_to(out, "\x1b[%d%dm", which[0] == '3' ? 3 : 4, basic_entry(colour));
         break;
-    }
     case terminal_colours::none:
         break;
     }
@@ -163,6 +163,24 @@ bool names_one_of(const char *value, const char *const *names)
     }
     return false;
 }
+
+// TERM's names, as shell patterns, of the terminals that show colours, and
+// how many. Any other name (vt52 to vt220, dumb, one the table does not
+// know), an empty TERM or none gets characters: a serial line's terminal
+// may show no colour, and an escape it does not know is drawn as text.
+struct term_colours {
+    const char *pattern;
+    terminal_colours colours;
+};
+
+constexpr std::array<term_colours, 6> colour_terms = {{
+    {"ansi", terminal_colours::basic_8},
+    {"linux", terminal_colours::basic_8},
+    {"xterm*", terminal_colours::palette_256},
+    {"screen*", terminal_colours::palette_256},
+    {"tmux*", terminal_colours::palette_256},
+    {"*-256color", terminal_colours::palette_256},
+}};
 
 bool same(rgb a, rgb b)
 {
@@ -205,26 +223,24 @@ terminal_colours colours_for(const char *no_color, const char *term, const char 
     if (no_color != nullptr && *no_color != '\0') {
         return terminal_colours::none;
     }
-    const std::array<const char *, 3> plain = {"dumb", "vt100", nullptr};
-    if (term != nullptr && names_one_of(term, plain.data())) {
-        return terminal_colours::none;
+    terminal_colours colours = terminal_colours::none;
+    for (const term_colours &entry : colour_terms) {
+        if (term != nullptr && fnmatch(entry.pattern, term, 0) == 0) {
+            colours = entry.colours;
+            break;
+        }
     }
     const std::array<const char *, 3> deep = {"truecolor", "24bit", nullptr};
-    if (colorterm != nullptr && names_one_of(colorterm, deep.data())) {
+    if (colours != terminal_colours::none && colorterm != nullptr &&
+        names_one_of(colorterm, deep.data())) {
         return terminal_colours::truecolor;
     }
-    const std::array<const char *, 3> basic = {"linux", "xterm", nullptr};
-    if (term != nullptr && names_one_of(term, basic.data())) {
-        return terminal_colours::basic_16;
-    }
-    // *-256color, and names unknown or unset: the palette nearly every
-    // terminal has.
-    return terminal_colours::palette_256;
+    return colours;
 }
 
 terminal_settings read_terminal_settings()
 {
-    terminal_settings terminal{default_columns, 0, terminal_colours::palette_256, false};
+    terminal_settings terminal{default_columns, 0, terminal_colours::none, false};
     winsize size{};
     const bool on_terminal = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0;
     if (on_terminal && size.ws_col > 0) {
@@ -258,13 +274,12 @@ long picture_lines(frame_geometry geometry, long columns)
     return lines > 0 ? lines : 1;
 }
 
-// As many lines as there is room for, up to the whole picture, and never
-// under 8 where the picture has that many.
+// As many lines as there is room for, up to the whole picture, and one
+// where there is none: the report then pushes it off the screen's top.
 long fitted_lines(long whole, long room)
 {
     const long fitted = whole < room ? whole : room;
-    const long least = whole < min_picture_lines ? whole : min_picture_lines;
-    return fitted > least ? fitted : least;
+    return fitted > 1 ? fitted : 1;
 }
 
 } // namespace
@@ -353,11 +368,15 @@ void draw_row(std::FILE *out, const terminal_settings &terminal, const preview_l
     const bool coloured = terminal.colours != terminal_colours::none;
     for (long line = 0; line < layout.pixel_rows / rows; ++line) {
         for (int index = 0; index < count; ++index) {
-            if (index > 0 && coloured) {
+            if (index > 0) {
                 print_colour(out, terminal, "48", gap_colour);
-                print_to(out, "%*s\x1b[0m", static_cast<int>(gap_columns), "");
-            } else if (index > 0) {
-                print_to(out, "%*s", static_cast<int>(gap_columns), "");
+                print_colour(out, terminal, "38", gap_character_colour);
+                for (long column = 0; column < gap_columns; ++column) {
+                    static_cast<void>(std::putc(gap_character, out));
+                }
+                if (coloured) {
+                    print_to(out, "\x1b[0m");
+                }
             }
             const rgb *top = pictures[index].cells + line * rows * layout.columns;
             const rgb *bottom = top + (rows - 1) * layout.columns;

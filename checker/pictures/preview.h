@@ -10,7 +10,7 @@
 #include "picture.h"
 
 // The colours a terminal shows; none draws a ramp of characters by luma.
-enum class terminal_colours { none, basic_16, palette_256, truecolor };
+enum class terminal_colours { none, basic_8, palette_256, truecolor };
 
 // What the terminal on standard output can show.
 struct terminal_settings {
@@ -22,19 +22,21 @@ struct terminal_settings {
 
 // The terminal's own size, else COLUMNS (and LINES), else 80 columns, and
 // 24 lines on a terminal that gives no size; the colours by the names in
-// NO_COLOR, TERM and COLORTERM (no terminfo); the locale's character set.
+// NO_COLOR, TERM and COLORTERM (no terminfo), whether standard output is a
+// terminal or not; the locale's character set.
 // Sets the locale's LC_CTYPE.
 terminal_settings read_terminal_settings();
 
-// The colours that these variables' values (null when unset) ask for.
+// The colours that these variables' values (null when unset) ask for: by
+// TERM's name, none for a name the table does not know; COLORTERM's
+// truecolor or 24bit makes a terminal of colours one of 24-bit colours.
 terminal_colours colours_for(const char *no_color, const char *term, const char *colorterm);
 
 // How the pictures are laid out: side by side when each can be at least
 // 40 columns wide, else one above the other. Where the terminal's height is
 // known, the pictures, their names and the report's rows fit it: the
-// pictures made smaller, and side by side below 40 columns too when one
-// above the other would be smaller still; never under 8 lines, where the
-// width holds that.
+// pictures made smaller, down to one line, and side by side below 40
+// columns too when one above the other would be smaller still.
 struct preview_layout {
     bool side_by_side;
     long columns;    // of each picture
@@ -58,8 +60,8 @@ bool make_preview(const unsigned char *frame, frame_geometry geometry, const pre
                   preview_picture *picture);
 
 // Draws count pictures (1 or 2), side by side or one above the other as the
-// layout says, each with its name under it, and a gap of a colour of its
-// own between two side by side.
+// layout says, each with its name under it, and between two side by side
+// a gap of '|' that no picture draws, on a colour of its own.
 void draw_previews(std::FILE *out, const terminal_settings &terminal, const preview_layout &layout,
                    const preview_picture *pictures, int count);
 
