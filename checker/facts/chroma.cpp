@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "../frame/byte_sums.h"
+#include "shear.h"
 
 namespace {
 
@@ -71,35 +72,6 @@ constexpr double planar_ratio = 4;
 constexpr double planar_min_block_difference = 1;
 // Chroma rows sampled to tell rows of two planes from rows of pairs.
 constexpr long planar_sampled_rows = 64;
-
-// The chroma shear search compares this many chroma rows, spread over the
-// plane, each smoothed along the row by a mean of this many bytes (four Cb
-// and four Cr samples at any start), with the bytes one candidate stride
-// before them.
-constexpr long shear_sampled_rows = 8;
-constexpr long shear_smoothing = 8;
-// Strides this close to the width line up the rows of a diagonal colour
-// edge, and are tried first; a padded stride must line the rows up this
-// many times better than the width, which must leave them more than this
-// many levels a byte apart, for the chroma to count as sheared.
-constexpr long shear_diagonal_change = 15;
-constexpr long shear_margin = 2;
-constexpr long shear_flat_difference = 1;
-constexpr long stride_alignment = 16;
-
-// How far the sampled chroma rows (3 x width smoothed bytes each, the row
-// itself last) are from the bytes stride bytes before them; or a figure of
-// at least limit, once the rows so far reach it.
-std::uint64_t chroma_misalignment(const unsigned char *smoothed, long count, long width,
-                                  long stride, std::uint64_t limit)
-{
-    std::uint64_t difference = 0;
-    for (long index = 0; index < count && difference < limit; ++index) {
-        const unsigned char *here = smoothed + (index * 3 + 2) * width;
-        difference += sum_abs_difference(here, here - stride, static_cast<std::size_t>(width));
-    }
-    return difference;
-}
 
 // The changes from each block row to the next: luma, Cb and Cr, and the
 // chroma's changes' energy over the rows that every offset is judged on.
@@ -469,71 +441,11 @@ bool planar_chroma(frame_geometry geometry, const row_figures &rows)
            mean_pair_difference * planar_ratio < mean_block_difference;
 }
 
-long chroma_sheared_stride(const unsigned char *frame, frame_geometry geometry, work_memory *work)
-{
-    const long width = geometry.width;
-    const long chroma_rows = geometry.height / 2;
-    // Rows from the third to the last but one, so that each compared byte
-    // and each byte smoothed lies in the plane.
-    const long first_row = 2;
-    const long last_row = chroma_rows - 2;
-    if (last_row < first_row || width < 2 * shear_smoothing) {
-        return 0;
-    }
-    const long span = last_row - first_row + 1;
-    const long count = span < shear_sampled_rows ? span : shear_sampled_rows;
-    const std::size_t mark = work->used;
-    auto *smoothed = take_array<unsigned char>(work, static_cast<std::size_t>(count * 3 * width));
-    if (smoothed == nullptr) {
-        return 0;
-    }
-    const unsigned char *chroma = frame + width * geometry.height;
-    for (long index = 0; index < count; ++index) {
-        const long row = first_row + index * span / count;
-        const unsigned char *from = chroma + (row - 2) * width;
-        unsigned char *to = smoothed + index * 3 * width;
-        for (long at = 0; at < 3 * width; ++at) {
-            const unsigned char *taps = from + at;
-            const unsigned sum =
-                taps[0] + taps[1] + taps[2] + taps[3] + taps[4] + taps[5] + taps[6] + taps[7];
-            to[at] = static_cast<unsigned char>(sum / shear_smoothing);
-        }
-    }
-    const std::uint64_t packed = chroma_misalignment(smoothed, count, width, width, UINT64_MAX);
-    std::uint64_t best = packed;
-    long best_stride = width;
-    const auto try_stride = [&](long stride) {
-        // A stride no better than the best so far is not measured to the end.
-        const std::uint64_t difference = chroma_misalignment(smoothed, count, width, stride, best);
-        if (difference < best) {
-            best = difference;
-            best_stride = stride;
-        }
-    };
-    const long diagonal_change =
-        width / 2 < shear_diagonal_change ? width / 2 : shear_diagonal_change;
-    for (long change = 1; change <= diagonal_change; ++change) {
-        try_stride(width + change);
-        try_stride(width - change);
-    }
-    for (long stride = round_up(width + diagonal_change + 1, stride_alignment); stride <= 2 * width;
-         stride += stride_alignment) {
-        try_stride(stride);
-    }
-    give_back(work, mark);
-    const std::uint64_t compared = static_cast<std::uint64_t>(count * width);
-    const bool padded = best_stride > width && best_stride % stride_alignment == 0;
-    const bool clearly_better =
-        best * shear_margin < packed && packed > shear_flat_difference * compared;
-    return padded && clearly_better ? best_stride : 0;
-}
-
 std::size_t chroma_steps_memory(frame_geometry geometry)
 {
     // The offset is looked for in no more than most_offset_blocks blocks.
     const auto change_rows = static_cast<std::size_t>(geometry.height / 2);
     const std::size_t offset = memory_for(3 * change_rows * most_offset_blocks * sizeof(float));
-    const auto shear =
-        memory_for(static_cast<std::size_t>(shear_sampled_rows * 3 * geometry.width));
+    const std::size_t shear = chroma_shear_memory(geometry);
     return offset > shear ? offset : shear;
 }

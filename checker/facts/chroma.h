@@ -26,12 +26,6 @@ bool planar_chroma(frame_geometry geometry, const row_figures &rows);
 // left and right of the picture. Such chroma has no offset to look for.
 bool chroma_rows_are_planar_rows(const unsigned char *frame, frame_geometry geometry);
 
-// The stride the chroma rows line up best with, when it is a padded one
-// (a multiple of 16 above the width, up to twice it) and the chroma plane
-// was read at the width: the luma rows right, the chroma rows written
-// another stride apart. 0 when they line up best as they stand.
-long chroma_sheared_stride(const unsigned char *frame, frame_geometry geometry, work_memory *work);
-
 // What the verdicts of the chroma take of the working memory, at most, one
 // at a time.
 std::size_t chroma_steps_memory(frame_geometry geometry);

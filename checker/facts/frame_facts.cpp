@@ -106,3 +106,21 @@ const scene_match &scene_of(frame_facts *facts)
     }
     return facts->scene;
 }
+
+long luma_shear_of(frame_facts *facts)
+{
+    if (!facts->luma_shear_searched) {
+        facts->luma_shear = luma_shear_stride(facts->frame, facts->geometry, facts->work);
+        facts->luma_shear_searched = !facts->work->ran_short;
+    }
+    return facts->luma_shear;
+}
+
+long chroma_shear_of(frame_facts *facts)
+{
+    if (!facts->chroma_shear_searched) {
+        facts->chroma_shear = chroma_shear_stride(facts->frame, facts->geometry, facts->work);
+        facts->chroma_shear_searched = !facts->work->ran_short;
+    }
+    return facts->chroma_shear;
+}

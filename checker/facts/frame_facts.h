@@ -12,6 +12,7 @@
 #include "history.h"
 #include "row_figures.h"
 #include "scene.h"
+#include "shear.h"
 
 // Whether both planes are 0, or one colour, but for a few stray bytes, and
 // whether the chroma is 0 throughout.
@@ -37,6 +38,10 @@ struct frame_facts {
     uniform_planes planes;
     bool scene_matched;
     scene_match scene;
+    bool luma_shear_searched;
+    long luma_shear;
+    bool chroma_shear_searched;
+    long chroma_shear;
     // Beside the frames before it: the file it was read from, its pair and
     // both small pictures (compared only where both hold one), and the
     // judge's history.
@@ -50,6 +55,11 @@ struct frame_facts {
 };
 
 const uniform_planes &planes_of(frame_facts *facts);
+
+// The padded stride each plane's rows line up at, or 0 (shear.h). Not kept
+// where the search found too little working memory.
+long luma_shear_of(frame_facts *facts);
+long chroma_shear_of(frame_facts *facts);
 
 // The pair's scene against this frame's, where pictures_compared.
 const scene_match &scene_of(frame_facts *facts);

@@ -8,82 +8,9 @@
 #include "../frame/byte_sums.h"
 #include "../frame/work_memory.h"
 #include "chroma.h"
+#include "shear.h"
 
 namespace {
-
-// The shear search compares this many luma rows, spread over the frame, with
-// the bytes one candidate stride before them.
-constexpr long sampled_rows = 24;
-// Strides this close to the width line up the rows of a diagonal edge or
-// stripe, which shift by a few pixels a row; they are tried first, so that a
-// diagonal wins over a padded stride that fits it as well.
-constexpr long diagonal_stride_change = 15;
-// A padded stride must line the rows up at least this many times better
-// than the width does, and the width must line them up worse than this
-// many levels a byte on average, for a frame to count as sheared.
-constexpr long shear_margin = 2;
-constexpr long flat_difference = 1;
-// Strides that a library pads rows to, up to twice the width.
-constexpr long stride_alignment = 16;
-
-// The sampled luma rows, each with the two rows before it, smoothed along
-// the row by a mean of 8 bytes: that keeps the picture's edges and takes
-// most of a sensor's noise, which would otherwise hide a stride.
-struct smoothed_rows {
-    unsigned char *bytes; // 3 x width a sampled row, its own row last
-    long count;
-    long width;
-};
-
-constexpr long smoothing = 8;
-
-// Of the luma rows from the third on, every this many is sampled for a shear.
-long shear_row_step(frame_geometry geometry)
-{
-    const long first_row = 2;
-    return (geometry.height - first_row) / sampled_rows > 0
-               ? (geometry.height - first_row) / sampled_rows
-               : 1;
-}
-
-bool smooth_sampled_rows(const unsigned char *luma, frame_geometry geometry, long first_row,
-                         long row_step, smoothed_rows *smoothed, work_memory *work)
-{
-    const long width = geometry.width;
-    smoothed->width = width;
-    smoothed->count = (geometry.height - first_row + row_step - 1) / row_step;
-    smoothed->bytes =
-        take_array<unsigned char>(work, static_cast<std::size_t>(smoothed->count * 3 * width));
-    if (smoothed->bytes == nullptr) {
-        return false;
-    }
-    for (long index = 0; index < smoothed->count; ++index) {
-        // The mean of each byte and the 7 after it, which for the row's last
-        // bytes lie in the next row, or in the chroma plane after the last.
-        const unsigned char *from = luma + (first_row + index * row_step - 2) * width;
-        unsigned char *to = smoothed->bytes + index * 3 * width;
-        // Written out, so that the compiler adds many columns at a time.
-        for (long at = 0; at < 3 * width; ++at) {
-            const unsigned char *taps = from + at;
-            const unsigned sum =
-                taps[0] + taps[1] + taps[2] + taps[3] + taps[4] + taps[5] + taps[6] + taps[7];
-            to[at] = static_cast<unsigned char>(sum / smoothing);
-        }
-    }
-    return true;
-}
-
-// How far the sampled rows are from the bytes stride bytes before them; or
-// a figure of at least limit, once the rows so far reach it.
-std::uint64_t misalignment(const smoothed_rows &rows, long stride, std::uint64_t limit)
-{
-    std::uint64_t difference = 0;
-    for (long index = 0; index < rows.count && difference < limit; ++index) {
-        const unsigned char *here = rows.bytes + (index * 3 + 2) * rows.width;
-        difference += sum_abs_difference(here, here - stride, static_cast<std::size_t>(rows.width));
-    }
-    return difference;
-}
 
 // The layout figures sample this many rows of each plane: enough bytes that
 // a ratio of two of their mean differences is good to a per cent.
@@ -370,7 +297,7 @@ struct row_alignment {
 row_alignment align_rows(const unsigned char *frame, long width, long height, long buffer_width)
 {
     // From the first row that has every compared byte before it.
-    const long buffer_lag = buffer_width + diagonal_stride_change;
+    const long buffer_lag = buffer_width + shear_diagonal_change;
     const long farthest = buffer_lag > width * 3 / 2 ? buffer_lag : width * 3 / 2;
     const long first = (farthest + width - 1) / width;
     const long available = height - first;
@@ -391,7 +318,7 @@ row_alignment align_rows(const unsigned char *frame, long width, long height, lo
     row_alignment alignment{mean_difference_at(width), 0, 0, mean_difference_at(buffer_width)};
     // A picture of the buffer's width whose edges run diagonally lines up a
     // few bytes either side of it: that is no smaller frame either.
-    for (long change = 1; change <= diagonal_stride_change && alignment.row <= alignment.buffer_row;
+    for (long change = 1; change <= shear_diagonal_change && alignment.row <= alignment.buffer_row;
          ++change) {
         for (const long lag : {buffer_width - change, buffer_width + change}) {
             const double difference = mean_difference_at(lag);
@@ -421,49 +348,6 @@ double plane_edge(const unsigned char *frame, long width, long height)
 }
 } // namespace
 
-long sheared_stride(const unsigned char *luma, frame_geometry geometry, work_memory *work)
-{
-    // Rows from the third on, so that every compared byte lies in the plane;
-    // a frame too small to smooth is not searched.
-    const long first_row = 2;
-    if (geometry.height <= first_row || geometry.width < 2 * smoothing) {
-        return 0;
-    }
-    const long row_step = shear_row_step(geometry);
-    smoothed_rows rows{};
-    const std::size_t mark = work->used;
-    if (!smooth_sampled_rows(luma, geometry, first_row, row_step, &rows, work)) {
-        return 0;
-    }
-    const std::uint64_t packed = misalignment(rows, geometry.width, UINT64_MAX);
-    std::uint64_t best = packed;
-    long best_stride = geometry.width;
-    const auto try_stride = [&](long stride) {
-        // A stride no better than the best so far is not measured to the end.
-        const std::uint64_t difference = misalignment(rows, stride, best);
-        if (difference < best) {
-            best = difference;
-            best_stride = stride;
-        }
-    };
-    const long diagonal_change =
-        geometry.width / 2 < diagonal_stride_change ? geometry.width / 2 : diagonal_stride_change;
-    for (long change = 1; change <= diagonal_change; ++change) {
-        try_stride(geometry.width + change);
-        try_stride(geometry.width - change);
-    }
-    for (long stride = round_up(geometry.width + diagonal_change + 1, stride_alignment);
-         stride <= 2 * geometry.width; stride += stride_alignment) {
-        try_stride(stride);
-    }
-    give_back(work, mark);
-    const std::uint64_t compared =
-        static_cast<std::uint64_t>(rows.count) * static_cast<std::uint64_t>(geometry.width);
-    const bool padded = best_stride > geometry.width && best_stride % stride_alignment == 0;
-    const bool clearly_better = best * shear_margin < packed && packed > flat_difference * compared;
-    return padded && clearly_better ? best_stride : 0;
-}
-
 bool holds_smaller_frame(const unsigned char *frame, frame_geometry geometry, frame_geometry *held)
 {
     const std::size_t buffer = nv12_size(geometry);
@@ -483,7 +367,7 @@ bool holds_smaller_frame(const unsigned char *frame, frame_geometry geometry, fr
         const double misaligned = alignment.half_row < alignment.row_and_half
                                       ? alignment.half_row
                                       : alignment.row_and_half;
-        const bool detailed = misaligned > static_cast<double>(flat_difference);
+        const bool detailed = misaligned > static_cast<double>(shear_flat_difference);
         if (!detailed || alignment.row > alignment.buffer_row ||
             alignment.row * small_frame_margin >= misaligned) {
             continue;
@@ -516,11 +400,11 @@ bool looks_like_other_layout(const unsigned char *frame, frame_geometry geometry
     if (*layout == nullptr && chroma_is_a_picture(frame, geometry, rows.work)) {
         *layout = &luma_as_chroma_layout;
     }
-    // Rows written at a padded stride of twice the width line up one to
-    // one as well: those are rows of NV12, sheared.
+    // (Rows of NV12 written at a padded stride of twice the width, or as
+    // two fields, line up one to one as well: not-nv12 asks the shear
+    // searches and the fields.)
     if (*layout == nullptr && chroma_is_coloured(frame, geometry, rows.work) &&
-        chroma_full_height(geometry, rows) && sheared_stride(frame, geometry, rows.work) == 0 &&
-        chroma_sheared_stride(frame, geometry, rows.work) == 0) {
+        chroma_full_height(geometry, rows)) {
         *layout = &nv16_layout;
     }
     return *layout != nullptr;
@@ -579,11 +463,7 @@ const char *nv12_size_of(std::size_t bytes)
 
 std::size_t layout_steps_memory(frame_geometry geometry)
 {
-    const long first_row = 2;
-    const long row_step = shear_row_step(geometry);
-    const long count =
-        geometry.height > first_row ? (geometry.height - first_row + row_step - 1) / row_step : 0;
-    const std::size_t shear = memory_for(static_cast<std::size_t>(count * 3 * geometry.width));
+    const std::size_t shear = luma_shear_memory(geometry);
     const std::size_t neutral = memory_for(static_cast<std::size_t>(geometry.width));
     return shear > neutral ? shear : neutral;
 }

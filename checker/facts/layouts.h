@@ -29,11 +29,6 @@ bool looks_like_other_layout(const unsigned char *frame, frame_geometry geometry
 // start, its rows closer together than the width; that size in held.
 bool holds_smaller_frame(const unsigned char *frame, frame_geometry geometry, frame_geometry *held);
 
-// The stride the luma rows line up best with, when it is a padded one: a
-// frame written with padded rows and read packed shifts each row against
-// the one above by the padding. 0 when they line up best as they stand.
-long sheared_stride(const unsigned char *luma, frame_geometry geometry, work_memory *work);
-
 // What the verdicts of the layout take of the working memory, at most, one
 // at a time.
 std::size_t layout_steps_memory(frame_geometry geometry);

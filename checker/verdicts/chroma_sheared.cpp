@@ -2,7 +2,6 @@
 #include <cstdio>
 
 #include "../../formatted_output.h"
-#include "../facts/chroma.h"
 #include "../frame/finding_text.h"
 #include "verdict_behaviour.h"
 
@@ -10,8 +9,7 @@ namespace {
 
 bool find_chroma_sheared(frame_facts *facts, checked_frame *frame)
 {
-    frame->inspection.chroma_stride =
-        chroma_sheared_stride(facts->frame, facts->geometry, facts->work);
+    frame->inspection.chroma_stride = chroma_shear_of(facts);
     return frame->inspection.chroma_stride != 0;
 }
 
@@ -32,5 +30,5 @@ void chroma_sheared_json(std::FILE *out, const checked_frame &frame)
 } // namespace
 
 extern const verdict_behaviour chroma_sheared_verdict = {
-    find_chroma_sheared,    chroma_steps_memory, nullptr,
+    find_chroma_sheared,    chroma_shear_memory, nullptr,
     chroma_sheared_meaning, chroma_sheared_json, nullptr};

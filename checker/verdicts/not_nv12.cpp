@@ -16,10 +16,12 @@ bool find_not_nv12(frame_facts *facts, checked_frame *frame)
     if (!looks_like_other_layout(facts->frame, facts->geometry, *facts->rows, looks_like)) {
         return false;
     }
-    // Luma written as two fields gives each chroma row a luma row of its
-    // own, as NV16 does: the chroma is NV12's, the rows fields.
+    // Rows of NV12 written at a padded stride of twice the width line up
+    // one to one as NV16's do, and so does luma written as two fields,
+    // which gives each chroma row a luma row of its own: those are NV12.
     return std::strcmp((*looks_like)->word, "nv16") != 0 ||
-           !rows_are_fields(facts->geometry, *facts->rows);
+           (luma_shear_of(facts) == 0 && chroma_shear_of(facts) == 0 &&
+            !rows_are_fields(facts->geometry, *facts->rows));
 }
 
 void not_nv12_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry)

@@ -2,7 +2,6 @@
 #include <cstdio>
 
 #include "../../formatted_output.h"
-#include "../facts/layouts.h"
 #include "../frame/finding_text.h"
 #include "verdict_behaviour.h"
 
@@ -10,7 +9,7 @@ namespace {
 
 bool find_sheared(frame_facts *facts, checked_frame *frame)
 {
-    frame->inspection.stride = sheared_stride(facts->frame, facts->geometry, facts->work);
+    frame->inspection.stride = luma_shear_of(facts);
     return frame->inspection.stride != 0;
 }
 
@@ -34,4 +33,4 @@ int sheared_detail(char *detail, std::size_t size, const checked_frame &frame)
 } // namespace
 
 extern const verdict_behaviour sheared_verdict = {
-    find_sheared, layout_steps_memory, nullptr, sheared_meaning, sheared_json, sheared_detail};
+    find_sheared, luma_shear_memory, nullptr, sheared_meaning, sheared_json, sheared_detail};
