@@ -848,8 +848,8 @@ TEST_P(run_counter, numbers_the_run_and_gates_the_faults)
 }
 
 const std::string no_number = ", with no run number (SPCDEV_SIM_RUN or SPCDEV_SIM_RUN_COUNTER): ";
-const std::string every_unused =
-    "spcdev stand-in: ignoring SPCDEV_SIM_ONLY_EVERY=2" + no_number + "the faults act in every run\n";
+const std::string every_unused = "spcdev stand-in: ignoring SPCDEV_SIM_ONLY_EVERY=2" + no_number +
+                                 "the faults act in every run\n";
 
 const std::vector<run_counter_case> run_counter_cases = {
     {"first_run", "", "2", "1", "1\n", 0, ""},
@@ -859,7 +859,8 @@ const std::vector<run_counter_case> run_counter_cases = {
     {"malformed_counter", "seven\n", "2", "1", "seven\n", 255,
      "spcdev stand-in: ignoring SPCDEV_SIM_RUN_COUNTER=COUNTER_FILE\n" + every_unused},
     {"no_counter", nullptr, "2", "1", "", 255, every_unused},
-    {"malformed_every", "", "0", "1", "1\n", 255, "spcdev stand-in: ignoring SPCDEV_SIM_ONLY_EVERY=0\n"},
+    {"malformed_every", "", "0", "1", "1\n", 255,
+     "spcdev stand-in: ignoring SPCDEV_SIM_ONLY_EVERY=0\n"},
     // A rate of its own, whatever SPCDEV_SIM_ONLY_EVERY says.
     {"own_rate_in_its_run", "1\n", "3", "1@2", "2\n", 255, ""},
     {"own_rate_between", "2\n", "3", "1@2", "3\n", 0, ""},

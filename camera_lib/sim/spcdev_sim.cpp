@@ -1208,7 +1208,8 @@ SPCDEV_EXPORT vio_handle sp_init_vio_module()
     }
     long failing_call = 0;
     vio_module *created = nullptr;
-    if (!fault_int("SPCDEV_SIM_INIT_FAIL", INT32_MIN, INT32_MAX, &failing_call) || failing_call != init_calls) {
+    if (!fault_int("SPCDEV_SIM_INIT_FAIL", INT32_MIN, INT32_MAX, &failing_call) ||
+        failing_call != init_calls) {
         for (vio_module &module : modules) {
             if (!module.in_use) {
                 module = vio_module{true, ++created_modules, not_open};
