@@ -76,7 +76,8 @@ void print_verdict_words(const char *lead, bool failing)
 void print_usage()
 {
     print_formatted(
-        "Usage: %s [--json] [--size WIDTHxHEIGHT] [--png] [--show] [FILE...]\n"
+        "Usage: %s [--json] [--size WIDTHxHEIGHT] [--png] [--show]\n"
+        "                           [FILE...]\n"
         "Checks that saved NV12 frames are pictures a camera took. Without FILE it\n"
         "checks cam0_1920x1080_nv12.yuv and cam1_1920x1080_nv12.yuv here, the files\n"
         "that dual_mipi_min saves.\n"

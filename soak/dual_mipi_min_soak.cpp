@@ -60,9 +60,9 @@ struct soak_options {
 void print_usage()
 {
     print_formatted(
-        "Usage: %s [--runs N] [--timeout SECONDS] [--pause SECONDS] [--max-failures N]\n"
-        "                          [--keep-all] [--keep-frames N] [--json]\n"
-        "                          [--program PATH] [--tracer PATH] [DIRECTORY]\n"
+        "Usage: %s [--runs N] [--timeout SECONDS] [--pause SECONDS]\n"
+        "                          [--max-failures N] [--keep-all] [--keep-frames N]\n"
+        "                          [--json] [--program PATH] [--tracer PATH] [DIRECTORY]\n"
         "Runs dual_mipi_min N times, one run after the other, each in a directory of\n"
         "its own under DIRECTORY (default: a new soak-YYYYMMDD-HHMMSS here) with the\n"
         "call tracer preloaded, and judges each run by its status, its lines and the\n"

@@ -783,6 +783,8 @@ TEST(stand_in, tells_of_each_malformed_variable_once)
                    {"SPCDEV_SIM_GRAB_BLANK_HOST1", "2"},
                    {"SPCDEV_SIM_OPEN_RESULT_HOST0", "-16@0"},
                    {"SPCDEV_SIM_GRAB_RESULT_HOST1", "-5@"},
+                   {"SPCDEV_SIM_GRAB_RESULT_HOST0", "-5@5x"},
+                   {"SPCDEV_SIM_RUN", "0"},
                    {"SPCDEV_SIM_TRACE", scratch.path + "/calls.trace"},
                    {"SPCDEV_SIM_TRACE_KEEP_OPEN", "yes"}};
     const program_result captured = run_program(capture);
@@ -791,8 +793,10 @@ TEST(stand_in, tells_of_each_malformed_variable_once)
                             "spcdev stand-in: ignoring SPCDEV_SIM_TRACE_KEEP_OPEN=yes\n"
                             "spcdev stand-in: ignoring SPCDEV_SIM_OPEN_RESULT_HOST0=-16@0\n"
                             "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_FAULT_HOST0=crsh\n"
+                            "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_RESULT_HOST0=-5@5x\n"
                             "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_ROWS_HOST0=1080\n"
                             "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_NOISE_HOST0=loud\n"
+                            "spcdev stand-in: ignoring SPCDEV_SIM_RUN=0\n"
                             "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_I420_HOST0=2\n"
                             "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_RESULT_HOST1=-5@\n"
                             "spcdev stand-in: ignoring SPCDEV_SIM_GRAB_BLANK_HOST1=2\n"
@@ -805,14 +809,16 @@ TEST(stand_in, tells_of_each_malformed_variable_once)
 }
 
 // SPCDEV_SIM_RUN_COUNTER's file holds the number of the last run; a file
-// that holds something else, or SPCDEV_SIM_ONLY_EVERY with no number to
-// count from, is told of and the faults then act in every run.
+// that holds something else is told of, and so is a rate, of
+// SPCDEV_SIM_ONLY_EVERY or a fault's own @K, with no number to count from:
+// the faults then act in every run.
 struct run_counter_case {
     const char *name;
     const char *counter; // the file's content before the run; null: no counter
     const char *every;
+    const char *init_fail; // SPCDEV_SIM_INIT_FAIL, "1" or with a rate of its own
     std::string counter_after;
-    int status; // SPCDEV_SIM_INIT_FAIL=1 acts: 255
+    int status; // SPCDEV_SIM_INIT_FAIL acts: 255
     std::string warnings;
 };
 
@@ -830,7 +836,7 @@ TEST_P(run_counter, numbers_the_run_and_gates_the_faults)
     program_run capture;
     capture.working_dir = scratch.path;
     const std::string counter = scratch.path + "/counter";
-    capture.env = {{"SPCDEV_SIM_INIT_FAIL", "1"}, {"SPCDEV_SIM_ONLY_EVERY", row.every}};
+    capture.env = {{"SPCDEV_SIM_INIT_FAIL", row.init_fail}, {"SPCDEV_SIM_ONLY_EVERY", row.every}};
     if (row.counter != nullptr) {
         write_file(counter, row.counter);
         capture.env.emplace_back("SPCDEV_SIM_RUN_COUNTER", counter);
@@ -841,21 +847,49 @@ TEST_P(run_counter, numbers_the_run_and_gates_the_faults)
     EXPECT_EQ(read_file(counter), row.counter_after);
 }
 
+const std::string no_number = ", with no run number (SPCDEV_SIM_RUN or SPCDEV_SIM_RUN_COUNTER): ";
+const std::string every_unused = "spcdev stand-in: ignoring SPCDEV_SIM_ONLY_EVERY=2" + no_number +
+                                 "the faults act in every run\n";
+
 const std::vector<run_counter_case> run_counter_cases = {
-    {"first_run", "", "2", "1\n", 0, ""},
-    {"second_run", "1\n", "2", "2\n", 255, ""},
-    {"third_run", "2", "2", "3\n", 0, ""},
-    {"every_run", "6\n", "1", "7\n", 255, ""},
-    {"malformed_counter", "seven\n", "2", "seven\n", 255,
-     "spcdev stand-in: ignoring SPCDEV_SIM_RUN_COUNTER=COUNTER_FILE\n"
-     "spcdev stand-in: ignoring SPCDEV_SIM_ONLY_EVERY=2\n"},
-    {"no_counter", nullptr, "2", "", 255, "spcdev stand-in: ignoring SPCDEV_SIM_ONLY_EVERY=2\n"},
-    {"malformed_every", "", "0", "1\n", 255, "spcdev stand-in: ignoring SPCDEV_SIM_ONLY_EVERY=0\n"},
+    {"first_run", "", "2", "1", "1\n", 0, ""},
+    {"second_run", "1\n", "2", "1", "2\n", 255, ""},
+    {"third_run", "2", "2", "1", "3\n", 0, ""},
+    {"every_run", "6\n", "1", "1", "7\n", 255, ""},
+    {"malformed_counter", "seven\n", "2", "1", "seven\n", 255,
+     "spcdev stand-in: ignoring SPCDEV_SIM_RUN_COUNTER=COUNTER_FILE\n" + every_unused},
+    {"no_counter", nullptr, "2", "1", "", 255, every_unused},
+    {"malformed_every", "", "0", "1", "1\n", 255,
+     "spcdev stand-in: ignoring SPCDEV_SIM_ONLY_EVERY=0\n"},
+    // A rate of its own, whatever SPCDEV_SIM_ONLY_EVERY says.
+    {"own_rate_in_its_run", "1\n", "3", "1@2", "2\n", 255, ""},
+    {"own_rate_between", "2\n", "3", "1@2", "3\n", 0, ""},
+    {"own_rate_without_a_number", nullptr, "", "1@2", "", 255,
+     "spcdev stand-in: ignoring the @2 of SPCDEV_SIM_INIT_FAIL=1@2" + no_number +
+         "it acts in every run\n"},
+    {"malformed_value_with_own_rate", nullptr, "", "one@2", "", 0,
+     "spcdev stand-in: ignoring SPCDEV_SIM_INIT_FAIL=one@2\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(stand_in, run_counter, testing::ValuesIn(run_counter_cases),
                          [](const testing::TestParamInfo<run_counter_case> &info) {
                              return std::string(info.param.name);
                          });
+
+// A counter that the run's number cannot be written back to gives no
+// number: the next run would take the same one.
+TEST(stand_in, takes_no_run_number_from_a_counter_it_cannot_write)
+{
+    scratch_dir scratch;
+    program_run capture;
+    capture.working_dir = scratch.path;
+    capture.env = {{"SPCDEV_SIM_INIT_FAIL", "1"},
+                   {"SPCDEV_SIM_ONLY_EVERY", "2"},
+                   {"SPCDEV_SIM_RUN_COUNTER", "/dev/full"}};
+    const program_result captured = run_program(capture);
+    EXPECT_EQ(captured.shell_status, 255) << captured.out;
+    EXPECT_EQ(captured.err,
+              "spcdev stand-in: ignoring SPCDEV_SIM_RUN_COUNTER=/dev/full\n" + every_unused);
+}
 
 } // namespace

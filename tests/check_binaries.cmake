@@ -5,9 +5,9 @@ cmake_minimum_required(VERSION 3.16)
 # five calls, the tracer with no run path. No run path of any program checked
 # may hold an empty or relative entry, which the loader would resolve against
 # the current directory; NO_RUN_PATH asks that the program have none at all.
-# The program needs the camera library by its SONAME, or as libspcdev.so when
-# it has none: LINKED_LIBRARY names the library it was linked against when
-# that is not the stand-in LIBRARY. The frame checker, CHECKER, has no run
+# The program needs the camera library by its SONAME, or by the name of the
+# library's file when it has none: LINKED_LIBRARY names the library it was
+# linked against when that is not the stand-in LIBRARY. The frame checker, CHECKER, has no run
 # path and, cross-built, needs the C library and its maths library alone;
 # so does the soak, SOAK, which links the checker's code (libm where it must).
 # Every one of them is hardened: bound at load time (BIND_NOW), with a
@@ -58,6 +58,8 @@ if(LINKED_LIBRARY)
   dynamic_names(${LINKED_LIBRARY} SONAME soname)
   if(soname)
     set(camera_library_name ${soname})
+  else()
+    get_filename_component(camera_library_name ${LINKED_LIBRARY} NAME)
   endif()
 endif()
 readelf(dynamic -d ${PROGRAM})

@@ -8,7 +8,7 @@ cmake_minimum_required(VERSION 3.16)
 # Usage: cmake -DSOURCE_DIR=<src> -DWORK_DIR=<scratch> -DLIBRARY=<libspcdev.so>
 #        -DBUILT_PROGRAM=<dual_mipi_min of the outer build>
 #        -DPLANTED_LIBRARY=<a libspcdev.so that leaves a mark file when loaded>
-#        -DVERSIONED_LIBRARY_DIR=<dir of a libspcdev.so whose SONAME is libspcdev.so.1>
+#        -DVERSIONED_LIBRARY_DIR=<dir of a libspcdev.so.1 whose SONAME is libspcdev.so.1>
 #        [-DTOOLCHAIN=<file> [-DSYSROOT=<root>] -DGLIBC_VERSION_LIMIT=<x.y>]
 #        [-DEMULATOR=<cmd;args>] [-DMACHINE=<readelf machine>]
 #        [-DFLAGS=<-Dvar=value;...>]  (the outer build's flags, sanitizers included)
@@ -129,18 +129,27 @@ if(NOT EXISTS ${mark})
   message(FATAL_ERROR "the planted library leaves no mark even when loaded on purpose")
 endif()
 
-# A board library with a versioned SONAME: the program needs it by that name,
-# and the board build's own ctest says so.
+# The program, built against what, needs the library by its SONAME,
+# libspcdev.so.1.
+function(expect_needed program what)
+  execute_process(COMMAND readelf -d ${program} OUTPUT_VARIABLE dynamic)
+  if(NOT dynamic MATCHES "\\(NEEDED\\) +Shared library: \\[libspcdev\\.so\\.1\\]")
+    message(FATAL_ERROR
+            "built against ${what}, the program does not need libspcdev.so.1:\n${dynamic}")
+  endif()
+endfunction()
+
+# A board library with a versioned SONAME, libspcdev.so.1, named as
+# `ldconfig -p` names it and alone in its directory, as a runtime package
+# leaves it: the program needs it by that name, and the board build's own
+# ctest says so.
 set(versioned_dir ${WORK_DIR}/versioned-board)
 set(versioned_build ${WORK_DIR}/versioned-build)
-file(COPY ${VERSIONED_LIBRARY_DIR}/ DESTINATION ${versioned_dir})
+file(COPY ${VERSIONED_LIBRARY_DIR}/libspcdev.so.1 DESTINATION ${versioned_dir})
 run_step("configure against libspcdev.so.1" ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${versioned_build}
-         -DSPCDEV_LIBRARY=${versioned_dir}/libspcdev.so ${toolchain_option} ${FLAGS})
+         -DSPCDEV_LIBRARY=${versioned_dir}/libspcdev.so.1 ${toolchain_option} ${FLAGS})
 run_step("build against libspcdev.so.1" ${CMAKE_COMMAND} --build ${versioned_build})
-execute_process(COMMAND readelf -d ${versioned_build}/dual_mipi_min OUTPUT_VARIABLE dynamic)
-if(NOT dynamic MATCHES "\\(NEEDED\\) +Shared library: \\[libspcdev\\.so\\.1\\]")
-  message(FATAL_ERROR "built against libspcdev.so.1, the program does not need it:\n${dynamic}")
-endif()
+expect_needed(${versioned_build}/dual_mipi_min "libspcdev.so.1 alone")
 # Its package's reproducibility is the outer build's own test already.
 execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --output-on-failure
                         -E package_is_the_same_from_two_build_directories
@@ -150,6 +159,18 @@ if(failed)
   message(FATAL_ERROR "the board build's ctest fails against libspcdev.so.1:\n${output}")
 endif()
 expect_capture(${versioned_build}/dual_mipi_min ${versioned_dir} libspcdev.so.1)
+# Named by the link beside it, libspcdev.so, as a development package
+# leaves it, the program still needs it by its SONAME.
+set(linked_dir ${WORK_DIR}/versioned-board-linked)
+set(linked_build ${WORK_DIR}/versioned-linked-build)
+file(COPY ${VERSIONED_LIBRARY_DIR}/libspcdev.so.1 DESTINATION ${linked_dir})
+file(CREATE_LINK libspcdev.so.1 ${linked_dir}/libspcdev.so SYMBOLIC)
+run_step("configure against the link libspcdev.so" ${CMAKE_COMMAND} -S ${SOURCE_DIR}
+         -B ${linked_build} -DBUILD_TESTING=OFF -DSPCDEV_LIBRARY=${linked_dir}/libspcdev.so
+         ${toolchain_option} ${FLAGS})
+run_step("build against the link libspcdev.so" ${CMAKE_COMMAND} --build ${linked_build}
+         --target dual_mipi_min)
+expect_needed(${linked_build}/dual_mipi_min "the link libspcdev.so to libspcdev.so.1")
 
 run_step(install ${CMAKE_COMMAND} --install ${build_dir} --prefix ${WORK_DIR}/prefix)
 run_step("stand-in install" ${CMAKE_COMMAND} --install ${build_dir} --prefix ${WORK_DIR}/prefix

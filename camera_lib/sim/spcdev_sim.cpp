@@ -4,7 +4,7 @@
 //
 // Environment, read at each call; a malformed variable (not a number, out of
 // its range, a fault other than crash or hang) is reported on stderr once a
-// run and then ignored:
+// run and then not used:
 //   SPCDEV_SIM_INIT_FAIL=N             the Nth sp_init_vio_module call returns null
 //   SPCDEV_SIM_OPEN_RESULT_HOST0=R     sp_open_camera_v2 on host 0 returns R (host 1 alike)
 //   SPCDEV_SIM_GRAB_RESULT_HOST0=R     sp_vio_get_frame on host 0's camera returns R
@@ -79,7 +79,8 @@
 //                                      every N ms, caught by a handler that does nothing
 //   SPCDEV_SIM_ALARM_AFTER_MS=N        the same with one SIGALRM only, N ms after
 //   SPCDEV_SIM_RUN_COUNTER=FILE        counts the runs in FILE: each process takes the
-//                                      next number, under a lock, at its first call
+//                                      next number, under a lock, when it first looks
+//                                      at a well-formed fault variable that is set
 //   SPCDEV_SIM_RUN=N                   this process is run N: seeds the noise, and is the
 //                                      run's number where SPCDEV_SIM_RUN_COUNTER is unset
 //   SPCDEV_SIM_INIT_FAULT_HOST0=F      cam0's sp_init_vio_module (the first) faults as
@@ -88,6 +89,9 @@
 //                                      the frame's; not trace, alarm, noise or source)
 //                                      acts only in runs whose number is a multiple of K
 //   VALUE@K                            any such fault at a rate of its own, every Kth run
+// Without a run number (SPCDEV_SIM_RUN or SPCDEV_SIM_RUN_COUNTER) a rate, K or
+// SPCDEV_SIM_ONLY_EVERY's, is reported once a run and not used: the fault acts
+// in every run.
 // An injected nonzero result leaves the camera and the frame buffer untouched.
 #include <array>
 #include <cerrno>
@@ -160,22 +164,30 @@ bool host_in_use(std::int32_t host)
     return false;
 }
 
-// Reports a malformed variable, the first time only: the variables are
-// read at every call, and one line tells all there is to tell.
-void report_ignored(const char *name, const char *text)
+// Whether a variable is told of for the first time: the variables are read
+// at every call, and one line a run tells all there is to tell of each.
+bool first_told_of(const char *name)
 {
-    static std::array<const char *, 64> reported{};
-    for (const char *&slot : reported) {
+    static std::array<const char *, 64> told{};
+    for (const char *&slot : told) {
         if (slot != nullptr && std::strcmp(slot, name) == 0) {
-            return;
+            return false;
         }
         if (slot == nullptr) {
             slot = name;
-            break;
+            return true;
         }
     }
-    // "spcdev stand-in" also tells the install step that a file is ours.
-    print_error("spcdev stand-in: ignoring %s=%s\n", name, text);
+    return true;
+}
+
+// Reports a malformed variable, which is then not used.
+void report_ignored(const char *name, const char *text)
+{
+    if (first_told_of(name)) {
+        // "spcdev stand-in" also tells the install step that a file is ours.
+        print_error("spcdev stand-in: ignoring %s=%s\n", name, text);
+    }
 }
 
 // Reads a whole decimal integer from the environment; unset, empty or
@@ -248,45 +260,25 @@ long take_run_number()
         const auto length = static_cast<std::size_t>(written.ptr + 1 - text.data());
         if (ftruncate(file, 0) != 0 ||
             pwrite(file, text.data(), length, 0) != static_cast<ssize_t>(length)) {
+            // A number not counted would be the next run's too.
             report_ignored("SPCDEV_SIM_RUN_COUNTER", path);
+            number = 0;
         }
     }
     close(file); // and with it the lock
     return number;
 }
 
-// Whether a fault acts in this run: every rate-th run where its variable
-// (named) gives a rate of its own, else every SPCDEV_SIM_ONLY_EVERY-th, and
-// every run where neither is set.
-bool faults_act(long rate, const char *variable)
-{
-    static bool counted = false;
-    static long run_number = 0;
-    if (!counted) {
-        counted = true;
-        run_number = take_run_number();
-    }
-    const char *name = rate != 0 ? variable : "SPCDEV_SIM_ONLY_EVERY";
-    long every = rate;
-    if (rate == 0 && !env_int("SPCDEV_SIM_ONLY_EVERY", &every)) {
-        return true;
-    }
-    if (every < 1 || run_number == 0) {
-        // Without a run's number no run can be told from another.
-        report_ignored(name, std::getenv(name));
-        return true;
-    }
-    return run_number % every == 0;
-}
-
-// A fault variable's value where the fault acts in this run, else null:
-// VALUE, or VALUE@K for a fault at a rate of its own, every Kth run,
-// whatever SPCDEV_SIM_ONLY_EVERY says. A malformed K is reported, and the
-// fault left out.
+// A fault variable's value: VALUE, or VALUE@K for a fault at a rate of its
+// own, every Kth run, whatever SPCDEV_SIM_ONLY_EVERY says.
 struct fault_value {
     std::array<char, 64> text{};
+    long rate = 0; // K, or 0 where SPCDEV_SIM_ONLY_EVERY sets the rate
 };
 
+// The VALUE of a fault variable, or null when it is unset, and when its K
+// is malformed or its VALUE too long, which is reported. Whether the fault
+// acts in this run is fault_acts's to say, once the VALUE is found good.
 const char *fault_text(const char *name, fault_value *value)
 {
     const char *text = std::getenv(name);
@@ -294,19 +286,14 @@ const char *fault_text(const char *name, fault_value *value)
         return nullptr;
     }
     const char *at = std::strchr(text, '@');
-    long rate = 0;
     if (at != nullptr) {
         char *end = nullptr;
         errno = 0;
-        rate = std::strtol(at + 1, &end, 10);
-        if (errno != 0 || end == at + 1 || *end != '\0' || rate < 1 ||
-            static_cast<std::size_t>(at - text) >= value->text.size()) {
+        value->rate = std::strtol(at + 1, &end, 10);
+        if (errno != 0 || end == at + 1 || *end != '\0' || value->rate < 1) {
             report_ignored(name, text);
             return nullptr;
         }
-    }
-    if (!faults_act(rate, name)) {
-        return nullptr;
     }
     const std::size_t length =
         at != nullptr ? static_cast<std::size_t>(at - text) : std::strlen(text);
@@ -319,8 +306,48 @@ const char *fault_text(const char *name, fault_value *value)
     return value->text.data();
 }
 
-// A number from a fault variable where the fault acts in this run.
-bool fault_int(const char *name, long *value)
+// Whether the fault of a good value acts in this run: every rate-th run
+// where its variable (named) gives a rate of its own, else every
+// SPCDEV_SIM_ONLY_EVERY-th, and every run where neither is set. Without a
+// run's number no run can be told from another: the rate is then not used,
+// which is told of, and the fault acts in every run.
+bool fault_acts(const char *name, const fault_value &value)
+{
+    static bool counted = false;
+    static long run_number = 0;
+    if (!counted) {
+        counted = true;
+        run_number = take_run_number();
+    }
+    constexpr const char *every_name = "SPCDEV_SIM_ONLY_EVERY";
+    long every = value.rate;
+    if (value.rate == 0) {
+        if (!env_int(every_name, &every)) {
+            return true;
+        }
+        if (every < 1) {
+            report_ignored(every_name, std::getenv(every_name));
+            return true;
+        }
+    }
+    if (run_number == 0) {
+        constexpr const char *no_number =
+            "with no run number (SPCDEV_SIM_RUN or SPCDEV_SIM_RUN_COUNTER)";
+        if (value.rate == 0 && first_told_of(every_name)) {
+            print_error("spcdev stand-in: ignoring %s=%s, %s: the faults act in every run\n",
+                        every_name, std::getenv(every_name), no_number);
+        } else if (value.rate != 0 && first_told_of(name)) {
+            print_error("spcdev stand-in: ignoring the @%ld of %s=%s, %s: it acts in every run\n",
+                        value.rate, name, std::getenv(name), no_number);
+        }
+        return true;
+    }
+    return run_number % every == 0;
+}
+
+// A number within [low, high] from a fault variable where the fault acts in
+// this run; one outside, or no number, is reported and not used.
+bool fault_int(const char *name, long low, long high, long *value)
 {
     fault_value given{};
     const char *text = fault_text(name, &given);
@@ -330,12 +357,36 @@ bool fault_int(const char *name, long *value)
     char *end = nullptr;
     errno = 0;
     const long parsed = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || parsed < INT32_MIN || parsed > INT32_MAX) {
+    if (errno != 0 || end == text || *end != '\0' || parsed < low || parsed > high) {
         report_ignored(name, std::getenv(name));
+        return false;
+    }
+    if (!fault_acts(name, given)) {
         return false;
     }
     *value = parsed;
     return true;
+}
+
+// One of words from a fault variable where the fault acts in this run: its
+// index, or -1 when it is unset, and for any other word, which is reported.
+template <std::size_t count>
+int fault_word(std::int32_t host, const char *host0_variable, const char *host1_variable,
+               const std::array<const char *, count> &words)
+{
+    const char *name = host == 0 ? host0_variable : host1_variable;
+    fault_value given{};
+    const char *text = fault_text(name, &given);
+    if (text == nullptr) {
+        return -1;
+    }
+    for (std::size_t index = 0; index < count; ++index) {
+        if (std::strcmp(text, words[index]) == 0) {
+            return fault_acts(name, given) ? static_cast<int>(index) : -1;
+        }
+    }
+    report_ignored(name, std::getenv(name));
+    return -1;
 }
 
 // The result injected through the variable for host 0 or host 1, or 0 when none is set.
@@ -343,7 +394,7 @@ std::int32_t injected_result(std::int32_t host, const char *host0_variable,
                              const char *host1_variable)
 {
     long value = 0;
-    return fault_int(host == 0 ? host0_variable : host1_variable, &value)
+    return fault_int(host == 0 ? host0_variable : host1_variable, INT32_MIN, INT32_MAX, &value)
                ? static_cast<std::int32_t>(value)
                : 0;
 }
@@ -447,20 +498,10 @@ enum class fault { none, crash, hang };
 // The fault asked for through the variable for host 0 or host 1.
 fault injected_fault(std::int32_t host, const char *host0_variable, const char *host1_variable)
 {
-    const char *name = host == 0 ? host0_variable : host1_variable;
-    fault_value given{};
-    const char *text = fault_text(name, &given);
-    if (text == nullptr) {
-        return fault::none;
-    }
-    if (std::strcmp(text, "crash") == 0) {
-        return fault::crash;
-    }
-    if (std::strcmp(text, "hang") == 0) {
-        return fault::hang;
-    }
-    report_ignored(name, std::getenv(name));
-    return fault::none;
+    constexpr std::array<const char *, 2> fault_words = {"crash", "hang"};
+    constexpr std::array<fault, 2> faults = {fault::crash, fault::hang};
+    const int given = fault_word(host, host0_variable, host1_variable, fault_words);
+    return given >= 0 ? faults[static_cast<std::size_t>(given)] : fault::none;
 }
 
 // Ends the call the way a faulty library does: the call's trace line, with
@@ -559,17 +600,7 @@ bool every_run_value(std::int32_t host, const char *host0_variable, const char *
 bool fault_value_in(std::int32_t host, const char *host0_variable, const char *host1_variable,
                     long low, long high, long *value)
 {
-    const char *name = host == 0 ? host0_variable : host1_variable;
-    long given = 0;
-    if (!fault_int(name, &given)) {
-        return false;
-    }
-    if (given < low || given > high) {
-        report_ignored(name, std::getenv(name));
-        return false;
-    }
-    *value = given;
-    return true;
+    return fault_int(host == 0 ? host0_variable : host1_variable, low, high, value);
 }
 
 // fault_value_in for a fault that 0 leaves out: 0 where it does not act.
@@ -578,27 +609,6 @@ long fault_setting(std::int32_t host, const char *host0_variable, const char *ho
 {
     long value = 0;
     return fault_value_in(host, host0_variable, host1_variable, low, high, &value) ? value : 0;
-}
-
-// One of words from a fault variable where the fault acts in this run: its
-// index, or -1 when it is unset, and for any other word, which is reported.
-template <std::size_t count>
-int fault_word(std::int32_t host, const char *host0_variable, const char *host1_variable,
-               const std::array<const char *, count> &words)
-{
-    const char *name = host == 0 ? host0_variable : host1_variable;
-    fault_value given{};
-    const char *text = fault_text(name, &given);
-    if (text == nullptr) {
-        return -1;
-    }
-    for (std::size_t index = 0; index < count; ++index) {
-        if (std::strcmp(text, words[index]) == 0) {
-            return static_cast<int>(index);
-        }
-    }
-    report_ignored(name, std::getenv(name));
-    return -1;
 }
 
 // The sensor noise on a host's picture: how much, and whose sensor's it is.
@@ -1025,6 +1035,9 @@ bool small_frame_size(std::int32_t host, std::size_t *small_width, std::size_t *
         report_ignored(name, std::getenv(name));
         return false;
     }
+    if (!fault_acts(name, given)) {
+        return false;
+    }
     *small_width = static_cast<std::size_t>(parsed_width);
     *small_height = static_cast<std::size_t>(parsed_height);
     return true;
@@ -1195,7 +1208,8 @@ SPCDEV_EXPORT vio_handle sp_init_vio_module()
     }
     long failing_call = 0;
     vio_module *created = nullptr;
-    if (!fault_int("SPCDEV_SIM_INIT_FAIL", &failing_call) || failing_call != init_calls) {
+    if (!fault_int("SPCDEV_SIM_INIT_FAIL", INT32_MIN, INT32_MAX, &failing_call) ||
+        failing_call != init_calls) {
         for (vio_module &module : modules) {
             if (!module.in_use) {
                 module = vio_module{true, ++created_modules, not_open};
