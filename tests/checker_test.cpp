@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "checker_runs.h"
+#include "in_process_check.h"
 #include "program_runner.h"
 #include "stand_in.h"
 #include "test_config.h"
@@ -293,7 +294,7 @@ TEST_P(real_picture, passes_with_ffmpegs_figures)
     write_file(scratch.path + "/picture.yuv", frame);
 
     const program_result result =
-        run_checker(scratch.path, {"--json", "--size", row.size, "picture.yuv"});
+        check_in_process(scratch.path, {"--json", "--size", row.size, "picture.yuv"});
     EXPECT_EQ(result.shell_status, 0) << result.out << result.err;
     EXPECT_EQ(result.err, "");
     const json_frame seen = frame_in_json(result.out, 0);
@@ -337,7 +338,8 @@ TEST(checker, passes_both_views_of_a_stereo_pair)
     write_file(scratch.path + "/left.yuv", left);
     write_file(scratch.path + "/right.yuv", right);
 
-    const program_result result = run_checker(scratch.path, {"--json", "left.yuv", "right.yuv"});
+    const program_result result =
+        check_in_process(scratch.path, {"--json", "left.yuv", "right.yuv"});
     EXPECT_EQ(result.shell_status, 0) << result.out;
     EXPECT_EQ(failing_verdicts_of(frame_in_json(result.out, 0)), std::vector<std::string>{});
     EXPECT_EQ(frame_in_json(result.out, 1).verdicts, std::vector<std::string>{}) << result.out;
@@ -690,7 +692,8 @@ TEST_P(faulty_frame, gets_its_verdict_and_status)
     write_file(scratch.path + "/good.yuv", good);
     write_file(scratch.path + "/faulty.yuv", row.make(good));
 
-    const program_result json = run_checker(scratch.path, {"--json", "good.yuv", "faulty.yuv"});
+    const program_result json =
+        check_in_process(scratch.path, {"--json", "good.yuv", "faulty.yuv"});
     EXPECT_EQ(json.shell_status, row.shell_status) << json.out << json.err;
     EXPECT_EQ(json.err, "");
     // testsrc2 is drawn, and so are the faults made from it that leave a
@@ -709,7 +712,7 @@ TEST_P(faulty_frame, gets_its_verdict_and_status)
               std::string::npos)
         << json.out;
 
-    const program_result text = run_checker(scratch.path, {"good.yuv", "faulty.yuv"});
+    const program_result text = check_in_process(scratch.path, {"good.yuv", "faulty.yuv"});
     EXPECT_EQ(text.shell_status, row.shell_status);
     std::istringstream lines(text.out);
     std::string good_line;
@@ -902,7 +905,7 @@ TEST_P(frame_at_the_edge, gets_the_verdict_that_tells_it)
     }
     write_file(scratch.path + "/frame.yuv", frame);
     const program_result result =
-        run_checker(scratch.path, {"--json", "--size", row.size, "frame.yuv"});
+        check_in_process(scratch.path, {"--json", "--size", row.size, "frame.yuv"});
     const json_frame seen = frame_in_json(result.out, 0);
     ASSERT_TRUE(seen.has_figures) << result.out << result.err;
     EXPECT_EQ(result.shell_status, failing_verdicts_of(seen).empty() ? 0 : 1);
@@ -960,7 +963,7 @@ TEST(checker, measures_the_psnr_of_frames_far_apart)
         }
         write_file(scratch.path + "/second.yuv", second);
         const program_result result =
-            run_checker(scratch.path, {"--json", "first.yuv", "second.yuv"});
+            check_in_process(scratch.path, {"--json", "first.yuv", "second.yuv"});
         const json_frame seen = frame_in_json(result.out, 1);
         const double psnr =
             10 * std::log10(255.0 * 255.0 * static_cast<double>(frame_bytes) / squared);
@@ -1140,12 +1143,12 @@ TEST_P(row_fault, fails_a_photograph_where_it_has_detail)
 
     std::vector<std::string> args = files;
     args.insert(args.begin(), "--json");
-    const program_result json = run_checker(scratch.path, args);
+    const program_result json = check_in_process(scratch.path, args);
     EXPECT_EQ(json.shell_status, 1) << json.out << json.err;
     const json_frame faulty = frame_in_json(json.out, files.size() - 1);
     EXPECT_EQ(failing_verdicts_of(faulty), row.verdicts) << json.out;
     EXPECT_NE(faulty.line.find(row.json), std::string::npos) << faulty.line;
-    const program_result text = run_checker(scratch.path, files);
+    const program_result text = check_in_process(scratch.path, files);
     EXPECT_NE(text.out.find("faulty.yuv: FAIL: " + row.verdicts[0]), std::string::npos) << text.out;
     EXPECT_NE(text.out.find(row.text), std::string::npos) << text.out;
 }
@@ -1214,7 +1217,7 @@ TEST_P(row_real_frame, passes)
         photograph_frame(scratch.path, row.photograph, row.filters, row.noise);
     ASSERT_EQ(picture.size(), frame_bytes) << row.filters;
     write_file(scratch.path + "/picture.yuv", picture);
-    const program_result result = run_checker(scratch.path, {"--json", "picture.yuv"});
+    const program_result result = check_in_process(scratch.path, {"--json", "picture.yuv"});
     EXPECT_EQ(result.shell_status, 0) << result.out << result.err;
     EXPECT_EQ(failing_verdicts_of(frame_in_json(result.out, 0)), std::vector<std::string>{})
         << result.out;
@@ -1498,7 +1501,7 @@ TEST_P(warned_picture, gets_its_warnings_alone)
     }
     ASSERT_EQ(picture.size(), frame_bytes);
     write_file(scratch.path + "/picture.yuv", picture);
-    const program_result result = run_checker(scratch.path, {"--json", "picture.yuv"});
+    const program_result result = check_in_process(scratch.path, {"--json", "picture.yuv"});
     EXPECT_EQ(result.shell_status, 0) << result.out << result.err;
     const json_frame seen = frame_in_json(result.out, 0);
     EXPECT_EQ(seen.verdicts, row.verdicts) << result.out;
@@ -1550,7 +1553,7 @@ TEST_P(padded_stride, is_found_exactly)
     write_file(scratch.path + "/good.yuv", good);
     write_file(scratch.path + "/sheared.yuv", sheared);
     const program_result result =
-        run_checker(scratch.path, {"--json", "--size", row.size, "good.yuv", "sheared.yuv"});
+        check_in_process(scratch.path, {"--json", "--size", row.size, "good.yuv", "sheared.yuv"});
     EXPECT_EQ(result.shell_status, 1) << result.out << result.err;
     EXPECT_EQ(failing_verdicts_of(frame_in_json(result.out, 0)), std::vector<std::string>{});
     EXPECT_EQ(without_test_pattern(frame_in_json(result.out, 1).verdicts),
@@ -1582,8 +1585,8 @@ TEST(checker, tells_one_sensor_read_twice_and_a_copy_of_any_earlier_frame)
     write_file(scratch.path + "/other.yuv", stand_in_frame(0));
     write_file(scratch.path + "/copy.yuv", first);
 
-    const program_result result =
-        run_checker(scratch.path, {"--json", "first.yuv", "second.yuv", "other.yuv", "copy.yuv"});
+    const program_result result = check_in_process(
+        scratch.path, {"--json", "first.yuv", "second.yuv", "other.yuv", "copy.yuv"});
     EXPECT_EQ(result.shell_status, 1) << result.out << result.err;
     const json_frame near = frame_in_json(result.out, 1);
     EXPECT_EQ(near.verdicts, std::vector<std::string>{"near-identical"}) << result.out;
@@ -1625,7 +1628,7 @@ TEST(checker, tells_one_sensor_read_twice_and_a_copy_of_any_earlier_frame)
         << ffmpeg_psnr.err;
     EXPECT_NEAR(std::stod(match[1]), std::stod(expected[1]), 0.1);
 
-    const program_result text = run_checker(scratch.path, {"first.yuv", "second.yuv"});
+    const program_result text = check_in_process(scratch.path, {"first.yuv", "second.yuv"});
     EXPECT_EQ(text.shell_status, 0);
     EXPECT_NE(text.out.find("second.yuv: pass, warning: near-identical; "), std::string::npos)
         << text.out;
@@ -2085,7 +2088,7 @@ TEST(checker, checks_the_captures_files_when_given_none)
 {
     scratch_dir scratch;
     write_file(scratch.path + "/" + cam0_file, stand_in_frame(0));
-    const program_result result = run_checker(scratch.path, {});
+    const program_result result = check_in_process(scratch.path, {});
     EXPECT_EQ(result.shell_status, 2);
     EXPECT_EQ(result.out.rfind(cam0_file + ": pass, warning: test-pattern; ", 0), 0U) << result.out;
     EXPECT_EQ(result.err, "dual_mipi_min_check: " + cam1_file + ": No such file or directory\n");
@@ -2148,7 +2151,8 @@ TEST(checker, writes_valid_json_for_any_file_name)
     write_file(scratch.path + "/" + hostile, stand_in_frame(0));
     write_file(scratch.path + "/copy " + hostile, stand_in_frame(0));
 
-    const program_result result = run_checker(scratch.path, {"--json", hostile, "copy " + hostile});
+    const program_result result =
+        check_in_process(scratch.path, {"--json", hostile, "copy " + hostile});
     EXPECT_EQ(result.shell_status, 1);
     write_file(scratch.path + "/report.json", result.out);
     const program_result parsed =
@@ -2175,7 +2179,7 @@ TEST(checker, writes_valid_json_for_any_file_name)
                               " ['identical', 'test-pattern'] " + hex(expected) + "\nFalse\n");
 
     // For a person the name keeps to its line, its control characters shown.
-    const program_result text = run_checker(scratch.path, {hostile});
+    const program_result text = check_in_process(scratch.path, {hostile});
     EXPECT_EQ(text.out.rfind("a \"quoted\" \\ name\\x09\\x01\\x1f\\x7f \xc3\xa9", 0), 0U)
         << text.out;
     EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\n'), 1) << text.out;
@@ -2192,7 +2196,7 @@ TEST(checker, checks_frames_of_the_size_given)
     write_file(scratch.path + "/full.yuv", stand_in_frame(1));
 
     const program_result result =
-        run_checker(scratch.path, {"--size", "1280x720", "--json", "small.yuv", "full.yuv"});
+        check_in_process(scratch.path, {"--size", "1280x720", "--json", "small.yuv", "full.yuv"});
     EXPECT_EQ(result.shell_status, 1) << result.out << result.err;
     const json_frame small_frame = frame_in_json(result.out, 0);
     EXPECT_TRUE(small_frame.has_figures) << result.out;
@@ -2202,7 +2206,7 @@ TEST(checker, checks_frames_of_the_size_given)
     EXPECT_NE(frame_in_json(result.out, 1).line.find(R"("nv12_sizes": ["1920x1080"])"),
               std::string::npos)
         << result.out;
-    EXPECT_EQ(run_checker(scratch.path, {"--size=1280x720", "small.yuv"}).shell_status, 0);
+    EXPECT_EQ(check_in_process(scratch.path, {"--size=1280x720", "small.yuv"}).shell_status, 0);
 }
 
 // Bytes of another layout at NV12's size, and a smaller frame at the start
@@ -2548,12 +2552,12 @@ TEST_P(layout_fault, gets_its_verdict_on_its_own)
     ASSERT_EQ(faulty.size(), frame_bytes) << "ffmpeg made no picture of " << row.photograph;
     write_file(scratch.path + "/faulty.yuv", faulty);
 
-    const program_result json = run_checker(scratch.path, {"--json", "faulty.yuv"});
+    const program_result json = check_in_process(scratch.path, {"--json", "faulty.yuv"});
     EXPECT_EQ(json.shell_status, 1) << json.out << json.err;
     const json_frame seen = frame_in_json(json.out, 0);
     EXPECT_EQ(failing_verdicts_of(seen), row.verdicts) << json.out;
     EXPECT_NE(seen.line.find(row.json), std::string::npos) << seen.line;
-    const program_result text = run_checker(scratch.path, {"faulty.yuv"});
+    const program_result text = check_in_process(scratch.path, {"faulty.yuv"});
     EXPECT_NE(text.out.find(row.text), std::string::npos) << text.out;
 }
 
@@ -2611,7 +2615,7 @@ TEST_P(layout_photo, is_nv12_of_its_size)
     write_file(scratch.path + "/i420.yuv", as_i420(frame));
 
     for (const char *file : {"picture.yuv", "i420.yuv"}) {
-        const program_result result = run_checker(scratch.path, {"--json", file});
+        const program_result result = check_in_process(scratch.path, {"--json", file});
         EXPECT_EQ(result.shell_status, 0) << result.out << result.err;
         EXPECT_EQ(failing_verdicts_of(frame_in_json(result.out, 0)), std::vector<std::string>{})
             << result.out;
@@ -2701,7 +2705,7 @@ TEST_P(layout_edge, gets_only_its_fault)
     write_file(scratch.path + "/frame.yuv",
                with_gaussian_noise(row.make(frame), row.luma_sigma, row.chroma_sigma, 7));
 
-    const program_result json = run_checker(scratch.path, {"--json", "frame.yuv"});
+    const program_result json = check_in_process(scratch.path, {"--json", "frame.yuv"});
     EXPECT_EQ(json.shell_status, row.verdicts.empty() ? 0 : 1) << json.out << json.err;
     const json_frame seen = frame_in_json(json.out, 0);
     EXPECT_EQ(failing_verdicts_of(seen), row.verdicts) << json.out;
@@ -2865,7 +2869,7 @@ TEST_P(capture_then_check, fails_the_camera_at_fault)
     ASSERT_EQ(captured.shell_status, 0) << captured.out;
     ASSERT_NE(captured.out.find("saved cam1_1920x1080_nv12.yuv\n"), std::string::npos);
 
-    const program_result result = run_checker(scratch.path, {"--json"});
+    const program_result result = check_in_process(scratch.path, {"--json"});
     const bool pass = failing_verdicts_of(frame_in_json(result.out, 0)).empty() &&
                       failing_verdicts_of(frame_in_json(result.out, 1)).empty();
     EXPECT_EQ(result.shell_status, pass ? 0 : 1) << result.out << result.err;

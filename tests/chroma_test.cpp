@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "checker_runs.h"
+#include "in_process_check.h"
 #include "program_runner.h"
 #include "test_config.h"
 
@@ -220,12 +221,12 @@ TEST_P(photo_fault, gets_its_verdict_and_figure)
     scratch_dir scratch;
     write_file(scratch.path + "/faulty.yuv", row.make(photo));
 
-    const program_result json = run_checker(scratch.path, {"--json", "faulty.yuv"});
+    const program_result json = check_in_process(scratch.path, {"--json", "faulty.yuv"});
     EXPECT_EQ(json.shell_status, 1) << json.out << json.err;
     const std::string line = frame_line(json.out, 0);
     EXPECT_EQ(verdicts_in(line), row.verdicts) << line;
     EXPECT_NE(line.find(row.json), std::string::npos) << line;
-    const program_result text = run_checker(scratch.path, {"faulty.yuv"});
+    const program_result text = check_in_process(scratch.path, {"faulty.yuv"});
     EXPECT_NE(text.out.find(row.text), std::string::npos) << text.out;
 }
 
@@ -253,7 +254,7 @@ TEST_P(real_frame, gets_no_verdict_about_its_chroma)
     }
     scratch_dir scratch;
     write_file(scratch.path + "/frame.yuv", photo);
-    const program_result json = run_checker(scratch.path, {"--json", "frame.yuv"});
+    const program_result json = check_in_process(scratch.path, {"--json", "frame.yuv"});
     EXPECT_EQ(json.shell_status, 0) << json.out << json.err;
     for (const std::string &verdict : verdicts_in(frame_line(json.out, 0))) {
         EXPECT_EQ(verdict.rfind("chroma-", 0), std::string::npos) << json.out;
@@ -406,7 +407,7 @@ TEST_P(compressed_frame, gets_only_its_fault)
     scratch_dir scratch;
     write_file(scratch.path + "/frame.yuv",
                row.fault != nullptr ? row.fault(compressed) : compressed);
-    const program_result json = run_checker(scratch.path, {"--json", "frame.yuv"});
+    const program_result json = check_in_process(scratch.path, {"--json", "frame.yuv"});
     EXPECT_EQ(json.shell_status, row.verdicts.empty() ? 0 : 1) << json.out << json.err;
     const std::string line = frame_line(json.out, 0);
     EXPECT_EQ(verdicts_in(line), row.verdicts) << line;
@@ -525,7 +526,8 @@ TEST_P(frame_pair, is_near_identical_only_when_one_sensor_was_read_twice)
     write_file(scratch.path + "/first.yuv", first);
     write_file(scratch.path + "/second.yuv", second);
 
-    const program_result json = run_checker(scratch.path, {"--json", "first.yuv", "second.yuv"});
+    const program_result json =
+        check_in_process(scratch.path, {"--json", "first.yuv", "second.yuv"});
     EXPECT_EQ(json.shell_status, 0) << json.out << json.err;
     const std::string line = frame_line(json.out, 1);
     const std::vector<std::string> verdicts = verdicts_in(line);

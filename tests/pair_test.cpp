@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "checker_runs.h"
+#include "in_process_check.h"
 #include "program_runner.h"
 #include "test_config.h"
 
@@ -291,7 +292,7 @@ TEST_P(frame_pair, gets_the_pair_verdicts_it_should)
                seen(first_photo, {0, 0, 0, 0, false, false, false, sigma, 1}));
     write_file(scratch.path + "/cam1_1920x1080_nv12.yuv", seen(second_photo, row.how));
 
-    const program_result json = run_checker(scratch.path, {"--json"});
+    const program_result json = check_in_process(scratch.path, {"--json"});
     EXPECT_EQ(json.shell_status, 0) << json.out << json.err;
     const std::vector<std::string> lines = [&] {
         std::vector<std::string> found;
@@ -306,7 +307,7 @@ TEST_P(frame_pair, gets_the_pair_verdicts_it_should)
     EXPECT_EQ(verdicts_in(lines[1]), row.verdicts) << lines[1];
     EXPECT_NE(lines[1].find(row.json), std::string::npos) << lines[1];
 
-    const program_result text = run_checker(scratch.path, {});
+    const program_result text = check_in_process(scratch.path, {});
     EXPECT_EQ(text.shell_status, 0);
     EXPECT_NE(text.out.find(row.text), std::string::npos) << text.out;
 }
@@ -327,7 +328,7 @@ TEST(stand_in_pair, passes_every_pair_verdict)
         capture.env = {{"SPCDEV_SIM_GRAB_NOISE_HOST0", noise},
                        {"SPCDEV_SIM_GRAB_NOISE_HOST1", noise}};
         ASSERT_EQ(run_program(capture).shell_status, 0);
-        const program_result json = run_checker(scratch.path, {"--json"});
+        const program_result json = check_in_process(scratch.path, {"--json"});
         EXPECT_EQ(json.shell_status, 0) << json.out << json.err;
         EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 4) << json.out;
         EXPECT_NE(json.out.find(R"("file": "cam1_1920x1080_nv12.yuv")"), std::string::npos)

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "checker_runs.h"
+#include "in_process_check.h"
 #include "program_runner.h"
 #include "test_config.h"
 #include "verdict_words.h"
@@ -169,7 +170,7 @@ TEST_P(real_frame, passes_with_its_warnings_alone)
     const real_frame_case &row = GetParam();
     ASSERT_EQ(fs::file_size(photograph_path(row.file)), frame_bytes);
 
-    const program_result json = run_checker(photographs_dir, {"--json", row.file});
+    const program_result json = check_in_process(photographs_dir, {"--json", row.file});
     EXPECT_EQ(json.shell_status, 0) << json.out << json.err;
     EXPECT_EQ(json.err, "");
     const std::vector<json_frame> frames = frames_in_json(json.out);
@@ -177,7 +178,7 @@ TEST_P(real_frame, passes_with_its_warnings_alone)
     EXPECT_EQ(frames[0].verdicts, row.warnings) << frames[0].line;
     EXPECT_NE(json.out.find("\"pass\": true}"), std::string::npos) << json.out;
 
-    const program_result text = run_checker(photographs_dir, {row.file});
+    const program_result text = check_in_process(photographs_dir, {row.file});
     EXPECT_EQ(text.shell_status, 0);
     const std::string expected_start =
         row.file + (row.warnings.empty() ? ": pass; " : ": pass, warning: ");
@@ -239,7 +240,7 @@ TEST_P(capture_pair, passes_both_cameras)
     fs::create_symlink(photograph_path(row.cam0), scratch.path + "/cam0_1920x1080_nv12.yuv");
     fs::create_symlink(photograph_path(row.cam1), scratch.path + "/cam1_1920x1080_nv12.yuv");
 
-    const program_result json = run_checker(scratch.path, {"--json"});
+    const program_result json = check_in_process(scratch.path, {"--json"});
     EXPECT_EQ(json.shell_status, 0) << json.out << json.err;
     EXPECT_EQ(json.err, "");
     const std::vector<json_frame> frames = frames_in_json(json.out);
@@ -328,7 +329,7 @@ TEST_P(photo_fault, gets_its_verdicts_alone)
     scratch_dir scratch;
     write_file(scratch.path + "/faulty.yuv", row.make(photograph));
 
-    const program_result json = run_checker(scratch.path, {"--json", "faulty.yuv"});
+    const program_result json = check_in_process(scratch.path, {"--json", "faulty.yuv"});
     EXPECT_EQ(json.shell_status, row.verdicts.empty() ? 0 : 1) << json.out << json.err;
     EXPECT_EQ(json.err, "");
     const std::vector<json_frame> frames = frames_in_json(json.out);
@@ -336,7 +337,7 @@ TEST_P(photo_fault, gets_its_verdicts_alone)
     EXPECT_EQ(failing_verdicts_of(frames[0].verdicts), row.verdicts) << frames[0].line;
     EXPECT_NE(frames[0].line.find(row.json), std::string::npos) << frames[0].line;
 
-    const program_result text = run_checker(scratch.path, {"faulty.yuv"});
+    const program_result text = check_in_process(scratch.path, {"faulty.yuv"});
     EXPECT_EQ(text.shell_status, json.shell_status);
     EXPECT_EQ(text.out.rfind(row.verdicts.empty() ? "faulty.yuv: pass" : "faulty.yuv: FAIL: ", 0),
               0U)

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "checker_runs.h"
+#include "in_process_check.h"
 #include "program_runner.h"
 #include "test_config.h"
 #include "verdict_words.h"
@@ -229,7 +230,7 @@ TEST_P(row_verdict, is_given_at_its_thresholds_edge)
     }
     write_file(scratch.path + "/frame.yuv", frame);
 
-    const program_result result = run_checker(scratch.path, {"--json", "frame.yuv"});
+    const program_result result = check_in_process(scratch.path, {"--json", "frame.yuv"});
     EXPECT_EQ(result.shell_status, row.failing.empty() ? 0 : 1) << result.out << result.err;
     std::smatch match;
     ASSERT_TRUE(std::regex_search(result.out, match, std::regex(R"re("verdicts": \[([^\]]*)\])re")))
@@ -246,7 +247,7 @@ TEST_P(row_verdict, is_given_at_its_thresholds_edge)
     const bool has_row = std::regex_search(result.out, match, std::regex(R"re("torn": (\d+))re"));
     EXPECT_EQ(has_row ? std::stol(match[1]) : -1, row.torn_row) << result.out;
     if (row.failing == std::vector<std::string>{"interlaced"}) {
-        const program_result text = run_checker(scratch.path, {"frame.yuv"});
+        const program_result text = check_in_process(scratch.path, {"frame.yuv"});
         EXPECT_NE(text.out.find("interlaced: the rows are two fields, one after the other"),
                   std::string::npos)
             << text.out;
