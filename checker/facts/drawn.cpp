@@ -49,15 +49,6 @@ bool continues(const unsigned char *above, long start, long end, unsigned char v
     return differs == 0;
 }
 
-std::size_t digest_slots(frame_geometry geometry)
-{
-    std::size_t slots = 16;
-    while (slots < static_cast<std::size_t>(geometry.height) * 2) {
-        slots *= 2;
-    }
-    return slots;
-}
-
 // The rows with a picture (not one value throughout), and those of them
 // that are byte for byte a row outside their own JPEG block row.
 void count_repeated_rows(const unsigned char *frame, frame_geometry geometry,
@@ -65,7 +56,7 @@ void count_repeated_rows(const unsigned char *frame, frame_geometry geometry,
 {
     *pictured = 0;
     *repeated = 0;
-    const std::size_t slots = digest_slots(geometry);
+    const std::size_t slots = repeated_row_slots(geometry);
     const std::size_t mark = rows.work->used;
     auto *first_rows = take_array<long>(rows.work, slots);
     if (first_rows == nullptr) {
@@ -174,5 +165,5 @@ bool looks_drawn(const unsigned char *frame, frame_geometry geometry, const row_
 
 std::size_t drawn_steps_memory(frame_geometry geometry)
 {
-    return memory_for(digest_slots(geometry) * sizeof(long));
+    return memory_for(repeated_row_slots(geometry) * sizeof(long));
 }

@@ -188,7 +188,7 @@ double off_neutral(const unsigned char *chroma, long width, long rows, long row_
     if (neutral == nullptr) {
         return 0;
     }
-    std::memset(neutral, 128, static_cast<std::size_t>(width));
+    std::memset(neutral, neutral_chroma, static_cast<std::size_t>(width));
     std::uint64_t sum = 0;
     for (long index = 0; index < rows; ++index) {
         sum += sum_abs_difference(chroma + index * row_step * width, neutral,

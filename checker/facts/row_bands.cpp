@@ -186,7 +186,8 @@ bool same_rows(const unsigned char *frame, long width, long a, long b)
     return std::memcmp(frame + a * width, frame + b * width, static_cast<std::size_t>(width)) == 0;
 }
 
-// The digest table's slots: a power of two, at least twice the rows.
+} // namespace
+
 std::size_t repeated_row_slots(frame_geometry geometry)
 {
     std::size_t slots = 16;
@@ -195,6 +196,8 @@ std::size_t repeated_row_slots(frame_geometry geometry)
     }
     return slots;
 }
+
+namespace {
 
 // Flags each noisy row that is byte for byte a row other than its
 // neighbours: found through a table of the rows' digests.
@@ -383,9 +386,10 @@ bool find_unfilled(const unsigned char *frame, frame_geometry geometry, const ro
         const long chroma_row = row / 2;
         const double u_mean = rows.chroma_u_sum[chroma_row] / pairs;
         const double v_mean = rows.chroma_v_sum[chroma_row] / pairs;
-        const bool colour =
-            u_mean < 128 - neutral_chroma_range || u_mean > 128 + neutral_chroma_range ||
-            v_mean < 128 - neutral_chroma_range || v_mean > 128 + neutral_chroma_range;
+        const bool colour = u_mean < neutral_chroma - neutral_chroma_range ||
+                            u_mean > neutral_chroma + neutral_chroma_range ||
+                            v_mean < neutral_chroma - neutral_chroma_range ||
+                            v_mean > neutral_chroma + neutral_chroma_range;
         const bool chroma_row_zero =
             rows.chroma_u_sum[chroma_row] + rows.chroma_v_sum[chroma_row] == 0;
         const unsigned char fill = rows.luma_max[row];

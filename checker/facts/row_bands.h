@@ -52,4 +52,8 @@ row_band garbage_rows(const unsigned char *frame, frame_geometry geometry, const
 // The longest band of noisy rows that are byte for byte the row above.
 row_band doubled_rows(const unsigned char *frame, frame_geometry geometry, const row_figures &rows);
 
+// The slots of a table of the rows' digests: a power of two, at least
+// twice the rows.
+std::size_t repeated_row_slots(frame_geometry geometry);
+
 #endif

@@ -231,10 +231,10 @@ void compare_light(const small_picture &earlier, const small_picture &later, ali
         for (long column = first; column < end; ++column) {
             const long before = row * earlier.columns + column;
             const auto x = static_cast<double>(column);
-            const double u = earlier.u[before] - 128.0;
-            const double v = earlier.v[before] - 128.0;
-            const double later_u = aligned(later, later.u, x, row, at) - 128.0;
-            const double later_v = aligned(later, later.v, x, row, at) - 128.0;
+            const double u = earlier.u[before] - neutral_chroma;
+            const double v = earlier.v[before] - neutral_chroma;
+            const double later_u = aligned(later, later.u, x, row, at) - neutral_chroma;
+            const double later_v = aligned(later, later.v, x, row, at) - neutral_chroma;
             direct += (later_u - gain * u) * (later_u - gain * u) +
                       (later_v - gain * v) * (later_v - gain * v);
             swapped += (later_u - gain * v) * (later_u - gain * v) +

@@ -17,8 +17,8 @@ void bright_meaning(std::FILE *out, const checked_frame &frame, frame_geometry g
 {
     static_cast<void>(geometry);
     static_cast<void>(frame);
-    print_text(out,
-               "luma mean above 224: the exposure is far too long, or the sensor is saturated");
+    print_to(out, "luma mean above %.0f: the exposure is far too long, or the sensor is saturated",
+             bright_luma_mean);
 }
 
 } // namespace

@@ -17,7 +17,7 @@ void dark_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geo
 {
     static_cast<void>(geometry);
     static_cast<void>(frame);
-    print_text(out, "luma mean below 24: a covered lens or too little light");
+    print_to(out, "luma mean below %.0f: a covered lens or too little light", dark_luma_mean);
 }
 
 } // namespace

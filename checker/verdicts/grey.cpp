@@ -26,7 +26,7 @@ void grey_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geo
 {
     static_cast<void>(geometry);
     static_cast<void>(frame);
-    print_text(out, "chroma all 128: a monochrome sensor, or a grey fill");
+    print_to(out, "chroma all %d: a monochrome sensor, or a grey fill", neutral_chroma);
 }
 
 } // namespace
