@@ -190,7 +190,8 @@ capture_result run_capture(const char *program, char *const *environment, const 
         // Looked at, not yet reaped: while the capture is unreaped its
         // group's number cannot pass to another process.
         siginfo_t ended{};
-        const int looked = waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT);
+        const int looked =
+            waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT);
         if (looked == 0 && ended.si_pid == child) {
             // What of a stopped run outlived its SIGTERM (a child that
             // ignores it) gets its SIGKILL now: nothing of it is left behind.

@@ -126,12 +126,13 @@ bool has_frames(const char *directory)
     if (listing == nullptr) {
         return false;
     }
-    bool found = false;
     // cppcheck-suppress readdirCalled
-    for (const dirent *entry = readdir(listing); entry != nullptr && !found;
-         entry = readdir(listing)) {
-        found = is_frame_file(static_cast<const char *>(entry->d_name));
+    const dirent *entry = readdir(listing);
+    while (entry != nullptr && !is_frame_file(static_cast<const char *>(entry->d_name))) {
+        // cppcheck-suppress readdirCalled
+        entry = readdir(listing);
     }
+    const bool found = entry != nullptr;
     closedir(listing);
     return found;
 }

@@ -323,9 +323,8 @@ failure_facts facts_of(int camera)
 // compiler: false where the run has max_run_failures already, which leaves
 // those it has as they are.
 // NOLINTBEGIN(cert-dcl50-cpp,cppcoreguidelines-pro-bounds-array-to-pointer-decay)
-__attribute__((format(printf, 3, 4))) bool add_failure(run_outcome *outcome,
-                                                       const failure_facts &facts,
-                                                       const char *format, ...)
+__attribute__((format(printf, 3, 4))) bool
+add_failure(run_outcome *outcome, const failure_facts &facts, const char *format, ...)
 {
     if (outcome->failure_count == max_run_failures) {
         return false;

@@ -212,8 +212,8 @@ bool tally_run(soak_tally *tally, run_record record, const run_outcome &outcome)
     record.failures_json = nullptr;
     char *failures = nullptr;
     std::size_t failures_size = 0;
-    std::FILE *listed = outcome.failure_count > 0 ? open_memstream(&failures, &failures_size)
-                                                  : nullptr;
+    std::FILE *listed =
+        outcome.failure_count > 0 ? open_memstream(&failures, &failures_size) : nullptr;
     if (outcome.failure_count > 0 && listed == nullptr) {
         return false;
     }
@@ -462,7 +462,8 @@ void print_json(std::FILE *out, const soak_tally &tally, const soak_ending &endi
     print_to(out,
              "],\n \"runs_asked\": %ld, \"passed\": %ld, \"failed\": %ld, "
              "\"max_failures_reached\": %s,\n \"cameras\": {",
-             ending.runs_asked, tally.passed, tally.failed, ending.failure_limit ? "true" : "false");
+             ending.runs_asked, tally.passed, tally.failed,
+             ending.failure_limit ? "true" : "false");
     for (std::size_t camera = 0; camera < camera_count; ++camera) {
         print_to(out,
                  "%s\"%s\": {\"passed\": %ld, \"asked\": %ld, \"not_asked\": %ld, "
@@ -479,7 +480,8 @@ void print_json(std::FILE *out, const soak_tally &tally, const soak_ending &endi
              longest);
     for (std::size_t kind = 0; kind < tally.kind_count; ++kind) {
         const failure_kind &counted = tally.kinds[kind];
-        static_cast<void>(std::fputs(kind == 0 ? "\n  {\"failure\": " : ",\n  {\"failure\": ", out));
+        static_cast<void>(
+            std::fputs(kind == 0 ? "\n  {\"failure\": " : ",\n  {\"failure\": ", out));
         print_json_string(out, counted.text.data());
         static_cast<void>(std::fputs(", \"runs\": [", out));
         for (std::size_t index = 0; index < counted.run_count; ++index) {

@@ -25,7 +25,7 @@ template <typename writer> std::string printed(writer print)
         return {};
     }
     print(out);
-    std::fclose(out);
+    static_cast<void>(std::fclose(out));
     std::string result(text, size);
     std::free(text);
     return result;
@@ -50,19 +50,20 @@ run_outcome outcome_of(const made_run &made)
     run_outcome outcome{};
     outcome.after_killed_run = made.after_killed_run;
     for (std::size_t camera = 0; camera < camera_count; ++camera) {
-        frame_result &frame = outcome.frames[camera];
+        frame_result &frame = outcome.frames.at(camera);
         frame.asked = true;
         frame.saved = true;
         frame.checked = true;
-        frame.frame.name = frame_file_names[camera];
-        frame.frame.inspection.verdicts = made.verdicts[camera];
+        frame.frame.name = frame_file_names.at(camera);
+        frame.frame.inspection.verdicts = made.verdicts.at(camera);
     }
     for (const made_failure &failure : made.failures) {
         const std::size_t index = outcome.failure_count++;
-        std::snprintf(outcome.kinds[index].data(), failure_text_size, "%s", failure.kind.c_str());
-        std::snprintf(outcome.details[index].data(), failure_text_size, "%s",
-                      failure.detail.c_str());
-        outcome.facts[index].camera = -1;
+        static_cast<void>(std::snprintf(outcome.kinds.at(index).data(), failure_text_size, "%s",
+                                        failure.kind.c_str()));
+        static_cast<void>(std::snprintf(outcome.details.at(index).data(), failure_text_size, "%s",
+                                        failure.detail.c_str()));
+        outcome.facts.at(index).camera = -1;
     }
     outcome.pass = made.failures.empty();
     return outcome;
@@ -133,8 +134,8 @@ TEST(soak_summary, lists_the_first_ten_runs_of_a_kind_then_how_many_more)
         }
         const made_soak soak(runs);
         const std::string summary = soak.summary();
-        EXPECT_NE(summary.find("\n  cam1 frame zero: " + std::to_string(count) + " runs " +
-                               listed + "\n"),
+        EXPECT_NE(summary.find("\n  cam1 frame zero: " + std::to_string(count) + " runs " + listed +
+                               "\n"),
                   std::string::npos)
             << summary;
         EXPECT_NE(summary.find("\nRuns after a killed run: " + std::to_string(count) + " " +
@@ -160,14 +161,15 @@ TEST(soak_summary, gives_the_first_run_of_a_kind_and_what_it_showed)
 TEST(soak_summary, tells_the_soaks_time_in_hours_minutes_and_seconds)
 {
     const std::vector<std::pair<long, std::string>> cases = {
-        {0, "0h 00m 00s"},   {59, "0h 00m 59s"},     {61, "0h 01m 01s"},
+        {0, "0h 00m 00s"},    {59, "0h 00m 59s"},   {61, "0h 01m 01s"},
         {3599, "0h 59m 59s"}, {3900, "1h 05m 00s"}, {90061, "25h 01m 01s"},
     };
     for (const auto &[seconds, text] : cases) {
         made_soak soak({{1, {}, false, {}}});
         soak.ending.seconds = seconds;
         const std::string summary = soak.summary();
-        EXPECT_NE(summary.find(": " + text + "\n"), std::string::npos) << seconds << "\n" << summary;
+        EXPECT_NE(summary.find(": " + text + "\n"), std::string::npos) << seconds << "\n"
+                                                                       << summary;
     }
 }
 
@@ -225,11 +227,11 @@ TEST(soak_judging, keeps_each_failures_own_detail_past_the_most_a_run_keeps)
     }
     capture_lines lines{};
     for (std::size_t camera = 0; camera < camera_count; ++camera) {
-        lines.grabbed[camera] = true;
-        lines.saved[camera] = true;
-        frame_result &frame = outcome.frames[camera];
+        lines.grabbed.at(camera) = true;
+        lines.saved.at(camera) = true;
+        frame_result &frame = outcome.frames.at(camera);
         frame.checked = true;
-        frame.frame.name = frame_file_names[camera];
+        frame.frame.name = frame_file_names.at(camera);
         frame.frame.copied_from = "run 1's cam1";
         frame.frame.inspection.verdicts = failing;
         frame.frame.inspection.torn_row = 540;
@@ -244,9 +246,10 @@ TEST(soak_judging, keeps_each_failures_own_detail_past_the_most_a_run_keeps)
             }
             failure_text detail{};
             if (row.detail != nullptr) {
-                row.detail(detail.data(), detail.size(), outcome.frames[camera].frame);
+                static_cast<void>(
+                    row.detail(detail.data(), detail.size(), outcome.frames.at(camera).frame));
             }
-            expected.emplace_back(std::string(camera_names[camera]) + " frame " + row.word,
+            expected.emplace_back(std::string(camera_names.at(camera)) + " frame " + row.word,
                                   detail.data());
         }
     }
@@ -254,8 +257,8 @@ TEST(soak_judging, keeps_each_failures_own_detail_past_the_most_a_run_keeps)
     judge_run(lines, "/nonexistent", ended_well, false, 10, &outcome);
     ASSERT_EQ(outcome.failure_count, max_run_failures);
     for (std::size_t index = 0; index < outcome.failure_count; ++index) {
-        EXPECT_EQ(outcome.kinds[index].data(), expected[index].first) << index;
-        EXPECT_EQ(outcome.details[index].data(), expected[index].second) << index;
+        EXPECT_EQ(outcome.kinds.at(index).data(), expected[index].first) << index;
+        EXPECT_EQ(outcome.details.at(index).data(), expected[index].second) << index;
     }
 }
 

@@ -413,9 +413,10 @@ TEST(soak, frame_the_judge_had_no_memory_for_fails_its_run)
     fs::create_directory(frames);
     noisy_frames(frames);
     const std::string script = scratch.path + "/capture";
-    write_file(script, "#!/bin/sh\ncp " + shell_quoted(frames) + "/cam*.yuv . || exit 1\n"
-                                                                 "echo saved cam0_1920x1080_nv12.yuv\n"
-                                                                 "echo saved cam1_1920x1080_nv12.yuv\n");
+    write_file(script, "#!/bin/sh\ncp " + shell_quoted(frames) +
+                           "/cam*.yuv . || exit 1\n"
+                           "echo saved cam0_1920x1080_nv12.yuv\n"
+                           "echo saved cam1_1920x1080_nv12.yuv\n");
     chmod(script.c_str(), 0755);
     const auto soak_failing = [&](long failing, const std::string &directory) {
         program_run soak;
@@ -937,7 +938,7 @@ bool process_is_gone(pid_t pid)
 
 struct group_case {
     const char *name;
-    int stop_signal;          // sent to the soak once the run is under way; 0: the time limit
+    int stop_signal;           // sent to the soak once the run is under way; 0: the time limit
     bool capture_ignores_term; // else the capture ends at SIGTERM, before its children
     int status;
 };
@@ -963,8 +964,8 @@ TEST_P(process_group, run_ended_by_the_soak_leaves_no_process_behind)
                            "echo ready >ready\nwait\n");
     chmod(script.c_str(), 0755);
     program_run soak = soak_run(scratch.path, {}, {});
-    soak.args = {"--program", script, "--runs", "1", "--timeout",
-                 row.stop_signal == 0 ? "1" : "30", "soak"};
+    soak.args = {"--program", script, "--runs", "1", "--timeout", row.stop_signal == 0 ? "1" : "30",
+                 "soak"};
     if (row.stop_signal != 0) {
         soak.kill_when_path = scratch.path + "/soak/run-001/ready";
         soak.kill_when_text = "ready";
@@ -975,7 +976,8 @@ TEST_P(process_group, run_ended_by_the_soak_leaves_no_process_behind)
     const std::string run = scratch.path + "/soak/run-001";
     if (row.capture_ignores_term) {
         // The capture outlives SIGTERM for the whole grace: time enough for the trap.
-        EXPECT_EQ(read_file(run + "/term_reached"), "TERM\n") << "SIGTERM reached the capture alone";
+        EXPECT_EQ(read_file(run + "/term_reached"), "TERM\n")
+            << "SIGTERM reached the capture alone";
     }
     const pid_t ignoring =
         static_cast<pid_t>(std::strtol(read_file(run + "/ignoring.pid").c_str(), nullptr, 10));
@@ -1076,11 +1078,11 @@ TEST(soak, keeps_the_frames_of_the_first_failing_runs_alone)
 TEST(soak, keep_frames_counts_the_runs_that_left_frames)
 {
     scratch_dir scratch;
-    const program_result result = run_program(
-        soak_run(scratch.path, {"--runs", "3", "--keep-frames", "1", "soak"},
-                 {{"SPCDEV_SIM_GRAB_FAULT_HOST0", "crash@2"},
-                  {"SPCDEV_SIM_GRAB_LUMA_ONLY_HOST0", "1@3"},
-                  {"SPCDEV_SIM_GRAB_NOISE_HOST0", "0"}}));
+    const program_result result =
+        run_program(soak_run(scratch.path, {"--runs", "3", "--keep-frames", "1", "soak"},
+                             {{"SPCDEV_SIM_GRAB_FAULT_HOST0", "crash@2"},
+                              {"SPCDEV_SIM_GRAB_LUMA_ONLY_HOST0", "1@3"},
+                              {"SPCDEV_SIM_GRAB_NOISE_HOST0", "0"}}));
     EXPECT_EQ(result.shell_status, 1) << result.err;
     EXPECT_NE(result.out.find("\n  SIGSEGV in sp_vio_get_frame cam0: 1 run (2)\n"
                               "  cam0 frame green: 1 run (3)\n"),
