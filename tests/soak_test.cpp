@@ -418,11 +418,14 @@ TEST(soak, frame_the_judge_had_no_memory_for_fails_its_run)
                            "echo saved cam0_1920x1080_nv12.yuv\n"
                            "echo saved cam1_1920x1080_nv12.yuv\n");
     chmod(script.c_str(), 0755);
-    const auto soak_failing = [&](long failing, const std::string &directory) {
+    const auto soak_failing = [&](long failing, const std::string &directory, bool json = false) {
         program_run soak;
         soak.program = soak_path;
         soak.working_dir = scratch.path;
         soak.args = {"--program", script, "--runs", "1", directory};
+        if (json) {
+            soak.args.insert(soak.args.begin(), "--json");
+        }
         soak.env = soak_environment(scratch.path, {});
         soak.preload = alloc_shim_path;
         soak.env.emplace_back(failing == 0 ? "ALLOC_COUNT" : "ALLOC_FAIL",
@@ -453,6 +456,14 @@ TEST(soak, frame_the_judge_had_no_memory_for_fails_its_run)
                                       " frame not judged: 1 run (1), run 1 (not enough memory)\n"),
                       std::string::npos)
                 << failing << ": " << result.out;
+            // The same request failed again: the JSON names the verdicts not looked for.
+            const program_result json = soak_failing(failing, directory + "-json", true);
+            EXPECT_NE(json.out.find("\"failures\": [{\"failure\": \"" + camera[1].str() +
+                                    " frame not judged\", \"detail\": \"(not enough memory)\", "
+                                    "\"camera\": \"" +
+                                    camera[1].str() + "\", \"not_judged\": [\""),
+                      std::string::npos)
+                << failing << ": " << json.out;
             ++judged_without_memory;
         } else {
             EXPECT_EQ(result.shell_status, 2) << failing << result.out << result.err;
