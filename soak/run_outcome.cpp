@@ -311,7 +311,7 @@ bool call_text_of(const open_call_record &open_call, failure_text *call)
     return true;
 }
 
-// The facts of a failure of one camera's, or of the run where camera is -1.
+// The facts of a failure of a camera's, or of the whole run where camera is -1.
 failure_facts facts_of(int camera)
 {
     failure_facts facts{};
@@ -479,10 +479,10 @@ void judge_run(const capture_lines &lines, const char *directory, const capture_
     } else if (ended.status != 0) {
         add_status_failures(outcome, lines, ended.status);
     }
-    // A grab is asked for once it begins, though it then hang or crash; a
-    // frame it returned is lost when a later call hung or crashed before
+    // A grab is asked for once it begins, whether it then hangs or crashes;
+    // a frame it returned is lost when a later call hung or crashed before
     // the frame was saved. The capture prints both grabs' lines after the
-    // second, so the trace alone tells of the first in such a run.
+    // second grab, so in such a run the trace alone tells of the first.
     const bool killed = ended.started && (ended.timed_out || !ended.exited);
     for (std::size_t camera = 0; camera < camera_count; ++camera) {
         const traced_grab &grab = trace.grabs[camera];
