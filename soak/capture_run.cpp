@@ -187,11 +187,22 @@ capture_result run_capture(const char *program, char *const *environment, const 
     bool killed = false;
     int status = 0;
     for (;;) {
-        const pid_t waited = waitpid(child, &status, WNOHANG);
-        if (waited == child) {
+        // Looked at, not yet reaped: while the capture is unreaped its
+        // group's number cannot pass to another process.
+        siginfo_t ended{};
+        const int looked =
+            waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOHANG | WNOWAIT);
+        if (looked == 0 && ended.si_pid == child) {
+            // What of a stopped run outlived its SIGTERM (a child that
+            // ignores it) gets its SIGKILL now: nothing of it is left behind.
+            if (terminated && !killed) {
+                static_cast<void>(kill(-child, SIGKILL));
+            }
+            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+            }
             break;
         }
-        if (waited < 0 && errno != EINTR) {
+        if (looked < 0 && errno != EINTR) {
             // Reaped by no one else, short of a broken system: no end to report.
             result.started = false;
             return result;

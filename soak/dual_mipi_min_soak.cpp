@@ -75,8 +75,9 @@ void print_usage()
         "  --pause SECONDS    a wait between runs (default 0)\n"
         "  --max-failures N   stop after N failing runs\n"
         "  --keep-all         keep the directories of passing runs too\n"
-        "  --keep-frames N    keep the frames of the first N failing runs (default 20);\n"
-        "                     later ones keep their lines and trace alone\n"
+        "  --keep-frames N    keep the frames of the first N failing runs that left\n"
+        "                     frames (default 20); later ones keep their lines and\n"
+        "                     trace alone\n"
         "  --json             one JSON document instead of the summary\n"
         "  --program PATH     the capture program (default: dual_mipi_min beside this\n"
         "                     program, else on the PATH)\n"
@@ -245,7 +246,7 @@ struct soak_state {
     frame_buffers buffers{};
     soak_tally tally{};
     run_outcome outcome{};
-    long kept_frames{}; // failing runs whose frames were kept
+    long kept_frames{}; // failing runs that left frames and kept them
     bool last_killed{};
     failure_text last_failure{};
     bool has_failed{};
@@ -333,14 +334,19 @@ bool soak_one_run(soak_state *state, long run)
     const capture_lines lines = read_capture_lines(run_directory.data());
     const previous_run previous = {
         state->previous_run, state->previous_run != 0 ? state->previous_directory.data() : nullptr};
-    const bool checked =
-        check_saved_frames(run_directory.data(), lines, previous, &state->buffers, &outcome);
+    // A run whose frames could not be checked is not judged: the soak stops
+    // before its line would tell of frames it did not look at.
+    if (!check_saved_frames(run_directory.data(), lines, previous, &state->buffers, &outcome)) {
+        print_error("%s: not enough memory\n", program_name);
+        state->trouble = true;
+        return false;
+    }
     tidy_previous_run(state);
     judge_run(lines, run_directory.data(), ended, state->traced, state->options.timeout_seconds,
               &outcome);
     const run_record record = make_record(run, started, ended, outcome);
     log_run(state->log, record, outcome);
-    if (!checked || !tally_run(&state->tally, record, outcome)) {
+    if (!tally_run(&state->tally, record, outcome)) {
         print_error("%s: not enough memory\n", program_name);
         state->trouble = true;
         return false;
@@ -352,12 +358,14 @@ bool soak_one_run(soak_state *state, long run)
     if (!outcome.pass) {
         state->has_failed = true;
         state->last_failure = outcome.kinds[0];
+        // A run that left no frame (a failed open, a hang or a crash before
+        // saving) keeps nothing, and counts for none of --keep-frames.
         const bool keep_frames = state->kept_frames < state->options.keep_frames;
         write_check_files(run_directory.data(), keep_frames, &state->buffers, &outcome);
-        if (keep_frames) {
-            ++state->kept_frames;
-        } else {
+        if (!keep_frames) {
             state->previous_tidying = run_tidying::frames;
+        } else if (has_frames(run_directory.data())) {
+            ++state->kept_frames;
         }
     } else if (!state->options.keep_all) {
         state->previous_tidying = run_tidying::whole;

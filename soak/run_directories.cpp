@@ -38,7 +38,19 @@ bool ends_with(const char *text, const char *end)
     return length >= end_length && std::strcmp(text + length - end_length, end) == 0;
 }
 
-// Removes the regular files in directory that keep says to remove.
+// A frame the capture saved, whole or not.
+bool is_frame_file(const char *name)
+{
+    return ends_with(name, ".yuv");
+}
+
+// The checker's picture of a frame.
+bool is_picture_file(const char *name)
+{
+    return ends_with(name, ".png");
+}
+
+// Removes the regular files in directory, or its frames alone.
 void remove_files(const char *directory, bool frames_only)
 {
     DIR *listing = opendir(directory);
@@ -53,7 +65,7 @@ void remove_files(const char *directory, bool frames_only)
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
             continue;
         }
-        if (!frames_only || ends_with(name, ".yuv") || ends_with(name, ".png")) {
+        if (!frames_only || is_frame_file(name) || is_picture_file(name)) {
             static_cast<void>(unlinkat(descriptor, name, 0));
         }
     }
@@ -106,4 +118,21 @@ void remove_run_directory(const char *directory)
 void remove_frames(const char *directory)
 {
     remove_files(directory, true);
+}
+
+bool has_frames(const char *directory)
+{
+    DIR *listing = opendir(directory);
+    if (listing == nullptr) {
+        return false;
+    }
+    // cppcheck-suppress readdirCalled
+    const dirent *entry = readdir(listing);
+    while (entry != nullptr && !is_frame_file(static_cast<const char *>(entry->d_name))) {
+        // cppcheck-suppress readdirCalled
+        entry = readdir(listing);
+    }
+    const bool found = entry != nullptr;
+    closedir(listing);
+    return found;
 }

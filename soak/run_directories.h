@@ -24,4 +24,7 @@ void remove_run_directory(const char *directory);
 // The frames and pictures alone, for a failing run past --keep-frames.
 void remove_frames(const char *directory);
 
+// Whether the run's directory holds a frame, whole or not, to keep.
+bool has_frames(const char *directory);
+
 #endif

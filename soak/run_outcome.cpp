@@ -165,11 +165,19 @@ struct handle_camera {
     int camera;
 };
 
+// A camera's grab, as the trace has it.
+struct traced_grab {
+    bool started;
+    bool returned;
+    int result; // with returned
+};
+
 struct trace_reading {
     open_call_record pending;
     int init_calls; // the first init is cam0's handle, the second cam1's
     std::array<handle_camera, 8> handles;
     std::size_t handle_count;
+    std::array<traced_grab, camera_count> grabs;
 };
 
 // The value after "name=" in a trace line, up to the next space.
@@ -199,6 +207,25 @@ int camera_of_handle(const trace_reading &reading, const std::array<char, 32> &h
     return -1;
 }
 
+// The result a return line gives after "-> ", as the tracer prints it.
+bool returned_result(const char *call_text, int *result)
+{
+    const char *arrow = std::strstr(call_text, " -> ");
+    if (arrow == nullptr) {
+        return false;
+    }
+    const char *number = arrow + 4;
+    char *end = nullptr;
+    errno = 0;
+    const long value = std::strtol(number, &end, 10);
+    if (errno != 0 || end == number || (*end != ' ' && *end != '\0') || value < INT32_MIN ||
+        value > INT32_MAX) {
+        return false;
+    }
+    *result = static_cast<int>(value);
+    return true;
+}
+
 void read_trace_line(const char *line, trace_reading *reading)
 {
     const char *event = std::strchr(line, ' ');
@@ -218,18 +245,16 @@ void read_trace_line(const char *line, trace_reading *reading)
             (after != ' ' && after != '\0')) {
             continue;
         }
-        if (!starting) {
-            reading->pending.found = false;
-            return;
-        }
         int camera = -1;
         std::array<char, 32> handle{};
         if (call == init_call) {
-            camera = reading->init_calls < 2 ? reading->init_calls : -1;
-            ++reading->init_calls;
+            if (starting) {
+                camera = reading->init_calls < 2 ? reading->init_calls : -1;
+                ++reading->init_calls;
+            }
         } else if (traced_value(call_text, "vio=", &handle)) {
             std::array<char, 32> host{};
-            if (call == open_call && traced_value(call_text, "host=", &host) &&
+            if (starting && call == open_call && traced_value(call_text, "host=", &host) &&
                 (std::strcmp(host.data(), "0") == 0 || std::strcmp(host.data(), "1") == 0) &&
                 reading->handle_count < reading->handles.size()) {
                 camera = host[0] - '0';
@@ -238,13 +263,26 @@ void read_trace_line(const char *line, trace_reading *reading)
                 camera = camera_of_handle(*reading, handle);
             }
         }
+        traced_grab *grab = call == grab_call && camera >= 0
+                                ? &reading->grabs[static_cast<std::size_t>(camera)]
+                                : nullptr;
+        if (!starting) {
+            reading->pending.found = false;
+            if (grab != nullptr) {
+                grab->returned = returned_result(call_text, &grab->result);
+            }
+            return;
+        }
+        if (grab != nullptr) {
+            grab->started = true;
+        }
         reading->pending = {true, call, camera};
         return;
     }
 }
 
-// The call the run was in as it ended, from its trace.
-open_call_record call_at_end(const char *directory)
+// The run's trace in directory, as far as the soak reads it.
+trace_reading read_trace(const char *directory)
 {
     file_text text{};
     read_start(directory, trace_file_name, &text);
@@ -253,16 +291,43 @@ open_call_record call_at_end(const char *directory)
     for (char *line = next_line(&at); line != nullptr; line = next_line(&at)) {
         read_trace_line(line, &reading);
     }
-    return reading.pending;
+    return reading;
 }
 
-// A printf-style wrapper, its formats checked by the compiler.
+// "sp_vio_get_frame cam0", or the call alone where the trace does not tell
+// the camera; false where the run was in no call.
+bool call_text_of(const open_call_record &open_call, failure_text *call)
+{
+    if (!open_call.found) {
+        return false;
+    }
+    if (open_call.camera < 0) {
+        static_cast<void>(
+            std::snprintf(call->data(), call->size(), "%s", call_names[open_call.call]));
+    } else {
+        static_cast<void>(std::snprintf(call->data(), call->size(), "%s cam%d",
+                                        call_names[open_call.call], open_call.camera));
+    }
+    return true;
+}
+
+// The facts of a failure of a camera's, or of the whole run where camera is -1.
+failure_facts facts_of(int camera)
+{
+    failure_facts facts{};
+    facts.camera = camera;
+    return facts;
+}
+
+// A failure of the given kind, printf-style, its formats checked by the
+// compiler: false where the run has max_run_failures already, which leaves
+// those it has as they are.
 // NOLINTBEGIN(cert-dcl50-cpp,cppcoreguidelines-pro-bounds-array-to-pointer-decay)
-__attribute__((format(printf, 2, 3))) void add_failure(run_outcome *outcome, const char *format,
-                                                       ...)
+__attribute__((format(printf, 3, 4))) bool
+add_failure(run_outcome *outcome, const failure_facts &facts, const char *format, ...)
 {
     if (outcome->failure_count == max_run_failures) {
-        return;
+        return false;
     }
     failure_text &kind = outcome->kinds[outcome->failure_count];
     std::va_list arguments;
@@ -270,14 +335,14 @@ __attribute__((format(printf, 2, 3))) void add_failure(run_outcome *outcome, con
     static_cast<void>(std::vsnprintf(kind.data(), kind.size(), format, arguments));
     va_end(arguments);
     outcome->details[outcome->failure_count][0] = '\0';
+    outcome->facts[outcome->failure_count] = facts;
     ++outcome->failure_count;
+    return true;
 }
 
+// What the failure added last showed in this run alone.
 __attribute__((format(printf, 2, 3))) void add_detail(run_outcome *outcome, const char *format, ...)
 {
-    if (outcome->failure_count == 0) {
-        return;
-    }
     failure_text &detail = outcome->details[outcome->failure_count - 1];
     std::va_list arguments;
     va_start(arguments, format);
@@ -287,16 +352,22 @@ __attribute__((format(printf, 2, 3))) void add_detail(run_outcome *outcome, cons
 // NOLINTEND(cert-dcl50-cpp,cppcoreguidelines-pro-bounds-array-to-pointer-decay)
 
 // "hung in sp_vio_get_frame cam1", "SIGSEGV in sp_open_camera_v2 cam0".
-void add_ending_failure(run_outcome *outcome, const char *what, const char *directory, bool traced)
+// signal: the one that ended the run by itself, or 0 for a hang.
+bool add_ending_failure(run_outcome *outcome, const char *what, const trace_reading &trace,
+                        bool traced, int signal)
 {
+    failure_facts facts = facts_of(trace.pending.found ? trace.pending.camera : -1);
+    facts.names_call = true;
+    facts.call = trace.pending.found ? call_names[trace.pending.call] : nullptr;
+    facts.signal = signal;
     failure_text call{};
     if (!traced) {
-        add_failure(outcome, "%s (no trace)", what);
-    } else if (!call_at_end_text(directory, &call)) {
-        add_failure(outcome, "%s outside the camera calls", what);
-    } else {
-        add_failure(outcome, "%s in %s", what, call.data());
+        return add_failure(outcome, facts, "%s (no trace)", what);
     }
+    if (!call_text_of(trace.pending, &call)) {
+        return add_failure(outcome, facts, "%s outside the camera calls", what);
+    }
+    return add_failure(outcome, facts, "%s in %s", what, call.data());
 }
 
 void add_frame_failures(run_outcome *outcome)
@@ -306,17 +377,23 @@ void add_frame_failures(run_outcome *outcome)
         if (!result.checked) {
             continue;
         }
+        const int index = static_cast<int>(camera);
         if (result.frame.inspection.not_judged != 0) {
-            add_failure(outcome, "%s frame not judged", camera_names[camera]);
-            add_detail(outcome, " (not enough memory)");
+            failure_facts facts = facts_of(index);
+            facts.not_judged = result.frame.inspection.not_judged;
+            if (add_failure(outcome, facts, "%s frame not judged", camera_names[camera])) {
+                add_detail(outcome, " (not enough memory)");
+            }
         }
         for (const verdict_row &row : verdict_table) {
             if ((result.frame.inspection.verdicts & row.bit) == 0 || !row.failing) {
                 continue;
             }
-            add_failure(outcome, "%s frame %s", camera_names[camera], row.word);
+            failure_facts facts = facts_of(index);
+            facts.verdict = row.bit;
             // What it showed in this frame alone.
-            if (row.behaviour->detail != nullptr && outcome->failure_count > 0) {
+            if (add_failure(outcome, facts, "%s frame %s", camera_names[camera], row.word) &&
+                row.behaviour->detail != nullptr) {
                 failure_text &detail = outcome->details[outcome->failure_count - 1];
                 static_cast<void>(
                     row.behaviour->detail(detail.data(), detail.size(), result.frame));
@@ -329,25 +406,38 @@ void add_frame_failures(run_outcome *outcome)
 void add_status_failures(run_outcome *outcome, const capture_lines &lines, int status)
 {
     const std::size_t before = outcome->failure_count;
+    failure_facts facts = facts_of(-1);
+    facts.has_status = true;
+    facts.status = status;
     if (lines.init_failed) {
-        add_failure(outcome, "status %d, sp_init_vio_module returned null", status);
+        failure_facts init = facts;
+        init.call = call_names[init_call];
+        add_failure(outcome, init, "status %d, sp_init_vio_module returned null", status);
     }
     for (std::size_t camera = 0; camera < camera_count; ++camera) {
         if (lines.opened[camera] && lines.open_result[camera] != 0) {
-            add_failure(outcome, "status %d, sp_open_camera_v2 %s ret=%d", status,
+            failure_facts open = facts;
+            open.camera = static_cast<int>(camera);
+            open.call = call_names[open_call];
+            open.has_result = true;
+            open.result = lines.open_result[camera];
+            add_failure(outcome, open, "status %d, sp_open_camera_v2 %s ret=%d", status,
                         camera_names[camera], lines.open_result[camera]);
         }
     }
     if (lines.no_buffers) {
-        add_failure(outcome, "status %d, no memory for the frames", status);
+        add_failure(outcome, facts, "status %d, no memory for the frames", status);
     }
+    failure_facts with_reason = facts;
+    with_reason.has_reason = true;
     if (lines.not_run) {
-        add_failure(outcome, "status %d, could not be run: %s", status, lines.reason.data());
+        add_failure(outcome, with_reason, "status %d, could not be run: %s", status,
+                    lines.reason.data());
     }
     if (outcome->failure_count == before && lines.reason[0] != '\0') {
-        add_failure(outcome, "status %d: %s", status, lines.reason.data());
+        add_failure(outcome, with_reason, "status %d: %s", status, lines.reason.data());
     } else if (outcome->failure_count == before) {
-        add_failure(outcome, "status %d", status);
+        add_failure(outcome, facts, "status %d", status);
     }
 }
 
@@ -355,18 +445,7 @@ void add_status_failures(run_outcome *outcome, const capture_lines &lines, int s
 
 bool call_at_end_text(const char *directory, failure_text *call)
 {
-    const open_call_record open_call = call_at_end(directory);
-    if (!open_call.found) {
-        return false;
-    }
-    if (open_call.camera < 0) {
-        static_cast<void>(
-            std::snprintf(call->data(), call->size(), "%s", call_names[open_call.call]));
-    } else {
-        static_cast<void>(std::snprintf(call->data(), call->size(), "%s cam%d",
-                                        call_names[open_call.call], open_call.camera));
-    }
-    return true;
+    return call_text_of(read_trace(directory).pending, call);
 }
 
 capture_lines read_capture_lines(const char *directory)
@@ -385,37 +464,47 @@ void judge_run(const capture_lines &lines, const char *directory, const capture_
                bool traced, long timeout_seconds, run_outcome *outcome)
 {
     outcome->failure_count = 0;
+    outcome->reason = lines.reason;
+    const trace_reading trace = traced ? read_trace(directory) : trace_reading{};
     if (!ended.started) {
-        add_failure(outcome, "no process for the run");
+        add_failure(outcome, facts_of(-1), "no process for the run");
     } else if (ended.timed_out) {
-        add_ending_failure(outcome, "hung", directory, traced);
-        add_detail(outcome, " after %ld s", timeout_seconds);
+        if (add_ending_failure(outcome, "hung", trace, traced, 0)) {
+            outcome->facts[outcome->failure_count - 1].timeout_seconds = timeout_seconds;
+            add_detail(outcome, " after %ld s", timeout_seconds);
+        }
     } else if (!ended.exited) {
         std::array<char, 16> name{};
         signal_name(ended.signal, &name);
-        add_ending_failure(outcome, name.data(), directory, traced);
+        add_ending_failure(outcome, name.data(), trace, traced, ended.signal);
     } else if (ended.status != 0) {
         add_status_failures(outcome, lines, ended.status);
     }
-    // A grab that hung or crashed was asked for all the same; the frames
-    // after it were not.
-    const open_call_record last_call =
-        traced && (ended.timed_out || !ended.exited) ? call_at_end(directory) : open_call_record{};
+    // A grab is asked for once it begins, whether it then hangs or crashes;
+    // a frame it returned is lost when a later call hung or crashed before
+    // the frame was saved. The capture prints both grabs' lines after the
+    // second grab, so in such a run the trace alone tells of the first.
+    const bool killed = ended.started && (ended.timed_out || !ended.exited);
     for (std::size_t camera = 0; camera < camera_count; ++camera) {
-        outcome->frames[camera].asked =
-            lines.grabbed[camera] || (last_call.found && last_call.call == grab_call &&
-                                      last_call.camera == static_cast<int>(camera));
+        const traced_grab &grab = trace.grabs[camera];
+        frame_result &frame = outcome->frames[camera];
+        frame.asked = lines.grabbed[camera] || grab.started;
+        frame.lost = killed && !lines.saved[camera] && grab.returned && grab.result == 0;
     }
     const bool ended_well = ended.started && ended.exited && ended.status == 0 && !ended.timed_out;
     for (std::size_t camera = 0; camera < camera_count && ended_well; ++camera) {
+        failure_facts facts = facts_of(static_cast<int>(camera));
         if (lines.grabbed[camera] && lines.grab_result[camera] != 0) {
-            add_failure(outcome, "sp_vio_get_frame %s ret=%d", camera_names[camera],
+            facts.call = call_names[grab_call];
+            facts.has_result = true;
+            facts.result = lines.grab_result[camera];
+            add_failure(outcome, facts, "sp_vio_get_frame %s ret=%d", camera_names[camera],
                         lines.grab_result[camera]);
         } else if (!lines.saved[camera]) {
-            add_failure(outcome, "%s frame not saved", camera_names[camera]);
+            add_failure(outcome, facts, "%s frame not saved", camera_names[camera]);
         } else if (!outcome->frames[camera].checked) {
             // Said to be saved, but not there to read.
-            add_failure(outcome, "%s frame missing", camera_names[camera]);
+            add_failure(outcome, facts, "%s frame missing", camera_names[camera]);
         }
     }
     add_frame_failures(outcome);

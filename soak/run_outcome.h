@@ -15,7 +15,8 @@ constexpr std::array<const char *, camera_count> camera_names = {"cam0", "cam1"}
 
 constexpr std::size_t failure_text_size = 96;
 using failure_text = std::array<char, failure_text_size>;
-// Both frames with every failing verdict, and what else a run can show.
+// More than a run shows in practice; past it a run's further failures are
+// left out, and those kept keep their own details.
 constexpr std::size_t max_run_failures = 24;
 
 // One camera's frame, as the checker saw it.
@@ -23,7 +24,27 @@ struct frame_result {
     bool asked;   // the capture asked the library for it
     bool saved;   // the capture said it saved it
     bool checked; // and the checker could read it
+    // Grabbed (its grab returned 0, in the trace) but not saved: a later
+    // call hung or crashed and the run was killed.
+    bool lost;
     checked_frame frame;
+};
+
+// What a failure showed, as values, for the JSON: each field is given
+// where it is set.
+struct failure_facts {
+    int camera;       // its camera's index, or -1
+    const char *call; // the camera call it names, or null
+    bool has_status;  // the capture's status, 0 to 255
+    int status;
+    bool has_result; // the call's result
+    int result;
+    int signal;           // the signal that ended the run, or 0
+    long timeout_seconds; // hung: the time limit that ended it, or 0
+    bool names_call;      // a hang or a crash: call and camera are given, null where unknown
+    bool has_reason;      // the capture's own line, or why it could not be run: run_outcome::reason
+    unsigned verdict;     // a frame's failing verdict's bit, or 0
+    unsigned not_judged;  // a frame not judged: the verdicts not looked for
 };
 
 struct run_outcome {
@@ -31,10 +52,13 @@ struct run_outcome {
     bool after_killed_run; // the run before was killed or crashed
     std::array<frame_result, camera_count> frames;
     std::size_t failure_count;
-    // The kinds, as the summary counts them ("cam1 frame unfilled"), and
-    // what each showed in this run alone (" (rows 540-1079)"), or "".
+    // The kinds, as the summary counts them ("cam1 frame unfilled"), what
+    // each showed in this run alone (" (rows 540-1079)"), or "", and its
+    // facts as values.
     std::array<failure_text, max_run_failures> kinds;
     std::array<failure_text, max_run_failures> details;
+    std::array<failure_facts, max_run_failures> facts;
+    failure_text reason; // the capture's line a failure gives, as capture_lines has it
 };
 
 // The names of a run's files in its directory.

@@ -1,5 +1,6 @@
 #include "soak_report.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -74,6 +75,13 @@ void run_times(const soak_tally &tally, double *median, double *longest)
     std::free(seconds);
 }
 
+// Whether the run's frame of the camera carried the verdict as a warning:
+// a failing verdict is no warning.
+bool warns(const run_record &record, std::size_t camera, const verdict_row &row)
+{
+    return !row.failing && record.checked[camera] && (record.verdicts[camera] & row.bit) != 0;
+}
+
 // The verdict words of a checked frame, as a JSON list; null for a frame not checked.
 void print_json_verdicts(std::FILE *out, const run_record &record, std::size_t camera)
 {
@@ -92,7 +100,71 @@ void print_json_verdicts(std::FILE *out, const run_record &record, std::size_t c
     static_cast<void>(std::fputc(']', out));
 }
 
-void print_json_run(std::FILE *out, const soak_tally &tally, const run_record &record)
+// A failure of the run as a JSON object: its kind, what it showed in this
+// run in words ("detail") and each fact of it as a field of its own.
+void print_json_failure(std::FILE *out, const run_outcome &outcome, std::size_t index)
+{
+    const failure_facts &facts = outcome.facts[index];
+    static_cast<void>(std::fputs("{\"failure\": ", out));
+    print_json_string(out, outcome.kinds[index].data());
+    const char *detail = outcome.details[index].data();
+    if (*detail != '\0') {
+        static_cast<void>(std::fputs(", \"detail\": ", out));
+        print_json_string(out, detail + (*detail == ' ' ? 1 : 0));
+    }
+    if (facts.has_status) {
+        print_to(out, ", \"status\": %d", facts.status);
+    }
+    if (facts.signal != 0) {
+        std::array<char, 16> name{};
+        signal_name(facts.signal, &name);
+        print_to(out, ", \"signal\": \"%s\"", name.data());
+    }
+    if (facts.call != nullptr) {
+        print_to(out, ", \"call\": \"%s\"", facts.call);
+    } else if (facts.names_call) {
+        static_cast<void>(std::fputs(", \"call\": null", out));
+    }
+    if (facts.camera >= 0) {
+        print_to(out, ", \"camera\": \"%s\"", camera_names[static_cast<std::size_t>(facts.camera)]);
+    } else if (facts.names_call) {
+        static_cast<void>(std::fputs(", \"camera\": null", out));
+    }
+    if (facts.has_result) {
+        print_to(out, ", \"ret\": %d", facts.result);
+    }
+    if (facts.timeout_seconds != 0) {
+        print_to(out, ", \"timeout_seconds\": %ld", facts.timeout_seconds);
+    }
+    if (facts.has_reason) {
+        static_cast<void>(std::fputs(", \"reason\": ", out));
+        print_json_string(out, outcome.reason.data());
+    }
+    if (facts.not_judged != 0) {
+        const char *separator = "";
+        static_cast<void>(std::fputs(", \"not_judged\": [", out));
+        for (const verdict_row &row : verdict_table) {
+            if ((facts.not_judged & row.bit) != 0) {
+                print_to(out, "%s\"%s\"", separator, row.word);
+                separator = ", ";
+            }
+        }
+        static_cast<void>(std::fputc(']', out));
+    }
+    for (const verdict_row &row : verdict_table) {
+        if (row.bit != facts.verdict) {
+            continue;
+        }
+        print_to(out, ", \"verdict\": \"%s\"", row.word);
+        // The verdict's fields as dual_mipi_min_check --json gives them.
+        if (row.behaviour->json != nullptr && facts.camera >= 0) {
+            row.behaviour->json(out, outcome.frames[static_cast<std::size_t>(facts.camera)].frame);
+        }
+    }
+    static_cast<void>(std::fputc('}', out));
+}
+
+void print_json_run(std::FILE *out, const run_record &record)
 {
     print_to(out, "{\"run\": %ld, \"started\": \"%s\", \"pass\": %s, ", record.run,
              record.started.data(), record.pass ? "true" : "false");
@@ -103,12 +175,8 @@ void print_json_run(std::FILE *out, const soak_tally &tally, const run_record &r
         signal_name(record.signal, &name);
         print_to(out, "\"status\": null, \"signal\": \"%s\", ", name.data());
     }
-    static_cast<void>(std::fputs("\"failures\": [", out));
-    for (std::size_t index = 0; index < record.failure_count; ++index) {
-        print_to(out, "%s\"%s\"", index == 0 ? "" : ", ",
-                 tally.kinds[record.kinds[index]].text.data());
-    }
-    print_to(out, "], \"after_killed_run\": %s, \"seconds\": %.2f, \"frames\": {",
+    print_to(out, "\"failures\": %s, \"after_killed_run\": %s, \"seconds\": %.2f, \"frames\": {",
+             record.failures_json != nullptr ? record.failures_json : "[]",
              record.after_killed_run ? "true" : "false", record.seconds);
     for (std::size_t camera = 0; camera < camera_count; ++camera) {
         print_to(out, "%s\"%s\": ", camera == 0 ? "" : ", ", camera_names[camera]);
@@ -141,11 +209,21 @@ run_record make_record(long run, const time_text &started, const capture_result 
 
 bool tally_run(soak_tally *tally, run_record record, const run_outcome &outcome)
 {
-    record.failure_count = 0;
-    for (std::size_t index = 0; index < outcome.failure_count; ++index) {
+    record.failures_json = nullptr;
+    char *failures = nullptr;
+    std::size_t failures_size = 0;
+    std::FILE *listed =
+        outcome.failure_count > 0 ? open_memstream(&failures, &failures_size) : nullptr;
+    if (outcome.failure_count > 0 && listed == nullptr) {
+        return false;
+    }
+    const char *separator = "[";
+    bool counted_all = true;
+    for (std::size_t index = 0; index < outcome.failure_count && counted_all; ++index) {
         std::size_t kind = 0;
         if (!find_kind(tally, outcome.kinds[index], &kind)) {
-            return false;
+            counted_all = false;
+            break;
         }
         failure_kind &counted = tally->kinds[kind];
         // Both frames unfilled is one run of each camera's kind; the same
@@ -154,16 +232,30 @@ bool tally_run(soak_tally *tally, run_record record, const run_outcome &outcome)
             continue;
         }
         if (!make_room(&counted.runs, counted.run_count, &counted.run_capacity)) {
-            return false;
+            counted_all = false;
+            break;
         }
         if (counted.run_count == 0) {
             counted.first_detail = outcome.details[index];
             counted.first_run = record.run;
         }
         counted.runs[counted.run_count++] = record.run;
-        record.kinds[record.failure_count++] = kind;
+        static_cast<void>(std::fputs(separator, listed));
+        separator = ", ";
+        print_json_failure(listed, outcome, index);
+    }
+    if (listed != nullptr) {
+        static_cast<void>(std::fputc(']', listed));
+        // The stream's end is its last chance to fail.
+        counted_all = std::fclose(listed) == 0 && counted_all;
+        if (!counted_all) {
+            std::free(failures);
+            return false;
+        }
+        record.failures_json = failures;
     }
     if (!make_room(&tally->records, tally->record_count, &tally->record_capacity)) {
+        std::free(record.failures_json);
         return false;
     }
     tally->records[tally->record_count++] = record;
@@ -172,7 +264,8 @@ bool tally_run(soak_tally *tally, run_record record, const run_outcome &outcome)
     for (std::size_t camera = 0; camera < camera_count; ++camera) {
         const frame_result &frame = outcome.frames[camera];
         tally->frames_passed[camera] += frame.checked && frame_passes(frame.frame) ? 1 : 0;
-        tally->frames_asked[camera] += outcome.frames[camera].asked ? 1 : 0;
+        tally->frames_asked[camera] += frame.asked && !frame.lost ? 1 : 0;
+        tally->frames_lost[camera] += frame.lost ? 1 : 0;
     }
     return true;
 }
@@ -181,6 +274,9 @@ void free_tally(soak_tally *tally)
 {
     for (std::size_t kind = 0; kind < tally->kind_count; ++kind) {
         std::free(tally->kinds[kind].runs);
+    }
+    for (std::size_t index = 0; index < tally->record_count; ++index) {
+        std::free(tally->records[index].failures_json);
     }
     std::free(tally->kinds);
     std::free(tally->records);
@@ -198,6 +294,16 @@ void log_run(std::FILE *log, const run_record &record, const run_outcome &outcom
     if (record.after_killed_run) {
         static_cast<void>(
             std::fputs(record.pass ? ", after a killed run" : "; after a killed run", log));
+    }
+    // Each warning of its frames, as the summary counts them.
+    const char *before = "; warnings: ";
+    for (std::size_t camera = 0; camera < camera_count; ++camera) {
+        for (const verdict_row &row : verdict_table) {
+            if (warns(record, camera, row)) {
+                print_to(log, "%s%s %s", before, camera_names[camera], row.word);
+                before = ", ";
+            }
+        }
     }
     static_cast<void>(std::fputc('\n', log));
     static_cast<void>(std::fflush(log));
@@ -241,13 +347,12 @@ void print_runs_after_killed(std::FILE *out, const soak_tally &tally)
     static_cast<void>(std::fputs(")\n", out));
 }
 
-// How many runs' frames of the camera carried the warning.
-long warned_runs(const soak_tally &tally, std::size_t camera, unsigned warning)
+// How many runs' frames of the camera carried the verdict as a warning.
+long warned_runs(const soak_tally &tally, std::size_t camera, const verdict_row &row)
 {
     long count = 0;
     for (std::size_t index = 0; index < tally.record_count; ++index) {
-        const run_record &record = tally.records[index];
-        count += record.checked[camera] && (record.verdicts[camera] & warning) != 0 ? 1 : 0;
+        count += warns(tally.records[index], camera, row) ? 1 : 0;
     }
     return count;
 }
@@ -260,7 +365,7 @@ void print_warnings(std::FILE *out, const soak_tally &tally)
     for (std::size_t camera = 0; camera < camera_count; ++camera) {
         const char *before_warning = " ";
         for (const verdict_row &row : verdict_table) {
-            const long count = row.failing ? 0 : warned_runs(tally, camera, row.bit);
+            const long count = warned_runs(tally, camera, row);
             if (count == 0) {
                 continue;
             }
@@ -318,13 +423,22 @@ void print_summary(std::FILE *out, const soak_tally &tally, const soak_ending &e
         static_cast<void>(std::fputc('\n', out));
     }
     // Of the frames asked for: a frame lost to the other camera's hang, or
-    // to a failed open, is no frame that failed.
+    // never asked for after a failed open, is no frame that failed.
     static_cast<void>(std::fputs("Frames passed:", out));
     for (std::size_t camera = 0; camera < camera_count; ++camera) {
         print_to(out, "%s %s %ld of %ld", camera == 0 ? "" : ",", camera_names[camera],
                  tally.frames_passed[camera], tally.frames_asked[camera]);
-        if (tally.frames_asked[camera] < runs) {
-            print_to(out, " (%ld not asked)", runs - tally.frames_asked[camera]);
+        const long lost = tally.frames_lost[camera];
+        const long not_asked = runs - tally.frames_asked[camera] - lost;
+        if (not_asked > 0) {
+            print_to(out, " (%ld not asked", not_asked);
+        }
+        if (lost > 0) {
+            print_to(out, "%s%ld grabbed but not saved in %s", not_asked > 0 ? ", " : " (", lost,
+                     lost == 1 ? "a killed run" : "killed runs");
+        }
+        if (not_asked > 0 || lost > 0) {
+            static_cast<void>(std::fputc(')', out));
         }
     }
     double median = 0;
@@ -342,13 +456,22 @@ void print_json(std::FILE *out, const soak_tally &tally, const soak_ending &endi
     static_cast<void>(std::fputs("{\"runs\": [", out));
     for (std::size_t index = 0; index < tally.record_count; ++index) {
         static_cast<void>(std::fputs(index == 0 ? "\n  " : ",\n  ", out));
-        print_json_run(out, tally, tally.records[index]);
+        print_json_run(out, tally.records[index]);
     }
-    print_to(out, "],\n \"runs_asked\": %ld, \"passed\": %ld, \"failed\": %ld,\n \"cameras\": {",
-             ending.runs_asked, tally.passed, tally.failed);
+    const long runs = tally.passed + tally.failed;
+    print_to(out,
+             "],\n \"runs_asked\": %ld, \"passed\": %ld, \"failed\": %ld, "
+             "\"max_failures_reached\": %s,\n \"cameras\": {",
+             ending.runs_asked, tally.passed, tally.failed,
+             ending.failure_limit ? "true" : "false");
     for (std::size_t camera = 0; camera < camera_count; ++camera) {
-        print_to(out, "%s\"%s\": {\"passed\": %ld, \"asked\": %ld}", camera == 0 ? "" : ", ",
-                 camera_names[camera], tally.frames_passed[camera], tally.frames_asked[camera]);
+        print_to(out,
+                 "%s\"%s\": {\"passed\": %ld, \"asked\": %ld, \"not_asked\": %ld, "
+                 "\"grabbed_not_saved\": %ld}",
+                 camera == 0 ? "" : ",\n             ", camera_names[camera],
+                 tally.frames_passed[camera], tally.frames_asked[camera],
+                 runs - tally.frames_asked[camera] - tally.frames_lost[camera],
+                 tally.frames_lost[camera]);
     }
     double median = 0;
     double longest = 0;
@@ -357,8 +480,10 @@ void print_json(std::FILE *out, const soak_tally &tally, const soak_ending &endi
              longest);
     for (std::size_t kind = 0; kind < tally.kind_count; ++kind) {
         const failure_kind &counted = tally.kinds[kind];
-        print_to(out, "%s{\"failure\": \"%s\", \"runs\": [", kind == 0 ? "\n  " : ",\n  ",
-                 counted.text.data());
+        static_cast<void>(
+            std::fputs(kind == 0 ? "\n  {\"failure\": " : ",\n  {\"failure\": ", out));
+        print_json_string(out, counted.text.data());
+        static_cast<void>(std::fputs(", \"runs\": [", out));
         for (std::size_t index = 0; index < counted.run_count; ++index) {
             print_to(out, "%s%ld", index == 0 ? "" : ", ", counted.runs[index]);
         }
@@ -369,7 +494,7 @@ void print_json(std::FILE *out, const soak_tally &tally, const soak_ending &endi
         print_to(out, "%s\"%s\": {", camera == 0 ? "" : ", ", camera_names[camera]);
         const char *separator = "";
         for (const verdict_row &row : verdict_table) {
-            const long count = row.failing ? 0 : warned_runs(tally, camera, row.bit);
+            const long count = warned_runs(tally, camera, row);
             if (count != 0) {
                 print_to(out, "%s\"%s\": %ld", separator, row.word, count);
                 separator = ", ";
@@ -393,17 +518,13 @@ void print_json(std::FILE *out, const soak_tally &tally, const soak_ending &endi
     } else {
         static_cast<void>(std::fputs("null", out));
     }
-    print_to(out, ", \"directory\": \"");
-    // The one text not of the soak's own making.
-    for (const char *at = ending.directory; *at != '\0'; ++at) {
-        const auto byte = static_cast<unsigned char>(*at);
-        if (byte == '"' || byte == '\\') {
-            print_to(out, "\\%c", byte);
-        } else if (byte < 0x20) {
-            print_to(out, "\\u%04x", byte);
-        } else {
-            static_cast<void>(std::fputc(byte, out));
-        }
+    if (ending.interrupted_run != 0) {
+        print_to(out, ", \"interrupted_run\": %ld", ending.interrupted_run);
+    } else {
+        static_cast<void>(std::fputs(", \"interrupted_run\": null", out));
     }
-    static_cast<void>(std::fputs("\"}\n", out));
+    static_cast<void>(std::fputs(",\n \"directory\": ", out));
+    // The one text not of the soak's own making.
+    print_json_string(out, ending.directory);
+    static_cast<void>(std::fputs("}\n", out));
 }

@@ -22,8 +22,9 @@ struct run_record {
     double seconds;
     std::array<bool, camera_count> checked;
     std::array<unsigned, camera_count> verdicts;
-    std::size_t failure_count;
-    std::array<std::size_t, max_run_failures> kinds; // into soak_tally::kinds
+    // The run's failures as the JSON lists them, each with its facts:
+    // allocated by tally_run, null for none.
+    char *failures_json;
 };
 
 // A kind of failure and every run that showed it.
@@ -46,7 +47,8 @@ struct soak_tally {
     long passed;
     long failed;
     std::array<long, camera_count> frames_passed;
-    std::array<long, camera_count> frames_asked;
+    std::array<long, camera_count> frames_asked; // but those lost
+    std::array<long, camera_count> frames_lost;  // grabbed, not saved: the run was killed
 };
 
 // How the soak ended, for the summary.
@@ -66,11 +68,13 @@ struct soak_ending {
 run_record make_record(long run, const time_text &started, const capture_result &ended,
                        const run_outcome &outcome);
 
-// Counts the run under each of its kinds. False when there is no memory.
+// Counts the run under each of its kinds, and keeps its failures' facts,
+// read from outcome. False when there is no memory.
 bool tally_run(soak_tally *tally, run_record record, const run_outcome &outcome);
 void free_tally(soak_tally *tally);
 
-// "run 3 started 2026-12-21T01:02:03Z, 0.61 s: FAIL: ...", flushed.
+// "run 3 started 2026-12-21T01:02:03Z, 0.61 s: FAIL: ...", and the
+// warnings of its frames, flushed.
 void log_run(std::FILE *log, const run_record &record, const run_outcome &outcome);
 // A run that a stop signal ended, counted under no outcome.
 void log_interrupted_run(std::FILE *log, long run, const time_text &started, int signal,

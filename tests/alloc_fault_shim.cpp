@@ -1,7 +1,9 @@
 // Preloaded into the checker to fail one allocation of any kind: the Nth
 // request (malloc, calloc, realloc, aligned_alloc, posix_memalign), N from
 // ALLOC_FAIL. With ALLOC_COUNT=FILE the number of requests is written to
-// FILE at exit, so that a test knows how many there are to fail.
+// FILE at exit, so that a test knows how many there are to fail. Both are
+// the process's own: taken out of its environment as it starts, so that the
+// programs it runs (a soak's captures) fail nothing and count nothing.
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -21,14 +23,21 @@ namespace {
 
 long requests = 0;
 long failing = -1;
+const char *count_path = nullptr;
 
-// Whether this request is the one to fail.
-bool fails()
+// ALLOC_FAIL, read at the first request or as the process starts, whichever is first.
+void read_failing()
 {
     if (failing < 0) {
         const char *text = std::getenv("ALLOC_FAIL");
         failing = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
     }
+}
+
+// Whether this request is the one to fail.
+bool fails()
+{
+    read_failing();
     ++requests;
     if (requests == failing) {
         errno = ENOMEM;
@@ -37,13 +46,21 @@ bool fails()
     return false;
 }
 
+// unsetenv takes the entries out of environ and leaves their text in place.
+__attribute__((constructor)) void take_settings()
+{
+    read_failing();
+    count_path = std::getenv("ALLOC_COUNT");
+    unsetenv("ALLOC_FAIL");
+    unsetenv("ALLOC_COUNT");
+}
+
 __attribute__((destructor)) void write_count()
 {
-    const char *path = std::getenv("ALLOC_COUNT");
-    if (path == nullptr) {
+    if (count_path == nullptr) {
         return;
     }
-    std::FILE *file = std::fopen(path, "w");
+    std::FILE *file = std::fopen(count_path, "w");
     if (file != nullptr) {
         static_cast<void>(std::fprintf(file, "%ld\n", requests));
         static_cast<void>(std::fclose(file));

@@ -208,6 +208,22 @@ const std::vector<intermittent_case> intermittent_cases = {
      "",
      "cam0 2 of 3, cam1 2 of 2 (1 not asked)",
      true},
+    // cam0's grab returned before cam1's hung or crashed: its frame was
+    // asked for and lost with the run, not "not asked".
+    {"second_grab_hang",
+     {{"SPCDEV_SIM_GRAB_FAULT_HOST1", "hang"}},
+     {"--timeout", "2"},
+     "hung in sp_vio_get_frame cam1",
+     " after 2 s",
+     "cam0 2 of 2 (1 grabbed but not saved in a killed run), cam1 2 of 3",
+     true},
+    {"second_grab_crash",
+     {{"SPCDEV_SIM_GRAB_FAULT_HOST1", "crash"}},
+     {},
+     "SIGSEGV in sp_vio_get_frame cam1",
+     "",
+     "cam0 2 of 2 (1 grabbed but not saved in a killed run), cam1 2 of 3",
+     true},
     {"frame_fault",
      {{"SPCDEV_SIM_GRAB_ROWS_HOST1", "540"}},
      {},
@@ -222,16 +238,19 @@ INSTANTIATE_TEST_SUITE_P(soak, intermittent, testing::ValuesIn(intermittent_case
                              return std::string(info.param.name);
                          });
 
-// The same facts for a script: every run, each failing kind with all its runs.
+// The same facts for a script: every run with each of its failures' facts
+// as fields (a tear's row, a hang's time limit), each failing kind with all
+// its runs, and each camera's frames. cam1 tears in run 2 and hangs in
+// run 3, after cam0's grab returned.
 TEST(soak, json_holds_every_run_and_each_kind_with_its_runs)
 {
     if (*python_path == '\0') {
         GTEST_SKIP() << "no python3 on this machine to parse the JSON";
     }
     scratch_dir scratch;
-    const program_result result = run_program(
-        soak_run(scratch.path, {"--runs", "3", "--json", "soak"},
-                 {{"SPCDEV_SIM_GRAB_BLANK_HOST0", "1"}, {"SPCDEV_SIM_GRAB_BLANK_HOST1", "1"}}));
+    const program_result result = run_program(soak_run(
+        scratch.path, {"--runs", "3", "--timeout", "2", "--json", "soak"},
+        {{"SPCDEV_SIM_GRAB_TORN_ROW_HOST1", "540"}, {"SPCDEV_SIM_GRAB_FAULT_HOST1", "hang@3"}}));
     EXPECT_EQ(result.shell_status, 1) << result.err;
     write_file(scratch.path + "/soak.json", result.out);
     program_run parse;
@@ -242,26 +261,29 @@ TEST(soak, json_holds_every_run_and_each_kind_with_its_runs)
                   "import json, sys\n"
                   "soak = json.load(open('soak.json'))\n"
                   "for run in soak['runs']:\n"
-                  "    print(run['run'], run['pass'], run['status'], run['signal'],\n"
+                  "    print(run['run'], run['pass'], run['status'],\n"
                   "          run['failures'], run['frames']['cam0'], run['frames']['cam1'],\n"
                   "          type(run['seconds']).__name__, len(run['started']))\n"
-                  "print(soak['runs_asked'], soak['passed'], soak['failed'], soak['cameras'],\n"
-                  "      sorted(soak['seconds']), soak['interrupted_by'], soak['interrupted_in'],\n"
+                  "print(soak['runs_asked'], soak['passed'], soak['failed'],\n"
+                  "      soak['max_failures_reached'], sorted(soak['seconds']),\n"
+                  "      soak['interrupted_by'], soak['interrupted_in'], soak['interrupted_run'],\n"
                   "      len(soak['started']), len(soak['ended']), soak['seconds_in_all'] >= 0)\n"
+                  "print(soak['cameras'])\n"
                   "print(soak['failures'])\n"};
     const program_result parsed = run_program(parse);
     ASSERT_EQ(parsed.shell_status, 0) << parsed.err << result.out;
     EXPECT_EQ(parsed.out,
-              "1 True 0 None [] [] [] float 20\n"
-              "2 False 0 None ['cam0 frame zero', 'cam1 frame zero', 'cam1 frame identical'] "
-              "['zero'] ['zero', 'identical'] float 20\n"
-              "3 True 0 None [] [] [] float 20\n"
-              "3 2 1 {'cam0': {'passed': 2, 'asked': 3}, 'cam1': {'passed': 2, 'asked': 3}} "
-              "['max', 'median'] None None 20 "
-              "20 True\n"
-              "[{'failure': 'cam0 frame zero', 'runs': [2]}, "
-              "{'failure': 'cam1 frame zero', 'runs': [2]}, "
-              "{'failure': 'cam1 frame identical', 'runs': [2]}]\n")
+              "1 True 0 [] [] [] float 20\n"
+              "2 False 0 [{'failure': 'cam1 frame torn', 'detail': 'at row 540', "
+              "'camera': 'cam1', 'verdict': 'torn', 'torn': 540}] [] ['torn'] float 20\n"
+              "3 False None [{'failure': 'hung in sp_vio_get_frame cam1', 'detail': 'after 2 s', "
+              "'call': 'sp_vio_get_frame', 'camera': 'cam1', 'timeout_seconds': 2}] None None "
+              "float 20\n"
+              "3 1 2 False ['max', 'median'] None None None 20 20 True\n"
+              "{'cam0': {'passed': 2, 'asked': 2, 'not_asked': 0, 'grabbed_not_saved': 1}, "
+              "'cam1': {'passed': 1, 'asked': 3, 'not_asked': 0, 'grabbed_not_saved': 0}}\n"
+              "[{'failure': 'cam1 frame torn', 'runs': [2]}, "
+              "{'failure': 'hung in sp_vio_get_frame cam1', 'runs': [3]}]\n")
         << result.out;
 }
 
@@ -362,6 +384,100 @@ INSTANTIATE_TEST_SUITE_P(soak, saved_frames, testing::ValuesIn(saved_cases),
                          [](const testing::TestParamInfo<saved_case> &info) {
                              return std::string(info.param.name);
                          });
+
+// Each allocation of a soak of one run made to fail in turn: the soak
+// either goes as it would have, or stops with status 2 and "not enough
+// memory", or, where the judge had not the memory to judge a frame in
+// full, fails the run as "camN frame not judged"; never a line in soak.log
+// of a failure the run did not have.
+TEST(soak, frame_the_judge_had_no_memory_for_fails_its_run)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator cannot be failed from a preloaded library";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the sanitizer's allocator cannot be failed from a preloaded library";
+#endif
+#endif
+#ifdef SOAK_WRITES_COVERAGE
+    GTEST_SKIP() << "gcov's own writing of the counts at exit fails with the allocation";
+#endif
+    if (std::getenv("CAPTURE_TEST_WRAPPER") != nullptr) {
+        GTEST_SKIP() << "the wrapper's allocator cannot be failed from a preloaded library";
+    }
+    if (*test_emulator != '\0') {
+        GTEST_SKIP() << "a soak a request under the emulator is more than a test's time";
+    }
+    scratch_dir scratch;
+    const std::string frames = scratch.path + "/frames";
+    fs::create_directory(frames);
+    noisy_frames(frames);
+    const std::string script = scratch.path + "/capture";
+    write_file(script, "#!/bin/sh\ncp " + shell_quoted(frames) +
+                           "/cam*.yuv . || exit 1\n"
+                           "echo saved cam0_1920x1080_nv12.yuv\n"
+                           "echo saved cam1_1920x1080_nv12.yuv\n");
+    chmod(script.c_str(), 0755);
+    const auto soak_failing = [&](long failing, const std::string &directory, bool json = false) {
+        program_run soak;
+        soak.program = soak_path;
+        soak.working_dir = scratch.path;
+        soak.args = {"--program", script, "--runs", "1", directory};
+        if (json) {
+            soak.args.insert(soak.args.begin(), "--json");
+        }
+        soak.env = soak_environment(scratch.path, {});
+        soak.preload = alloc_shim_path;
+        soak.env.emplace_back(failing == 0 ? "ALLOC_COUNT" : "ALLOC_FAIL",
+                              failing == 0 ? scratch.path + "/count" : std::to_string(failing));
+        return run_program(soak);
+    };
+    const program_result clean = soak_failing(0, "clean");
+    ASSERT_EQ(clean.shell_status, 0) << clean.out << clean.err;
+    const long requests = std::stol(read_file(scratch.path + "/count"));
+    ASSERT_GT(requests, 0);
+    const std::regex passed("run 1 started [^\n]*: pass\n");
+    const std::regex not_judged("run 1 started [^\n]*: FAIL: (cam[01]) frame not judged "
+                                "\\(not enough memory\\)\n");
+    long judged_without_memory = 0;
+    for (long failing = 1; failing <= requests; ++failing) {
+        const std::string directory = "soak-" + std::to_string(failing);
+        const program_result result = soak_failing(failing, directory);
+        const std::string log = read_file(scratch.path + "/" + directory + "/soak.log");
+        std::smatch camera;
+        if (result.shell_status == 0) {
+            EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
+                      "1 of 1 run passed, 0 failed (of 1 asked for), in " + directory)
+                << failing;
+            EXPECT_TRUE(std::regex_match(log, passed)) << failing << ": " << log;
+        } else if (result.shell_status == 1) {
+            ASSERT_TRUE(std::regex_match(log, camera, not_judged)) << failing << ": " << log;
+            EXPECT_NE(result.out.find("\n  " + camera[1].str() +
+                                      " frame not judged: 1 run (1), run 1 (not enough memory)\n"),
+                      std::string::npos)
+                << failing << ": " << result.out;
+            // The same request failed again: the JSON names the verdicts not looked for.
+            const program_result json = soak_failing(failing, directory + "-json", true);
+            EXPECT_NE(json.out.find("\"failures\": [{\"failure\": \"" + camera[1].str() +
+                                    " frame not judged\", \"detail\": \"(not enough memory)\", "
+                                    "\"camera\": \"" +
+                                    camera[1].str() + "\", \"not_judged\": [\""),
+                      std::string::npos)
+                << failing << ": " << json.out;
+            ++judged_without_memory;
+        } else {
+            EXPECT_EQ(result.shell_status, 2) << failing << result.out << result.err;
+            EXPECT_TRUE(result.err.find("not enough memory") != std::string::npos ||
+                        result.err.find("Cannot allocate memory") != std::string::npos)
+                << failing << ": " << result.err;
+            EXPECT_TRUE(log.empty() || std::regex_match(log, passed) ||
+                        std::regex_match(log, not_judged))
+                << failing << ": " << log;
+        }
+    }
+    // Some of the requests are the judge's own, for the frames after the first.
+    EXPECT_GT(judged_without_memory, 0);
+}
 
 // A capture that hands back run 1's cam1 in run 2, whole or in part (a
 // stale buffer): run 2 fails beside the run it repeats, runs 1 and 3 pass.
@@ -510,7 +626,7 @@ TEST_P(stopped, soak_ends_with_the_summary_so_far)
 }
 
 // A frame that only warns passes its run, and the warning is counted by
-// kind and camera, in the summary and the JSON.
+// kind and camera, in the summary and the JSON, and named in its run's line.
 TEST(soak, counts_the_warnings_of_passing_frames)
 {
     scratch_dir scratch;
@@ -523,6 +639,12 @@ TEST(soak, counts_the_warnings_of_passing_frames)
                                                  "Frames passed: cam0 3 of 3, cam1 3 of 3\n" +
                                                  summary_tail + "Warnings: cam1 planar 1 run\n")))
         << result.out;
+    // The run that warned names its warning in soak.log.
+    const std::string log = read_file(scratch.path + "/soak/soak.log");
+    EXPECT_TRUE(std::regex_match(log, std::regex("run 1 [^\n]*: pass\n"
+                                                 "run 2 [^\n]*: pass; warnings: cam1 planar\n"
+                                                 "run 3 [^\n]*: pass\n")))
+        << log;
     fs::remove(scratch.path + "/counter");
     const program_result json =
         run_program(soak_run(scratch.path, {"--runs", "3", "--json", "again"}, planar));
@@ -687,6 +809,17 @@ const std::vector<edge_case> edge_cases = {
              << result.out;
          EXPECT_EQ(read_file(dir + "/soak.log").find("run 3 "), std::string::npos);
      }},
+    // The runs asked for, not those made.
+    {"max_failures_json_gives_the_runs_asked_for",
+     {"--runs", "5", "--max-failures", "1", "--json"},
+     {{"SPCDEV_SIM_OPEN_RESULT_HOST1", "-16"}},
+     1,
+     [](const std::string &, const program_result &result) {
+         EXPECT_NE(result.out.find("\n \"runs_asked\": 5, \"passed\": 1, \"failed\": 1, "
+                                   "\"max_failures_reached\": true,\n"),
+                   std::string::npos)
+             << result.out;
+     }},
     {"max_failures_reached_in_the_last_run_stops_nothing",
      {"--runs", "2", "--max-failures", "1"},
      {{"SPCDEV_SIM_OPEN_RESULT_HOST1", "-16"}},
@@ -797,33 +930,93 @@ INSTANTIATE_TEST_SUITE_P(soak, soak_edge, testing::ValuesIn(edge_cases),
                              return std::string(info.param.name);
                          });
 
-// A time limit ends the capture's whole process group: a --program that
-// leaves a child waiting leaves no process behind.
-TEST(soak, time_limit_ends_the_whole_process_group)
+// A run the soak ends, by its time limit or a stop signal, ends with its
+// whole process group: SIGTERM reaches every process of it (one that traps
+// it says so), SIGKILL every one that outlived it, when the grace ends or
+// when the capture itself has gone. The capture's children: one that
+// traps SIGTERM, one that ignores it and hangs.
+// Ended: no such process, or one killed that its new parent has not yet
+// reaped (a zombie, "Z" in its stat).
+bool process_is_gone(pid_t pid)
 {
+    if (kill(pid, 0) != 0 && errno == ESRCH) {
+        return true;
+    }
+    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t name_end = stat.rfind(") ");
+    return name_end != std::string::npos && stat.compare(name_end + 2, 1, "Z") == 0;
+}
+
+struct group_case {
+    const char *name;
+    int stop_signal;           // sent to the soak once the run is under way; 0: the time limit
+    bool capture_ignores_term; // else the capture ends at SIGTERM, before its children
+    int status;
+};
+
+void PrintTo(const group_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class process_group : public testing::TestWithParam<group_case> {};
+
+TEST_P(process_group, run_ended_by_the_soak_leaves_no_process_behind)
+{
+    const group_case &row = GetParam();
     scratch_dir scratch;
-    const std::string script = scratch.path + "/with_a_child";
-    write_file(script, "#!/bin/sh\nsleep 300 &\necho $! >child.pid\nwait\n");
+    const std::string script = scratch.path + "/with_children";
+    write_file(script, std::string("#!/bin/sh\n"
+                                   "(trap 'echo TERM >term_reached; exit 0' TERM; sleep 300 & "
+                                   "wait) &\n"
+                                   "(trap '' TERM; exec sleep 300) &\n"
+                                   "echo $! >ignoring.pid\n") +
+                           (row.capture_ignores_term ? "trap '' TERM\n" : "") +
+                           "echo ready >ready\nwait\n");
     chmod(script.c_str(), 0755);
     program_run soak = soak_run(scratch.path, {}, {});
-    soak.args = {"--program", script, "--runs", "1", "--timeout", "1", "soak"};
+    soak.args = {"--program", script, "--runs", "1", "--timeout", row.stop_signal == 0 ? "1" : "30",
+                 "soak"};
+    if (row.stop_signal != 0) {
+        soak.kill_when_path = scratch.path + "/soak/run-001/ready";
+        soak.kill_when_text = "ready";
+        soak.kill_signal = row.stop_signal;
+    }
     const program_result result = run_program(soak);
-    EXPECT_EQ(result.shell_status, 1) << result.out << result.err;
-    const pid_t child = static_cast<pid_t>(
-        std::strtol(read_file(scratch.path + "/soak/run-001/child.pid").c_str(), nullptr, 10));
-    ASSERT_GT(child, 0);
+    EXPECT_EQ(result.shell_status, row.status) << result.out << result.err;
+    const std::string run = scratch.path + "/soak/run-001";
+    if (row.capture_ignores_term) {
+        // The capture outlives SIGTERM for the whole grace: time enough for the trap.
+        EXPECT_EQ(read_file(run + "/term_reached"), "TERM\n")
+            << "SIGTERM reached the capture alone";
+    }
+    const pid_t ignoring =
+        static_cast<pid_t>(std::strtol(read_file(run + "/ignoring.pid").c_str(), nullptr, 10));
+    ASSERT_GT(ignoring, 0);
     bool gone = false;
     for (int wait = 0; wait < 50 && !gone; ++wait) {
-        gone = kill(child, 0) != 0 && errno == ESRCH;
+        gone = process_is_gone(ignoring);
         if (!gone) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
-    EXPECT_TRUE(gone) << "the capture's child " << child << " outlived the soak";
+    EXPECT_TRUE(gone) << "the capture's child " << ignoring << " outlived the soak";
     if (!gone) {
-        kill(child, SIGKILL);
+        kill(ignoring, SIGKILL);
     }
 }
+
+const std::vector<group_case> group_cases = {
+    {"time_limit", 0, false, 1},
+    {"time_limit_with_a_capture_that_ignores_sigterm", 0, true, 1},
+    {"interrupt_with_a_capture_that_ignores_sigterm", SIGINT, true, 130},
+    {"terminate", SIGTERM, false, 143},
+};
+
+INSTANTIATE_TEST_SUITE_P(soak, process_group, testing::ValuesIn(group_cases),
+                         [](const testing::TestParamInfo<group_case> &info) {
+                             return std::string(info.param.name);
+                         });
 
 // A stop signal that the soak was started to ignore, as a shell leaves
 // SIGINT for `&` and nohup SIGHUP, stays ignored: the soak completes.
@@ -889,6 +1082,28 @@ TEST(soak, keeps_the_frames_of_the_first_failing_runs_alone)
     EXPECT_EQ(read_file(scratch.path + "/soak/run-003/check.txt")
                   .rfind("cam0_1920x1080_nv12.yuv: FAIL: green", 0),
               0U);
+}
+
+// --keep-frames counts the failing runs that left frames: a crash before
+// saving keeps none and leaves the count to the next failing run.
+TEST(soak, keep_frames_counts_the_runs_that_left_frames)
+{
+    scratch_dir scratch;
+    const program_result result =
+        run_program(soak_run(scratch.path, {"--runs", "3", "--keep-frames", "1", "soak"},
+                             {{"SPCDEV_SIM_GRAB_FAULT_HOST0", "crash@2"},
+                              {"SPCDEV_SIM_GRAB_LUMA_ONLY_HOST0", "1@3"},
+                              {"SPCDEV_SIM_GRAB_NOISE_HOST0", "0"}}));
+    EXPECT_EQ(result.shell_status, 1) << result.err;
+    EXPECT_NE(result.out.find("\n  SIGSEGV in sp_vio_get_frame cam0: 1 run (2)\n"
+                              "  cam0 frame green: 1 run (3)\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(directory_listing(scratch.path + "/soak/run-002"),
+              (std::vector<std::string>{"output.txt", "trace.log"}));
+    const std::vector<std::string> kept = directory_listing(scratch.path + "/soak/run-003");
+    EXPECT_NE(std::find(kept.begin(), kept.end(), "cam0_1920x1080_nv12.yuv"), kept.end());
+    EXPECT_NE(std::find(kept.begin(), kept.end(), "cam1_1920x1080_nv12.yuv"), kept.end());
 }
 
 // With --keep-all a passing run's directory stays, the frames in it.
