@@ -2674,7 +2674,7 @@ INSTANTIATE_TEST_SUITE_P(photographs, layout_photo, testing::ValuesIn(layout_pho
 // and as much noise still fails. Gaussian noise, sigma in luma and chroma.
 struct layout_edge_case {
     const char *name;
-    const char *photograph; // under /usr/share/backgrounds/mate, without .jpg
+    const char *photograph; // under mate_backgrounds, without .jpg
     std::string (*make)(const std::string &frame);
     double luma_sigma;
     double chroma_sigma;
