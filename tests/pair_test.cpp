@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <random>
 #include <regex>
 #include <string>
@@ -26,15 +25,10 @@ constexpr std::size_t height = 1080;
 constexpr std::size_t luma_size = width * height;
 constexpr std::size_t frame_size = luma_size * 3 / 2;
 
-// A clean photograph made by tests/make_photographs.sh, or "" where there
-// are none (no ffmpeg, no mate-backgrounds).
+// A clean photograph made by tests/make_photographs.sh.
 std::string photograph(const std::string &name)
 {
-    const std::string dir = PHOTOGRAPHS_DIR;
-    if (!std::filesystem::exists(dir + "/done")) {
-        return "";
-    }
-    return read_file(dir + "/" + name + "_limited_clean.yuv");
+    return read_file(std::string(photographs_dir) + "/" + name + "_limited_clean.yuv");
 }
 
 unsigned char clamped(double value)
@@ -280,10 +274,10 @@ class frame_pair : public testing::TestWithParam<pair_case> {};
 TEST_P(frame_pair, gets_the_pair_verdicts_it_should)
 {
     const pair_case &row = GetParam();
-    const std::string first_photo = photograph(row.first);
-    if (first_photo.empty()) {
-        GTEST_SKIP() << "no photographs here";
+    if (const std::string missing = missing_for(made_from::photograph_set); !missing.empty()) {
+        GTEST_SKIP() << missing;
     }
+    const std::string first_photo = photograph(row.first);
     ASSERT_EQ(first_photo.size(), frame_size);
     const std::string second_photo = photograph(row.second);
     ASSERT_EQ(second_photo.size(), frame_size);

@@ -76,19 +76,6 @@ std::string photograph_path(const std::string &file)
     return std::string(photographs_dir) + "/" + file;
 }
 
-// make_photographs.sh leaves "done" once every frame is made; it makes none
-// where ffmpeg or the photographs are missing.
-bool have_photographs()
-{
-    return fs::exists(photograph_path("done"));
-}
-
-std::string no_photographs()
-{
-    return std::string("no photographs in ") + photographs_dir +
-           " (tests/make_photographs.sh needs ffmpeg and mate-backgrounds)";
-}
-
 // The photographs, their ranges and noises, as make_photographs.sh names them.
 const std::vector<std::string> photograph_names = {
     "Aqua",     "Blinds",    "Dune",  "FreshFlower", "Garden", "GreenMeadow",
@@ -164,8 +151,8 @@ class real_frame : public testing::TestWithParam<real_frame_case> {};
 
 TEST_P(real_frame, passes_with_its_warnings_alone)
 {
-    if (!have_photographs()) {
-        GTEST_SKIP() << no_photographs();
+    if (const std::string missing = missing_for(made_from::photograph_set); !missing.empty()) {
+        GTEST_SKIP() << missing;
     }
     const real_frame_case &row = GetParam();
     ASSERT_EQ(fs::file_size(photograph_path(row.file)), frame_bytes);
@@ -232,8 +219,8 @@ class capture_pair : public testing::TestWithParam<capture_pair_case> {};
 
 TEST_P(capture_pair, passes_both_cameras)
 {
-    if (!have_photographs()) {
-        GTEST_SKIP() << no_photographs();
+    if (const std::string missing = missing_for(made_from::photograph_set); !missing.empty()) {
+        GTEST_SKIP() << missing;
     }
     const capture_pair_case &row = GetParam();
     scratch_dir scratch;
@@ -320,8 +307,8 @@ class photo_fault : public testing::TestWithParam<photo_fault_case> {};
 
 TEST_P(photo_fault, gets_its_verdicts_alone)
 {
-    if (!have_photographs()) {
-        GTEST_SKIP() << no_photographs();
+    if (const std::string missing = missing_for(made_from::photograph_set); !missing.empty()) {
+        GTEST_SKIP() << missing;
     }
     const photo_fault_case &row = GetParam();
     const std::string photograph = read_file(photograph_path(row.photograph));
