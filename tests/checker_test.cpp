@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "checker_json.h"
 #include "checker_runs.h"
 #include "in_process_check.h"
 #include "program_runner.h"
@@ -37,67 +38,6 @@ constexpr std::size_t luma_bytes = std::size_t{stand_in_width} * stand_in_height
 
 // What the checker's JSON says of its first frame (the format is the
 // checker's own, one frame to a line); a real parser reads it further below.
-struct figures {
-    int y_min = -1;
-    int y_max = -1;
-    double y_mean = -1;
-    double u_mean = -1;
-    double v_mean = -1;
-};
-
-struct json_frame {
-    bool found = false;
-    bool has_figures = false;
-    figures seen;
-    std::vector<std::string> verdicts;
-    std::string stride;
-    std::string identical_to;
-    std::string line; // the whole of it
-};
-
-json_frame frame_in_json(const std::string &json, std::size_t index)
-{
-    std::vector<std::string> frame_lines;
-    std::istringstream lines(json);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("  {\"file\": ", 0) == 0) {
-            frame_lines.push_back(line);
-        }
-    }
-    json_frame frame;
-    if (index >= frame_lines.size()) {
-        return frame;
-    }
-    const std::string &line = frame_lines[index];
-    frame.found = true;
-    frame.line = line;
-    static const std::regex figure_pattern(
-        R"re("y": \{"min": ([0-9]+), "max": ([0-9]+), "mean": ([0-9.]+)\}, "u": \{"mean": ([0-9.]+)\}, "v": \{"mean": ([0-9.]+)\})re");
-    std::smatch match;
-    if (std::regex_search(line, match, figure_pattern)) {
-        frame.has_figures = true;
-        frame.seen = {std::stoi(match[1]), std::stoi(match[2]), std::stod(match[3]),
-                      std::stod(match[4]), std::stod(match[5])};
-    }
-    static const std::regex verdicts_pattern(R"re("verdicts": \[([^\]]*)\])re");
-    if (std::regex_search(line, match, verdicts_pattern)) {
-        static const std::regex word("\"([a-z0-9-]+)\"");
-        const std::string list = match[1];
-        for (std::sregex_iterator at(list.begin(), list.end(), word), end; at != end; ++at) {
-            frame.verdicts.push_back((*at)[1]);
-        }
-    }
-    static const std::regex sheared_stride(R"re(\], "stride": ([0-9]+))re");
-    if (std::regex_search(line, match, sheared_stride)) {
-        frame.stride = match[1];
-    }
-    static const std::regex identical_pattern(R"re("identical_to": "([^"]*)")re");
-    if (std::regex_search(line, match, identical_pattern)) {
-        frame.identical_to = match[1];
-    }
-    return frame;
-}
-
 std::vector<std::string> failing_verdicts_of(const json_frame &frame)
 {
     return failing_words_of(frame.verdicts);

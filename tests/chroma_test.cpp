@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "checker_json.h"
 #include "checker_runs.h"
 #include "in_process_check.h"
 #include "program_runner.h"
@@ -28,36 +29,6 @@ constexpr std::size_t frame_size = luma_size * 3 / 2;
 std::string photograph(const std::string &name)
 {
     return read_file(std::string(photographs_dir) + "/" + name);
-}
-
-std::vector<std::string> verdicts_in(const std::string &json_line)
-{
-    std::vector<std::string> verdicts;
-    std::smatch match;
-    if (std::regex_search(json_line, match, std::regex(R"re("verdicts": \[([^\]]*)\])re"))) {
-        static const std::regex word("\"([a-z-]+)\"");
-        const std::string list = match[1];
-        for (std::sregex_iterator at(list.begin(), list.end(), word), end; at != end; ++at) {
-            verdicts.push_back((*at)[1]);
-        }
-    }
-    return verdicts;
-}
-
-// The JSON line of the frame at index (one frame to a line).
-std::string frame_line(const std::string &json, std::size_t index)
-{
-    std::size_t at = 0;
-    for (std::size_t seen = 0;; ++seen) {
-        at = json.find("\n  {\"file\": ", at);
-        if (at == std::string::npos) {
-            return "";
-        }
-        ++at;
-        if (seen == index) {
-            return json.substr(at, json.find('\n', at) - at);
-        }
-    }
 }
 
 // The chroma plane written with its rows stride bytes apart, the luma as it

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "checker_json.h"
 #include "checker_runs.h"
 #include "in_process_check.h"
 #include "program_runner.h"
@@ -88,20 +89,6 @@ std::string seen(const std::string &photo, const view &how)
         }
     }
     return frame;
-}
-
-std::vector<std::string> verdicts_in(const std::string &json_line)
-{
-    std::vector<std::string> verdicts;
-    std::smatch match;
-    if (std::regex_search(json_line, match, std::regex(R"re("verdicts": \[([^\]]*)\])re"))) {
-        static const std::regex word("\"([a-z-]+)\"");
-        const std::string list = match[1];
-        for (std::sregex_iterator at(list.begin(), list.end(), word), end; at != end; ++at) {
-            verdicts.push_back((*at)[1]);
-        }
-    }
-    return verdicts;
 }
 
 // The first frame: the photograph with noise of sigma 3. The second as a

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "checker_json.h"
 #include "checker_runs.h"
 #include "in_process_check.h"
 #include "program_runner.h"
@@ -36,35 +37,6 @@ constexpr std::size_t width = 1920;
 constexpr std::size_t height = 1080;
 constexpr std::size_t luma_bytes = width * height;
 constexpr std::size_t frame_bytes = luma_bytes * 3 / 2;
-
-// What the checker's JSON says of each frame, one frame to a line.
-struct json_frame {
-    std::string line;
-    std::vector<std::string> verdicts;
-};
-
-std::vector<json_frame> frames_in_json(const std::string &json)
-{
-    std::vector<json_frame> frames;
-    static const std::regex verdicts_pattern(R"re("verdicts": \[([^\]]*)\])re");
-    static const std::regex word("\"([a-z-]+)\"");
-    std::istringstream lines(json);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("  {\"file\": ", 0) != 0) {
-            continue;
-        }
-        json_frame frame{line, {}};
-        std::smatch match;
-        if (std::regex_search(line, match, verdicts_pattern)) {
-            const std::string list = match[1];
-            for (std::sregex_iterator at(list.begin(), list.end(), word), end; at != end; ++at) {
-                frame.verdicts.push_back((*at)[1]);
-            }
-        }
-        frames.push_back(frame);
-    }
-    return frames;
-}
 
 std::vector<std::string> failing_verdicts_of(const std::vector<std::string> &verdicts)
 {

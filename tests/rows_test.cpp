@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "checker_json.h"
 #include "checker_runs.h"
 #include "in_process_check.h"
 #include "program_runner.h"
@@ -223,18 +224,11 @@ TEST_P(row_verdict, is_given_at_its_thresholds_edge)
 
     const program_result result = check_in_process(scratch.path, {"--json", "frame.yuv"});
     EXPECT_EQ(result.shell_status, row.failing.empty() ? 0 : 1) << result.out << result.err;
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(result.out, match, std::regex(R"re("verdicts": \[([^\]]*)\])re")))
-        << result.out;
-    std::vector<std::string> failing;
-    const std::string list = match[1];
-    const std::regex word("\"([a-z0-9-]+)\"");
-    for (std::sregex_iterator at(list.begin(), list.end(), word), end; at != end; ++at) {
-        if (is_failing_word((*at)[1])) {
-            failing.push_back((*at)[1]);
-        }
-    }
+    const json_frame frame_seen = frame_in_json(result.out, 0);
+    ASSERT_TRUE(frame_seen.found) << result.out;
+    const std::vector<std::string> failing = failing_words_of(frame_seen.verdicts);
     EXPECT_EQ(failing, row.failing) << result.out;
+    std::smatch match;
     const bool has_row = std::regex_search(result.out, match, std::regex(R"re("torn": (\d+))re"));
     EXPECT_EQ(has_row ? std::stol(match[1]) : -1, row.torn_row) << result.out;
     if (row.failing == std::vector<std::string>{"interlaced"}) {
