@@ -618,7 +618,10 @@ TEST_P(stopped, soak_ends_with_the_summary_so_far)
     EXPECT_FALSE(result.kill_deadline_passed);
     EXPECT_TRUE(std::regex_search(
         result.out, std::regex(std::string("^Interrupted by ") + row.signal_name +
-                               "( in run [0-9]+, which is not counted)?\\.\n([0-9]+) of \\2 "
+                               // The run it stopped, and the call it stopped in, where it
+                               // came in one.
+                               "( in run [0-9]+(, in [a-z_0-9]+ cam[01])?, which is not "
+                               "counted)?\\.\n([0-9]+) of \\3 "
                                "runs? passed, 0 failed \\(of 50 asked for\\), in soak\n")))
         << result.out;
     const std::string log = read_file(scratch.path + "/soak/soak.log");
