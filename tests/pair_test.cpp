@@ -110,8 +110,28 @@ std::vector<std::string> verdicts_in(const std::string &json_line)
     return verdicts;
 }
 
-// The first frame: the photograph with noise of sigma 3. The second as a
-// case makes it, checked after the first as cam1's frame after cam0's.
+// The chroma made grey, 128 throughout, as a monochrome sensor's.
+std::string made_grey(std::string frame)
+{
+    std::fill(frame.begin() + luma_size, frame.end(), static_cast<char>(128));
+    return frame;
+}
+
+// The chroma as two planes, U then V, as I420 lays it out.
+std::string made_planar(std::string frame)
+{
+    const std::string chroma = frame.substr(luma_size);
+    const std::size_t pairs = chroma.size() / 2;
+    for (std::size_t pair = 0; pair < pairs; ++pair) {
+        frame[luma_size + pair] = chroma[2 * pair];
+        frame[luma_size + pairs + pair] = chroma[2 * pair + 1];
+    }
+    return frame;
+}
+
+// The first frame: the photograph with noise of sigma 3, and where a case
+// says so made again (then it gets its own verdicts). The second as a case
+// makes it, checked after the first as cam1's frame after cam0's.
 struct pair_case {
     const char *name;
     const char *first;  // photograph
@@ -120,6 +140,8 @@ struct pair_case {
     std::vector<std::string> verdicts; // of the second
     std::string json;                  // in its JSON line besides its verdicts
     std::string text;                  // in its text line
+    std::string (*first_made)(std::string) = nullptr;
+    std::vector<std::string> first_verdicts = {};
 };
 
 void PrintTo(const pair_case &row, std::ostream *out)
@@ -258,6 +280,26 @@ const std::vector<pair_case> pair_cases = {
      {"flipped"},
      R"("flipped": "both")",
      "turned half round"},
+    // Beside a frame without colour, or whose chroma has another layout,
+    // the colour is not compared; the exposure still is.
+    {"darker_and_green_after_a_grey_frame",
+     "Garden",
+     "Garden",
+     {48, -2, -20, -20, false, false, false, sigma, 2},
+     {"unlike-exposure"},
+     R"("stops": -2.0)",
+     "",
+     made_grey,
+     {"grey"}},
+    {"darker_and_green_after_a_planar_frame",
+     "Garden",
+     "Garden",
+     {48, -2, -20, -20, false, false, false, sigma, 2},
+     {"unlike-exposure"},
+     R"("stops": -2.0)",
+     "",
+     made_planar,
+     {"planar"}},
     // Different scenes, however they stand, get none.
     {"different_scenes",
      "Dune",
@@ -288,8 +330,9 @@ TEST_P(frame_pair, gets_the_pair_verdicts_it_should)
     const std::string second_photo = photograph(row.second);
     ASSERT_EQ(second_photo.size(), frame_size);
     scratch_dir scratch;
+    const std::string first = seen(first_photo, {0, 0, 0, 0, false, false, false, sigma, 1});
     write_file(scratch.path + "/cam0_1920x1080_nv12.yuv",
-               seen(first_photo, {0, 0, 0, 0, false, false, false, sigma, 1}));
+               row.first_made != nullptr ? row.first_made(first) : first);
     write_file(scratch.path + "/cam1_1920x1080_nv12.yuv", seen(second_photo, row.how));
 
     const program_result json = check_in_process(scratch.path, {"--json"});
@@ -303,7 +346,7 @@ TEST_P(frame_pair, gets_the_pair_verdicts_it_should)
         return found;
     }();
     ASSERT_EQ(lines.size(), 2U) << json.out;
-    EXPECT_EQ(verdicts_in(lines[0]), std::vector<std::string>{}) << lines[0];
+    EXPECT_EQ(verdicts_in(lines[0]), row.first_verdicts) << lines[0];
     EXPECT_EQ(verdicts_in(lines[1]), row.verdicts) << lines[1];
     EXPECT_NE(lines[1].find(row.json), std::string::npos) << lines[1];
 
