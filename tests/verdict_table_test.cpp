@@ -192,8 +192,9 @@ TEST(judge, leaves_unjudged_what_an_unjudged_verdict_might_rule_out)
     for (std::size_t size = 0; size <= full; size += 16) {
         work_memory work = {memory.data(), size, 0, false};
         frame_inspection inspection{};
-        const bool judged = inspect_frame_rows(reinterpret_cast<const unsigned char *>(frame.data()),
-                                               geometry, &inspection, nullptr, nullptr, &work);
+        const bool judged =
+            inspect_frame_rows(reinterpret_cast<const unsigned char *>(frame.data()), geometry,
+                               &inspection, nullptr, nullptr, &work);
         EXPECT_EQ(judged, inspection.not_judged == 0) << size;
         for (const verdict_row &ruler : verdict_table) {
             if ((inspection.not_judged & ruler.bit) == 0 || !inspection.measured) {
@@ -241,9 +242,9 @@ TEST(judge, judges_an_unmeasured_frame_against_no_earlier_frame)
         static_cast<void>(judge_frame(bytes, path, pair, &history, &frame));
         return frame;
     };
-    EXPECT_EQ(judged("first", first_bytes, first_path.c_str(), {nullptr, nullptr})
-                  .inspection.not_judged,
-              0U);
+    EXPECT_EQ(
+        judged("first", first_bytes, first_path.c_str(), {nullptr, nullptr}).inspection.not_judged,
+        0U);
     // Judged with room for none of its figures.
     const std::size_t full = history.work.size;
     history.work.size = 0;
