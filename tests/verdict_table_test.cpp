@@ -6,6 +6,8 @@
 // earlier frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -122,11 +124,11 @@ TEST(verdict_table, manual_page_table_is_the_code_table)
 {
     const std::vector<page_row> rows = page_table(manual_page());
     std::set<std::string> seen;
-    int last_step = 0;
+    int previous_step = 0;
     for (const page_row &row : rows) {
         // Verdicts of one step that rule out different ones have rows of their own.
-        EXPECT_GE(row.step, last_step);
-        last_step = row.step;
+        EXPECT_GE(row.step, previous_step);
+        previous_step = row.step;
         for (const std::string &word : row.verdicts) {
             const verdict_row *verdict = row_of(word);
             ASSERT_NE(verdict, nullptr) << word;
@@ -163,10 +165,12 @@ TEST(verdict_table, manual_page_gives_the_reports_order_and_the_warnings)
 }
 
 // A small frame with detail and noise in both planes, as a camera's.
-std::string noisy_frame(frame_geometry geometry, unsigned seed)
+using frame_bytes = std::vector<unsigned char>;
+
+frame_bytes noisy_frame(frame_geometry geometry, unsigned seed)
 {
     const auto luma = static_cast<std::size_t>(geometry.width * geometry.height);
-    std::string frame(luma * 3 / 2, '\0');
+    frame_bytes frame(luma * 3 / 2);
     unsigned state = 2654435761U * seed;
     const auto noise = [&state](unsigned range) {
         state = state * 1103515245U + 12345U;
@@ -175,9 +179,24 @@ std::string noisy_frame(frame_geometry geometry, unsigned seed)
     for (std::size_t at = 0; at < frame.size(); ++at) {
         const std::size_t row = at / static_cast<std::size_t>(geometry.width);
         const std::size_t level = at < luma ? 40 + (row + at % 64) % 128 : 100;
-        frame[at] = static_cast<char>(level + noise(56));
+        frame[at] = static_cast<unsigned char>(level + noise(56));
     }
     return frame;
+}
+
+// The frame's first rows those of another.
+frame_bytes with_rows_of(frame_bytes frame, const frame_bytes &other, std::size_t bytes)
+{
+    std::copy(other.begin(), other.begin() + static_cast<std::ptrdiff_t>(bytes), frame.begin());
+    return frame;
+}
+
+void write_frame(const std::string &path, const frame_bytes &frame)
+{
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    EXPECT_EQ(std::fwrite(frame.data(), 1, frame.size(), file), frame.size());
+    EXPECT_EQ(std::fclose(file), 0);
 }
 
 // However little working memory there is, a verdict that was not judged
@@ -185,7 +204,7 @@ std::string noisy_frame(frame_geometry geometry, unsigned seed)
 TEST(judge, leaves_unjudged_what_an_unjudged_verdict_might_rule_out)
 {
     const frame_geometry geometry = {64, 64};
-    const std::string frame = noisy_frame(geometry, 1);
+    const frame_bytes frame = noisy_frame(geometry, 1);
     const std::size_t full = work_memory_size(geometry);
     std::vector<unsigned char> memory(full);
     std::set<std::string> unjudged_rulers;
@@ -193,8 +212,7 @@ TEST(judge, leaves_unjudged_what_an_unjudged_verdict_might_rule_out)
         work_memory work = {memory.data(), size, 0, false};
         frame_inspection inspection{};
         const bool judged =
-            inspect_frame_rows(reinterpret_cast<const unsigned char *>(frame.data()), geometry,
-                               &inspection, nullptr, nullptr, &work);
+            inspect_frame_rows(frame.data(), geometry, &inspection, nullptr, nullptr, &work);
         EXPECT_EQ(judged, inspection.not_judged == 0) << size;
         for (const verdict_row &ruler : verdict_table) {
             if ((inspection.not_judged & ruler.bit) == 0 || !inspection.measured) {
@@ -220,17 +238,17 @@ TEST(judge, leaves_unjudged_what_an_unjudged_verdict_might_rule_out)
 TEST(judge, judges_an_unmeasured_frame_against_no_earlier_frame)
 {
     const frame_geometry geometry = {64, 64};
-    const std::string first_frame = noisy_frame(geometry, 1);
+    const frame_bytes first_frame = noisy_frame(geometry, 1);
     // The first frame's top half over another's bottom half.
-    std::string second_frame = noisy_frame(geometry, 2);
-    second_frame.replace(0, 32 * 64, first_frame, 0, 32 * 64);
+    const std::size_t top_half = std::size_t{32} * 64;
+    const frame_bytes second_frame = with_rows_of(noisy_frame(geometry, 2), first_frame, top_half);
     const std::string dir = testing::TempDir();
     const std::string first_path = dir + "/judge_first.yuv";
     const std::string second_path = dir + "/judge_second.yuv";
-    std::ofstream(first_path, std::ios::binary) << first_frame;
-    std::ofstream(second_path, std::ios::binary) << second_frame;
-    const auto *first_bytes = reinterpret_cast<const unsigned char *>(first_frame.data());
-    const auto *second_bytes = reinterpret_cast<const unsigned char *>(second_frame.data());
+    write_frame(first_path, first_frame);
+    write_frame(second_path, second_frame);
+    const unsigned char *first_bytes = first_frame.data();
+    const unsigned char *second_bytes = second_frame.data();
     judge_history history{};
     ASSERT_TRUE(start_history(&history, geometry));
     const auto judged = [&](const char *name, const unsigned char *bytes, const char *path,
@@ -255,11 +273,9 @@ TEST(judge, judges_an_unmeasured_frame_against_no_earlier_frame)
     EXPECT_EQ(unmeasured.inspection.not_judged, all_verdicts & ~verdict_wrong_size);
     // With its memory back, a frame made as it was holds the first's rows.
     history.work.size = full;
-    std::string third_frame = noisy_frame(geometry, 3);
-    third_frame.replace(0, 32 * 64, first_frame, 0, 32 * 64);
+    const frame_bytes third_frame = with_rows_of(noisy_frame(geometry, 3), first_frame, top_half);
     const checked_frame measured =
-        judged("third", reinterpret_cast<const unsigned char *>(third_frame.data()),
-               second_path.c_str(), {first_bytes, "first"});
+        judged("third", third_frame.data(), second_path.c_str(), {first_bytes, "first"});
     EXPECT_TRUE(measured.inspection.measured);
     EXPECT_NE(measured.inspection.verdicts & verdict_copied, 0U) << measured.inspection.verdicts;
     end_history(&history);
