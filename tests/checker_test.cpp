@@ -980,6 +980,17 @@ std::string rows_from(std::string frame, const std::string &other, std::size_t r
     return frame;
 }
 
+// Luma rows first to last the other picture's, each byte `off` levels
+// brighter: 0 for its own bytes.
+std::string luma_rows_from(std::string frame, const std::string &other, std::size_t first,
+                           std::size_t last, int off)
+{
+    for (std::size_t at = first * stand_in_width; at < (last + 1) * stand_in_width; ++at) {
+        frame[at] = static_cast<char>(std::min(255, static_cast<unsigned char>(other[at]) + off));
+    }
+    return frame;
+}
+
 // The same scene moved 40 pixels along the rows from row on.
 std::string moved_from(const std::string &frame, std::size_t row, bool chroma)
 {
@@ -1060,6 +1071,16 @@ const std::vector<row_fault_case> row_fault_cases = {
     {"a_band_of_0xff", "Garden", "Dune", [](const std::string &p, const std::string &) { return band_of(p, true, [](std::size_t) { return static_cast<char>(0xff); }); }, {"unfilled"}, "unfilled: rows 500-579 never written: the library left a band of the buffer unfilled", R"("unfilled": {"luma": [500, 579]})"},
     {"every_row_twice", "Garden", "Dune", [](const std::string &p, const std::string &) { return rows_doubled(p, true); }, {"doubled"}, "doubled: rows 0-1079 each written twice, the second the first byte for byte: the camera gave half the rows", R"("doubled": [0, 1079])"},
     {"every_luma_row_twice", "Garden", "Dune", [](const std::string &p, const std::string &) { return rows_doubled(p, false); }, {"doubled"}, "doubled: rows 0-1079", R"("doubled": [0, 1079])"},
+    // A tear within 2 rows of a copy's edge is that edge: the copy begins 2
+    // rows after the other picture does, or ends 2 rows before it does (a
+    // level off there); 3 rows before, it is a tear of its own.
+    {"copy_from_2_rows_after_the_other_picture", "Garden", "LadyBird", [](const std::string &p, const std::string &o) { return luma_rows_from(luma_rows_from(p, o, 538, 539, 1), o, 540, 1079, 0); }, {"copied"}, "copied: rows 540-1079 the same bytes as rows of other.yuv", R"("copied_rows": [540, 1079])"},
+    {"copy_to_2_rows_before_the_other_picture_ends", "Garden", "LadyBird", [](const std::string &p, const std::string &o) { return luma_rows_from(luma_rows_from(p, o, 0, 539, 0), o, 540, 541, 1); }, {"copied"}, "copied: rows 0-539 the same bytes as rows of other.yuv", R"("copied_rows": [0, 539])"},
+    {"copy_to_3_rows_before_the_other_picture_ends", "Garden", "LadyBird", [](const std::string &p, const std::string &o) { return luma_rows_from(luma_rows_from(p, o, 0, 539, 0), o, 540, 542, 1); }, {"torn", "copied"}, "copied: rows 0-539 the same bytes as rows of other.yuv", R"("torn": 543, "copied_from": "other.yuv", "copied_rows": [0, 539])"},
+    // Copies of 8 rows are found, wherever they lie; of 7 rows not: those
+    // are a tear where the picture comes back.
+    {"8_rows_the_other_cameras", "Garden", "LadyBird", [](const std::string &p, const std::string &o) { return luma_rows_from(p, o, 201, 208, 0); }, {"copied"}, "copied: rows 201-208", R"("copied_rows": [201, 208])"},
+    {"7_rows_the_other_cameras", "Garden", "LadyBird", [](const std::string &p, const std::string &o) { return luma_rows_from(p, o, 200, 206, 0); }, {"torn"}, "torn: from row 207 on", R"("torn": 207)"},
     {"bottom_half_the_other_cameras", "Garden", "LadyBird", [](const std::string &p, const std::string &o) { return rows_from(p, o, 540, true); }, {"copied"}, "copied: rows 540-1079 the same bytes as rows of other.yuv: the library wrote part of the other frame into this buffer, or both buffers share memory", R"("copied_from": "other.yuv", "copied_rows": [540, 1079])"},
 };
 // clang-format on
@@ -1079,7 +1100,8 @@ TEST_P(row_fault, fails_a_photograph_where_it_has_detail)
     ASSERT_EQ(other.size(), frame_bytes);
     write_file(scratch.path + "/other.yuv", other);
     write_file(scratch.path + "/faulty.yuv", row.make(picture, other));
-    const bool copied = row.verdicts == std::vector<std::string>{"copied"};
+    const bool copied =
+        row.photograph == std::string("Garden") && row.other == std::string("LadyBird");
     std::vector<std::string> files = {"faulty.yuv"};
     if (copied) {
         files.insert(files.begin(), "other.yuv");
