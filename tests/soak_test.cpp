@@ -666,7 +666,7 @@ std::string system_libspcdev()
     for (const char *directory :
          {"/lib", "/usr/lib", "/usr/local/lib", "/lib/aarch64-linux-gnu",
           "/usr/lib/aarch64-linux-gnu", "/lib/x86_64-linux-gnu", "/usr/lib/x86_64-linux-gnu"}) {
-        const std::string library = std::string(directory) + "/libspcdev.so";
+        std::string library = std::string(directory) + "/libspcdev.so";
         if (fs::exists(library)) {
             return library;
         }
