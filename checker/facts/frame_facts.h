@@ -26,25 +26,8 @@ struct uniform_planes {
 
 struct frame_facts {
     const unsigned char *frame;
-    frame_geometry geometry;
     const row_figures *rows; // null where the frame was not measured
     work_memory *work;
-    // The verdict being looked for, of the table's bits.
-    unsigned verdict;
-    // A verdict found before rules this one out in part (its table row says
-    // which part its detector leaves out).
-    bool ruled_out_in_part;
-    // Measured when first asked for.
-    bool planes_measured;
-    uniform_planes planes;
-    bool scene_matched;
-    scene_match scene;
-    bool luma_shear_searched;
-    long luma_shear;
-    bool chroma_shear_searched;
-    long chroma_shear;
-    bool fields_measured;
-    bool fields;
     // Beside the frames before it: the file it was read from, its pair and
     // both small pictures (compared only where both hold one), and the
     // judge's history.
@@ -53,8 +36,25 @@ struct frame_facts {
     const char *pair_name;
     const small_picture *earlier_picture;
     const small_picture *later_picture;
-    bool pictures_compared;
     judge_history *history;
+    frame_geometry geometry;
+    // Measured when first asked for, each with whether it is.
+    uniform_planes planes;
+    scene_match scene;
+    long luma_shear;
+    long chroma_shear;
+    bool fields;
+    bool planes_measured;
+    bool scene_matched;
+    bool luma_shear_searched;
+    bool chroma_shear_searched;
+    bool fields_measured;
+    bool pictures_compared;
+    // A verdict found before rules this one out in part (its table row says
+    // which part its detector leaves out).
+    bool ruled_out_in_part;
+    // The verdict being looked for, of the table's bits.
+    unsigned verdict;
 };
 
 const uniform_planes &planes_of(frame_facts *facts);
