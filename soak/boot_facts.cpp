@@ -47,8 +47,7 @@ bool read_boot_id(boot_id_text *id)
     // Letters, digits and dashes alone, as the kernel writes it: the soak
     // writes it into JSON and soak.log as it stands.
     const std::size_t length = std::strlen(line.data());
-    if (length + 1 > id->size() ||
-        std::strspn(line.data(), "0123456789abcdefABCDEF-") != length) {
+    if (length + 1 > id->size() || std::strspn(line.data(), "0123456789abcdefABCDEF-") != length) {
         return false;
     }
     std::memcpy(id->data(), line.data(), length + 1);

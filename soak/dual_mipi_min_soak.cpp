@@ -68,45 +68,44 @@ struct soak_options {
 
 void print_usage()
 {
-    print_formatted(
-        "Usage: %s [--runs N] [--timeout SECONDS] [--pause SECONDS]\n"
-        "                          [--max-failures N] [--keep-all] [--keep-frames N]\n"
-        "                          [--json] [--program PATH] [--tracer PATH] [--boot]\n"
-        "                          [DIRECTORY]\n"
-        "       %s --summary DIRECTORY [--json]\n"
-        "Runs dual_mipi_min N times, one run after the other, each in a directory of\n"
-        "its own under DIRECTORY (default: a new soak-YYYYMMDD-HHMMSS here) with the\n"
-        "call tracer preloaded, and judges each run by its status, its lines and the\n"
-        "checker's verdicts on its frames. Each outcome goes to DIRECTORY/soak.log as\n"
-        "the run ends; at the end a summary of what failed in which runs. A DIRECTORY\n"
-        "that holds a soak goes on from its last run, with the same --program,\n"
-        "--tracer, --timeout and --boot.\n"
-        "\n"
-        "  --runs N           how many runs (default 100)\n"
-        "  --timeout SECONDS  a run's time limit, then SIGTERM and 2 s later SIGKILL\n"
-        "                     (default 10)\n"
-        "  --pause SECONDS    a wait between runs (default 0)\n"
-        "  --max-failures N   stop after N failing runs\n"
-        "  --keep-all         keep the directories of passing runs too\n"
-        "  --keep-frames N    keep the frames of the first N failing runs that left\n"
-        "                     frames (default 20); later ones keep their lines and\n"
-        "                     trace alone\n"
-        "  --json             one JSON document instead of the summary\n"
-        "  --program PATH     the capture program (default: dual_mipi_min beside this\n"
-        "                     program, else on the PATH)\n"
-        "  --tracer PATH      the call tracer (default: libspcdev_trace.so where the\n"
-        "                     install or the build tree puts it)\n"
-        "  --boot             a boot soak: each run named by the boot it ran in, as\n"
-        "                     the boot service runs one at each boot\n"
-        "  --summary DIRECTORY  the summary of the soak in DIRECTORY, running nothing\n"
-        "  -h, --help         this text\n"
-        "  --version          the version, and the commit it was built from\n"
-        "\n"
-        "SIGINT, SIGTERM or SIGHUP ends the current run, prints the summary of the\n"
-        "runs so far and exits with 128 + the signal. Exit status: 0 when every run\n"
-        "passed, 1 when one failed, 2 for a usage error, a directory it cannot make\n"
-        "or go on with, or a summary it cannot write.\n",
-        program_name, program_name);
+    print_formatted("Usage: %s [--runs N] [--timeout SECONDS] [--pause SECONDS]\n"
+                    "                          [--max-failures N] [--keep-all] [--keep-frames N]\n"
+                    "                          [--json] [--program PATH] [--tracer PATH] [--boot]\n"
+                    "                          [DIRECTORY]\n"
+                    "       %s --summary DIRECTORY [--json]\n"
+                    "Runs dual_mipi_min N times, one run after the other, each in a directory of\n"
+                    "its own under DIRECTORY (default: a new soak-YYYYMMDD-HHMMSS here) with the\n"
+                    "call tracer preloaded, and judges each run by its status, its lines and the\n"
+                    "checker's verdicts on its frames. Each outcome goes to DIRECTORY/soak.log as\n"
+                    "the run ends; at the end a summary of what failed in which runs. A DIRECTORY\n"
+                    "that holds a soak goes on from its last run, with the same --program,\n"
+                    "--tracer, --timeout and --boot.\n"
+                    "\n"
+                    "  --runs N           how many runs (default 100)\n"
+                    "  --timeout SECONDS  a run's time limit, then SIGTERM and 2 s later SIGKILL\n"
+                    "                     (default 10)\n"
+                    "  --pause SECONDS    a wait between runs (default 0)\n"
+                    "  --max-failures N   stop after N failing runs\n"
+                    "  --keep-all         keep the directories of passing runs too\n"
+                    "  --keep-frames N    keep the frames of the first N failing runs that left\n"
+                    "                     frames (default 20); later ones keep their lines and\n"
+                    "                     trace alone\n"
+                    "  --json             one JSON document instead of the summary\n"
+                    "  --program PATH     the capture program (default: dual_mipi_min beside this\n"
+                    "                     program, else on the PATH)\n"
+                    "  --tracer PATH      the call tracer (default: libspcdev_trace.so where the\n"
+                    "                     install or the build tree puts it)\n"
+                    "  --boot             a boot soak: each run named by the boot it ran in, as\n"
+                    "                     the boot service runs one at each boot\n"
+                    "  --summary DIRECTORY  the summary of the soak in DIRECTORY, running nothing\n"
+                    "  -h, --help         this text\n"
+                    "  --version          the version, and the commit it was built from\n"
+                    "\n"
+                    "SIGINT, SIGTERM or SIGHUP ends the current run, prints the summary of the\n"
+                    "runs so far and exits with 128 + the signal. Exit status: 0 when every run\n"
+                    "passed, 1 when one failed, 2 for a usage error, a directory it cannot make\n"
+                    "or go on with, or a summary it cannot write.\n",
+                    program_name, program_name);
 }
 
 // In this program's name, with its status for trouble.
@@ -338,8 +337,8 @@ void number_run(soak_state *state, long run)
 // on from what it left.
 bool journal_trouble(soak_state *state)
 {
-    print_error("%s: cannot write %s/%s: %s\n", program_name, state->directory.data(),
-                journal_name, std::strerror(errno));
+    print_error("%s: cannot write %s/%s: %s\n", program_name, state->directory.data(), journal_name,
+                std::strerror(errno));
     state->trouble = true;
     return false;
 }
@@ -358,9 +357,9 @@ bool begin_run(soak_state *state, long run, begun_run *begun)
             state->trouble = true;
             return false;
         }
-        const bool same_boot = state->history.last_boot != 0 &&
-                               std::strcmp(state->history.last_boot_id.data(),
-                                           begun->boot_id.data()) == 0;
+        const bool same_boot =
+            state->history.last_boot != 0 &&
+            std::strcmp(state->history.last_boot_id.data(), begun->boot_id.data()) == 0;
         begun->boot = same_boot ? state->history.last_boot : state->history.last_boot + 1;
         state->history.last_boot = begun->boot;
         state->history.last_boot_id = begun->boot_id;

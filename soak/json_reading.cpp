@@ -292,7 +292,8 @@ bool json_string(json_text value, char *text, std::size_t size)
 
 bool json_number(json_text value, double *number)
 {
-    if (value.begin == value.end || (*value.begin != '-' && (*value.begin < '0' || *value.begin > '9'))) {
+    if (value.begin == value.end ||
+        (*value.begin != '-' && (*value.begin < '0' || *value.begin > '9'))) {
         return false;
     }
     std::array<char, 64> digits{};

@@ -138,7 +138,8 @@ bool read_soak_contents(const char *directory, const char *log_name, const char 
         } else if (std::strcmp(name, journal_name) == 0) {
             contents->journal = S_ISREG(status.st_mode) && status.st_size > 0;
         } else if (S_ISDIR(status.st_mode) && std::strncmp(name, "run-", 4) == 0 &&
-                   name[4] != '\0' && std::strspn(name + 4, "0123456789") == std::strlen(name + 4)) {
+                   name[4] != '\0' &&
+                   std::strspn(name + 4, "0123456789") == std::strlen(name + 4)) {
             contents->run_directories = true;
         }
     }

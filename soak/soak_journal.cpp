@@ -212,8 +212,8 @@ bool read_line(const char *line, std::size_t length, soak_history *history, soak
 // The pending run counted as cut short, in the tally alone.
 bool tally_pending_cut_short(soak_history *history, soak_tally *tally)
 {
-    char *line = record_line(cut_short_run(history->pending, history->last_killed),
-                             cut_short_outcome());
+    char *line =
+        record_line(cut_short_run(history->pending, history->last_killed), cut_short_outcome());
     const bool counted = line != nullptr && tally_record(line, tally);
     std::free(line);
     history->has_pending = false;

@@ -49,7 +49,7 @@ struct soak_history {
     boot_id_text last_boot_id;
     bool has_pending; // the last run begun was neither recorded nor interrupted
     begun_run pending;
-    long bad_line; // where reading stopped: the first line that is none of the soak's, or 0
+    long bad_line;      // where reading stopped: the first line that is none of the soak's, or 0
     off_t whole_length; // the bytes up to the end of the last whole line
 };
 

@@ -17,8 +17,7 @@ namespace {
 constexpr std::size_t listed_runs = 10;
 
 // The words soak.jsonl counts each frame by, in frame_count's order.
-constexpr std::array<const char *, 4> frame_count_words = {"passed", "failed", "lost",
-                                                           "not asked"};
+constexpr std::array<const char *, 4> frame_count_words = {"passed", "failed", "lost", "not asked"};
 
 template <typename item> bool make_room(item **items, std::size_t count, std::size_t *capacity)
 {
@@ -114,9 +113,8 @@ template <typename choice> spread spread_of(const soak_tally &tally, choice seco
 // cut short has no time.
 spread run_times(const soak_tally &tally)
 {
-    return spread_of(tally, [](const run_record &record) {
-        return record.cut_short ? -1.0 : record.seconds;
-    });
+    return spread_of(
+        tally, [](const run_record &record) { return record.cut_short ? -1.0 : record.seconds; });
 }
 
 // The seconds from boot to a passing capture.
@@ -506,8 +504,8 @@ run_record make_record(long run, const time_text &started, const capture_result 
         const frame_result &frame = outcome.frames[camera];
         record.checked[camera] = frame.checked;
         record.verdicts[camera] = frame.frame.inspection.verdicts;
-        record.frames[camera] = frame.lost                                   ? frame_count::lost
-                                : !frame.asked                               ? frame_count::not_asked
+        record.frames[camera] = frame.lost     ? frame_count::lost
+                                : !frame.asked ? frame_count::not_asked
                                 : frame.checked && frame_passes(frame.frame) ? frame_count::passed
                                                                              : frame_count::failed;
     }
@@ -568,8 +566,7 @@ char *record_line(const run_record &record, const run_outcome &outcome)
     return line;
 }
 
-bool read_record(const char *line, std::size_t length, run_record *record,
-                 run_failures *failures)
+bool read_record(const char *line, std::size_t length, run_record *record, run_failures *failures)
 {
     *record = run_record{};
     record->seconds_from_boot = -1;
@@ -586,8 +583,8 @@ bool read_record(const char *line, std::size_t length, run_record *record,
         return false;
     }
     json_text cut{};
-    record->cut_short = json_member(whole, "cut_short", &cut) && json_truth(cut, &record->cut_short) &&
-                        record->cut_short;
+    record->cut_short = json_member(whole, "cut_short", &cut) &&
+                        json_truth(cut, &record->cut_short) && record->cut_short;
     if (!record->cut_short && record->seconds < 0) {
         return false;
     }
@@ -686,8 +683,8 @@ void log_run(std::FILE *log, const run_record &record, const run_outcome &outcom
     sync_line(log);
 }
 
-void log_interrupted_run(std::FILE *log, long run, long boot, const time_text &started,
-                         int signal, const char *call)
+void log_interrupted_run(std::FILE *log, long run, long boot, const time_text &started, int signal,
+                         const char *call)
 {
     std::array<char, 16> name{};
     signal_name(signal, &name);
@@ -718,8 +715,8 @@ void print_runs_after_killed(std::FILE *out, const soak_tally &tally)
     print_to(out, "%s after a killed run: %ld (", tally.boot_soak ? "Boots" : "Runs", count);
     long listed = 0;
     long last_listed = 0;
-    for (std::size_t index = 0; index < tally.record_count && listed < static_cast<long>(listed_runs);
-         ++index) {
+    for (std::size_t index = 0;
+         index < tally.record_count && listed < static_cast<long>(listed_runs); ++index) {
         const run_record &record = tally.records[index];
         const long name = name_of(tally, record);
         if (record.after_killed_run && (listed == 0 || name != last_listed)) {
@@ -738,8 +735,7 @@ void print_runs_after_killed(std::FILE *out, const soak_tally &tally)
 // verdict as a warning.
 long warned_runs(const soak_tally &tally, std::size_t camera, const verdict_row &row)
 {
-    return count_named(tally,
-                       [&](const run_record &record) { return warns(record, camera, row); });
+    return count_named(tally, [&](const run_record &record) { return warns(record, camera, row); });
 }
 
 // "Warnings: cam0 dark 3 runs; cam1 bright 1 run, near-identical 2 runs":

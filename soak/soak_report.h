@@ -84,7 +84,7 @@ struct soak_tally {
 // How the soak ended, for the summary.
 struct soak_ending {
     const char *directory;
-    long runs_asked; // by every start of the soak
+    long runs_asked;            // by every start of the soak
     int interrupted_by;         // the stop signal, or 0
     long interrupted_run;       // the run it ended, or 0 between runs
     long interrupted_boot;      // that run's boot in a boot soak, or 0
@@ -113,8 +113,7 @@ char *record_line(const run_record &record, const run_outcome &outcome);
 // The record and the failures of a run from its line; the record's
 // failures_json allocated. False where the line is no run's record, or
 // there is no memory.
-bool read_record(const char *line, std::size_t length, run_record *record,
-                 run_failures *failures);
+bool read_record(const char *line, std::size_t length, run_record *record, run_failures *failures);
 
 // Counts the run under each of its kinds, and keeps the record (and its
 // failures_json). False when there is no memory.
@@ -127,8 +126,8 @@ void free_tally(soak_tally *tally);
 void log_run(std::FILE *log, const run_record &record, const run_outcome &outcome);
 // A run that a stop signal ended, counted under no outcome; boot 0 in a
 // plain soak.
-void log_interrupted_run(std::FILE *log, long run, long boot, const time_text &started,
-                         int signal, const char *call);
+void log_interrupted_run(std::FILE *log, long run, long boot, const time_text &started, int signal,
+                         const char *call);
 // "resumed 2026-12-21T01:02:03Z": the soak going on in a directory of its own.
 void log_resumed(std::FILE *log, const time_text &resumed);
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -88,10 +89,23 @@ struct made_soak {
             const run_outcome outcome = outcome_of(made);
             const run_record record = make_record(made.run, started, ended_well, outcome);
             log += printed([&](std::FILE *out) { log_run(out, record, outcome); });
-            EXPECT_TRUE(tally_run(&tally, record, outcome));
+            tally_as_the_soak_does(record, outcome);
         }
     }
     ~made_soak() { free_tally(&tally); }
+
+    // Through the run's line in soak.jsonl, read back, as the soak counts
+    // each run.
+    void tally_as_the_soak_does(const run_record &record, const run_outcome &outcome)
+    {
+        char *line = record_line(record, outcome);
+        ASSERT_NE(line, nullptr);
+        run_record read{};
+        run_failures failures{};
+        EXPECT_TRUE(read_record(line, std::strlen(line), &read, &failures)) << line;
+        EXPECT_TRUE(tally_run(&tally, read, failures));
+        std::free(line);
+    }
     made_soak(const made_soak &) = delete;
     made_soak &operator=(const made_soak &) = delete;
     made_soak(made_soak &&) = delete;

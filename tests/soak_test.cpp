@@ -163,7 +163,7 @@ TEST_P(intermittent, fault_is_reported_with_the_run_that_showed_it)
                    stamp + "pass" + (row.run_3_after_killed ? ", after a killed run" : "") + "\n")))
         << log;
     EXPECT_EQ(directory_listing(scratch.path + "/soak"),
-              (std::vector<std::string>{"run-002", "soak.log"}));
+              (std::vector<std::string>{"run-002", "soak.jsonl", "soak.log"}));
     const std::vector<std::string> kept = directory_listing(scratch.path + "/soak/run-002");
     EXPECT_NE(std::find(kept.begin(), kept.end(), "output.txt"), kept.end());
     EXPECT_NE(std::find(kept.begin(), kept.end(), "trace.log"), kept.end());
@@ -528,7 +528,7 @@ TEST_P(stale_buffer, fails_the_run_beside_the_one_it_repeats)
                                          "\nrun 3 [^\n]*: pass\n")))
         << log;
     EXPECT_EQ(directory_listing(scratch.path + "/soak"),
-              (std::vector<std::string>{"run-002", "soak.log"}));
+              (std::vector<std::string>{"run-002", "soak.jsonl", "soak.log"}));
     const std::string check = read_file(scratch.path + "/soak/run-002/check.txt");
     EXPECT_NE(check.find(row.check), std::string::npos) << check;
 }
@@ -573,7 +573,8 @@ TEST_P(fresh_frames, pass_every_run)
     EXPECT_EQ(result.shell_status, 0) << result.out << result.err;
     EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
               "3 of 3 runs passed, 0 failed (of 3 asked for), in soak");
-    EXPECT_EQ(directory_listing(scratch.path + "/soak"), (std::vector<std::string>{"soak.log"}));
+    EXPECT_EQ(directory_listing(scratch.path + "/soak"),
+              (std::vector<std::string>{"soak.jsonl", "soak.log"}));
 }
 
 const std::vector<fresh_case> fresh_cases = {
