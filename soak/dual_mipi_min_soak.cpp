@@ -538,33 +538,37 @@ soak_settings settings_of(const soak_state &state)
     return settings;
 }
 
-// A soak of other settings is another soak: refused, naming the first that differs.
+// How each setting reads in a refusal: "of --timeout 10", "without a tracer".
+using setting_text = std::array<char, sizeof(path_text) + 32>;
+using setting_texts = std::array<setting_text, 4>;
+
+void describe_settings(const soak_settings &settings, setting_texts *texts)
+{
+    static_cast<void>(std::snprintf((*texts)[0].data(), (*texts)[0].size(), "of --program %s",
+                                    settings.program.data()));
+    static_cast<void>(std::snprintf((*texts)[1].data(), (*texts)[1].size(), "%s%s",
+                                    settings.traced ? "of --tracer " : "without a tracer",
+                                    settings.traced ? settings.tracer.data() : ""));
+    static_cast<void>(std::snprintf((*texts)[2].data(), (*texts)[2].size(), "of --timeout %ld",
+                                    settings.timeout_seconds));
+    static_cast<void>(std::snprintf((*texts)[3].data(), (*texts)[3].size(), "%s",
+                                    settings.boot ? "of --boot" : "without --boot"));
+}
+
+// A soak of other settings is another soak: refused, naming the first that
+// differs, "of --timeout 10, not of --timeout 5".
 bool same_settings(const soak_state &state, const soak_settings &kept)
 {
-    const soak_settings asked = settings_of(state);
-    std::array<char, 32> kept_timeout{};
-    std::array<char, 32> asked_timeout{};
-    static_cast<void>(
-        std::snprintf(kept_timeout.data(), kept_timeout.size(), "%ld", kept.timeout_seconds));
-    static_cast<void>(
-        std::snprintf(asked_timeout.data(), asked_timeout.size(), "%ld", asked.timeout_seconds));
-    struct setting {
-        const char *option;
-        const char *kept;
-        const char *asked;
-    };
-    const std::array<setting, 4> settings = {{
-        {"--program", kept.program.data(), asked.program.data()},
-        {"--tracer", kept.traced ? kept.tracer.data() : "(none)",
-         asked.traced ? asked.tracer.data() : "(none)"},
-        {"--timeout", kept_timeout.data(), asked_timeout.data()},
-        {"--boot", kept.boot ? "(given)" : "(not given)", asked.boot ? "(given)" : "(not given)"},
-    }};
-    for (const setting &each : settings) {
-        if (std::strcmp(each.kept, each.asked) != 0) {
-            print_error("%s: %s holds a soak of %s %s, not %s: it goes on with the same, or "
-                        "give another directory\n",
-                        program_name, state.directory.data(), each.option, each.kept, each.asked);
+    static setting_texts kept_texts{};
+    static setting_texts asked_texts{};
+    describe_settings(kept, &kept_texts);
+    describe_settings(settings_of(state), &asked_texts);
+    for (std::size_t setting = 0; setting < kept_texts.size(); ++setting) {
+        if (std::strcmp(kept_texts[setting].data(), asked_texts[setting].data()) != 0) {
+            print_error("%s: %s holds a soak %s, not %s: go on with the same, or give another "
+                        "directory\n",
+                        program_name, state.directory.data(), kept_texts[setting].data(),
+                        asked_texts[setting].data());
             return false;
         }
     }
