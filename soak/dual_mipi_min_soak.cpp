@@ -766,10 +766,55 @@ void release(soak_state *state)
     free_tally(&state->tally);
     if (state->log != nullptr) {
         static_cast<void>(std::fclose(state->log));
+        state->log = nullptr;
     }
     if (state->journal >= 0) {
+        // Closed once, then marked closed: cppcheck takes it for twice.
+        // cppcheck-suppress doubleFree
         static_cast<void>(close(state->journal));
+        state->journal = -1;
     }
+}
+
+// The soak's runs, its summary and its status.
+int soak(soak_state *state)
+{
+    if (!prepare(state) || !open_soak(state)) {
+        return status_trouble;
+    }
+    hold_stop_signals();
+    start_progress();
+    const time_text started = wall_clock_now();
+    if (start_soak(state, started)) {
+        soak_runs(state);
+    }
+    end_progress();
+    state->ending.directory = state->directory.data();
+    state->ending.runs_asked = state->history.runs_asked;
+    state->ending.started = state->history.first_start;
+    state->ending.ended = wall_clock_now();
+    state->ending.seconds = seconds_between_times(state->ending.started, state->ending.ended);
+    if (!write_end(state->journal, state->ending.ended) && !state->trouble) {
+        journal_trouble(state);
+    }
+    if (state->options.json) {
+        print_json(stdout, state->tally, state->ending);
+    } else {
+        print_summary(stdout, state->tally, state->ending);
+    }
+    // A summary that did not reach its reader is no pass.
+    if (!close_output(program_name)) {
+        return status_trouble;
+    }
+    if (state->ending.interrupted_by != 0) {
+        return 128 + state->ending.interrupted_by;
+    }
+    if (state->trouble) {
+        return status_trouble;
+    }
+    // This start's runs: a soak that goes on after a failing run passes
+    // when its own runs pass.
+    return state->failed_here > 0 ? status_fail : status_pass;
 }
 
 } // namespace
@@ -779,49 +824,7 @@ int main(int argc, char **argv)
     // Large enough for the buffers of a run's outcome, which stay out of the stack.
     static soak_state state{};
     state.options = parse_options(argc, argv);
-    if (state.options.summary != nullptr) {
-        const int status = print_soak_summary(&state);
-        release(&state);
-        return status;
-    }
-    if (!prepare(&state) || !open_soak(&state)) {
-        release(&state);
-        return status_trouble;
-    }
-    hold_stop_signals();
-    start_progress();
-    const time_text started = wall_clock_now();
-    if (start_soak(&state, started)) {
-        soak_runs(&state);
-    }
-    end_progress();
-    state.ending.directory = state.directory.data();
-    state.ending.runs_asked = state.history.runs_asked;
-    state.ending.started = state.history.first_start;
-    state.ending.ended = wall_clock_now();
-    state.ending.seconds = seconds_between_times(state.ending.started, state.ending.ended);
-    if (!write_end(state.journal, state.ending.ended) && !state.trouble) {
-        journal_trouble(&state);
-    }
-    if (state.options.json) {
-        print_json(stdout, state.tally, state.ending);
-    } else {
-        print_summary(stdout, state.tally, state.ending);
-    }
-    // This start's runs: a soak that goes on after a failing run passes
-    // when its own runs pass.
-    const bool failed = state.failed_here > 0;
-    const bool trouble = state.trouble;
+    const int status = state.options.summary != nullptr ? print_soak_summary(&state) : soak(&state);
     release(&state);
-    // A summary that did not reach its reader is no pass.
-    if (!close_output(program_name)) {
-        return status_trouble;
-    }
-    if (state.ending.interrupted_by != 0) {
-        return 128 + state.ending.interrupted_by;
-    }
-    if (trouble) {
-        return status_trouble;
-    }
-    return failed ? status_fail : status_pass;
+    return status;
 }

@@ -38,6 +38,7 @@ const char *mapped(const char *path)
 }
 
 // The mode, where the flags ask for one.
+// NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
 int mode_of(int flags, va_list arguments)
 {
     return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(arguments, int) : 0;
@@ -73,7 +74,7 @@ int openat_next(const char *name, int directory, const char *path, int flags, in
 } // namespace
 
 // The parameters named as the C library's declarations name them.
-// NOLINTBEGIN(cert-dcl50-cpp,cppcoreguidelines-pro-type-vararg)
+// NOLINTBEGIN(cert-dcl50-cpp,cppcoreguidelines-pro-type-vararg,cppcoreguidelines-pro-bounds-array-to-pointer-decay)
 extern "C" int open(const char *file, int oflag, ...)
 {
     va_list arguments;
@@ -109,9 +110,11 @@ extern "C" int openat64(int fd, const char *file, int oflag, ...)
     va_end(arguments);
     return openat_next("openat64", fd, file, oflag, mode);
 }
-// NOLINTEND(cert-dcl50-cpp,cppcoreguidelines-pro-type-vararg)
+// NOLINTEND(cert-dcl50-cpp,cppcoreguidelines-pro-type-vararg,cppcoreguidelines-pro-bounds-array-to-pointer-decay)
 
-// What the fortified headers call for an open without a mode.
+// What the fortified headers call for an open without a mode: the C
+// library's own names.
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 extern "C" int __open_2(const char *file, int oflag)
 {
     return open_next("open", file, oflag, 0);
@@ -121,3 +124,4 @@ extern "C" int __open64_2(const char *file, int oflag)
 {
     return open_next("open64", file, oflag, 0);
 }
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)

@@ -1310,13 +1310,14 @@ class going_on : public testing::TestWithParam<going_on_case> {};
 
 TEST_P(going_on, counts_every_run_of_the_soak)
 {
+    const going_on_case &row = GetParam();
     scratch_dir scratch;
     const environment open_fails = {{"SPCDEV_SIM_OPEN_RESULT_HOST1", "-16"}};
     const program_result first =
         run_program(soak_run(scratch.path, {"--runs", "3", "soak"}, open_fails));
     EXPECT_EQ(first.shell_status, 1) << first.out << first.err;
     const std::string journal = scratch.path + "/soak/soak.jsonl";
-    write_file(journal, read_file(journal) + GetParam().cut_line);
+    write_file(journal, read_file(journal) + row.cut_line);
     const program_result second =
         run_program(soak_run(scratch.path, {"--runs", "2", "soak"}, open_fails));
     EXPECT_EQ(second.shell_status, 1) << second.out << second.err;
@@ -1428,10 +1429,10 @@ TEST_P(refused, directory_is_left_as_it_is)
     }
     fs::create_directories(dir);
     for (const std::string &made : row.made_dirs) {
-        fs::create_directories(dir + "/" + made);
+        fs::create_directories(fs::path(dir) / made);
     }
     for (const auto &[name, bytes] : row.made_files) {
-        write_file(dir + "/" + name, bytes);
+        write_file((fs::path(dir) / name).string(), bytes);
     }
     const std::vector<std::string> listed = directory_listing(dir);
     const std::string log = fs::exists(dir + "/soak.log") ? read_file(dir + "/soak.log") : "";
@@ -1493,10 +1494,12 @@ TEST(soak, second_soak_in_one_directory_is_refused)
     EXPECT_EQ(run_program(soak_run(scratch.path, {"--runs", "1", "soak"}, {})).shell_status, 0);
     const std::string log = read_file(scratch.path + "/soak/soak.log");
     const int held = open((scratch.path + "/soak/soak.jsonl").c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    const bool locked = held >= 0 && flock(held, LOCK_EX | LOCK_NB) == 0;
     const program_result second = run_program(soak_run(scratch.path, {"--runs", "1", "soak"}, {}));
-    close(held);
+    if (held >= 0) {
+        close(held);
+    }
+    ASSERT_TRUE(locked);
     EXPECT_EQ(second.shell_status, 2);
     EXPECT_EQ(second.err, "dual_mipi_min_soak: another soak is running in soak\n");
     EXPECT_EQ(read_file(scratch.path + "/soak/soak.log"), log);
@@ -1633,13 +1636,15 @@ TEST(boot_soak, each_boot_adds_a_run_and_the_summary_counts_the_boots)
         static_cast<void>(
             std::snprintf(uptime.data(), uptime.size(), "%.2f",
                           boots[static_cast<std::size_t>(run_boots[run] - 1)].uptime));
+        if (run > 0) {
+            log_pattern += "resumed " + time_stamp + "\n";
+        }
+        log_pattern += "boot " + std::to_string(run_boots[run]);
+        log_pattern += " started " + time_stamp + ", ";
+        log_pattern += std::regex_replace(std::string(uptime.data()), std::regex("[.]"), "\\.");
+        log_pattern += " s after boot, [0-9]+\\.[0-9]{2} s: ";
         log_pattern +=
-            (run == 0 ? "" : "resumed " + time_stamp + "\n") + "boot " +
-            std::to_string(run_boots[run]) + " started " + time_stamp + ", " +
-            std::regex_replace(std::string(uptime.data()), std::regex("[.]"), "\\.") +
-            " s after boot, [0-9]+\\.[0-9]{2} s: " +
-            ((run + 1) % 3 == 0 ? "FAIL: status 254, sp_open_camera_v2 cam1 ret=-16" : "pass") +
-            "\n";
+            (run + 1) % 3 == 0 ? "FAIL: status 254, sp_open_camera_v2 cam1 ret=-16\n" : "pass\n";
     }
     EXPECT_TRUE(std::regex_match(log, std::regex(log_pattern))) << log;
     // The JSON gives each run's boot id, and the boots.
