@@ -40,17 +40,11 @@ bool read_frame_file(const char *path, unsigned char *buffer, checked_frame *fra
     }
     frame->bytes = static_cast<std::size_t>(status.st_size);
     const std::size_t frame_size = nv12_size(capture_geometry);
-    std::size_t got = 0;
-    while (frame->bytes == frame_size && got < frame_size) {
-        const ssize_t chunk = read(file, buffer + got, frame_size - got);
-        if (chunk <= 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(chunk);
-    }
+    const char *reason = nullptr;
+    const bool read = frame->bytes != frame_size || read_fully(file, buffer, frame_size, &reason);
     close(file);
     frame->has_figures = frame->bytes == frame_size;
-    return frame->bytes != frame_size || got == frame_size;
+    return read;
 }
 
 // Keeps the previous run's frames of the capture's size in history, read

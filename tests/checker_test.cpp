@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "checker_json.h"
 #include "checker_runs.h"
 #include "in_process_check.h"
 #include "program_runner.h"
@@ -37,67 +38,6 @@ constexpr std::size_t luma_bytes = std::size_t{stand_in_width} * stand_in_height
 
 // What the checker's JSON says of its first frame (the format is the
 // checker's own, one frame to a line); a real parser reads it further below.
-struct figures {
-    int y_min = -1;
-    int y_max = -1;
-    double y_mean = -1;
-    double u_mean = -1;
-    double v_mean = -1;
-};
-
-struct json_frame {
-    bool found = false;
-    bool has_figures = false;
-    figures seen;
-    std::vector<std::string> verdicts;
-    std::string stride;
-    std::string identical_to;
-    std::string line; // the whole of it
-};
-
-json_frame frame_in_json(const std::string &json, std::size_t index)
-{
-    std::vector<std::string> frame_lines;
-    std::istringstream lines(json);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("  {\"file\": ", 0) == 0) {
-            frame_lines.push_back(line);
-        }
-    }
-    json_frame frame;
-    if (index >= frame_lines.size()) {
-        return frame;
-    }
-    const std::string &line = frame_lines[index];
-    frame.found = true;
-    frame.line = line;
-    static const std::regex figure_pattern(
-        R"re("y": \{"min": ([0-9]+), "max": ([0-9]+), "mean": ([0-9.]+)\}, "u": \{"mean": ([0-9.]+)\}, "v": \{"mean": ([0-9.]+)\})re");
-    std::smatch match;
-    if (std::regex_search(line, match, figure_pattern)) {
-        frame.has_figures = true;
-        frame.seen = {std::stoi(match[1]), std::stoi(match[2]), std::stod(match[3]),
-                      std::stod(match[4]), std::stod(match[5])};
-    }
-    static const std::regex verdicts_pattern(R"re("verdicts": \[([^\]]*)\])re");
-    if (std::regex_search(line, match, verdicts_pattern)) {
-        static const std::regex word("\"([a-z0-9-]+)\"");
-        const std::string list = match[1];
-        for (std::sregex_iterator at(list.begin(), list.end(), word), end; at != end; ++at) {
-            frame.verdicts.push_back((*at)[1]);
-        }
-    }
-    static const std::regex sheared_stride(R"re(\], "stride": ([0-9]+))re");
-    if (std::regex_search(line, match, sheared_stride)) {
-        frame.stride = match[1];
-    }
-    static const std::regex identical_pattern(R"re("identical_to": "([^"]*)")re");
-    if (std::regex_search(line, match, identical_pattern)) {
-        frame.identical_to = match[1];
-    }
-    return frame;
-}
-
 std::vector<std::string> failing_verdicts_of(const json_frame &frame)
 {
     return failing_words_of(frame.verdicts);
@@ -281,8 +221,9 @@ class real_picture : public testing::TestWithParam<picture_case> {};
 TEST_P(real_picture, passes_with_ffmpegs_figures)
 {
     const picture_case &row = GetParam();
-    if (!have_ffmpeg() && !row.ffmpeg_source.empty()) {
-        GTEST_SKIP() << "no ffmpeg on this machine to make the picture";
+    if (const std::string missing = missing_for(made_from::ffmpeg);
+        !row.ffmpeg_source.empty() && !missing.empty()) {
+        GTEST_SKIP() << missing;
     }
     scratch_dir scratch;
     const std::string frame =
@@ -323,8 +264,8 @@ INSTANTIATE_TEST_SUITE_P(ffmpeg_and_made, real_picture, testing::ValuesIn(pictur
 // but never the same bytes.
 TEST(checker, passes_both_views_of_a_stereo_pair)
 {
-    if (!have_ffmpeg()) {
-        GTEST_SKIP() << "no ffmpeg on this machine to make the views";
+    if (const std::string missing = missing_for(made_from::ffmpeg); !missing.empty()) {
+        GTEST_SKIP() << missing;
     }
     scratch_dir scratch;
     const std::string left = ffmpeg_frame(scratch.path, "mandelbrot=size=1920x1080");
@@ -683,8 +624,8 @@ class faulty_frame : public testing::TestWithParam<fault_case> {};
 TEST_P(faulty_frame, gets_its_verdict_and_status)
 {
     const fault_case &row = GetParam();
-    if (!have_ffmpeg()) {
-        GTEST_SKIP() << "no ffmpeg on this machine to make the picture";
+    if (const std::string missing = missing_for(made_from::ffmpeg); !missing.empty()) {
+        GTEST_SKIP() << missing;
     }
     scratch_dir scratch;
     const std::string good = ffmpeg_frame(scratch.path, "testsrc2=size=1920x1080");
@@ -732,14 +673,11 @@ INSTANTIATE_TEST_SUITE_P(made_from_testsrc2, faulty_frame, testing::ValuesIn(fau
 
 // One of the desktop's photographs as an NV12 frame of 1920x1080, scaled to
 // cover it and cropped, through an ffmpeg filter after that (a sensor's
-// noise, say); "" when ffmpeg or the photograph is missing.
+// noise, say); "" when ffmpeg failed.
 std::string photo_frame(const std::string &dir, const std::string &photo,
                         const std::string &filter = "")
 {
-    const std::string path = "/usr/share/backgrounds/mate/nature/" + photo;
-    if (!have_ffmpeg() || !fs::exists(path)) {
-        return "";
-    }
+    const std::string path = mate_backgrounds + "/nature/" + photo;
     const std::string file = dir + "/photo.yuv";
     const program_result result =
         run_native(dir, ffmpeg_path,
@@ -754,7 +692,8 @@ std::string photo_frame(const std::string &dir, const std::string &photo,
 // verdicts it must get and those it must not, and what its JSON must say.
 struct edge_case {
     const char *name;
-    std::string (*make)(const std::string &dir); // "" when it cannot be made here
+    made_from source;
+    std::string (*make)(const std::string &dir);
     std::vector<std::string> present;
     std::vector<std::string> absent;
     std::string json;
@@ -807,11 +746,13 @@ const std::vector<edge_case> edge_cases = {
     // One stray byte in 10,000 of each plane is still a buffer never
     // filled; a few more is not.
     {"zero_but_300_bytes",
+     made_from::test_program,
      [](const std::string &) { return zero_but(300); },
      {"zero"},
      {"unfilled"},
      ""},
     {"zero_but_1000_bytes",
+     made_from::test_program,
      [](const std::string &) { return zero_but(1000); },
      {"unfilled", "dark"},
      {"zero"},
@@ -819,6 +760,7 @@ const std::vector<edge_case> edge_cases = {
     // Chroma 13 levels off grey is a colour, under which rows of 0 were never
     // written; 6 levels off is grey, over which they are black.
     {"black_band_under_a_light_tint",
+     made_from::photographs,
      [](const std::string &dir) {
          return tinted_with_a_black_band(dir, static_cast<char>(141), static_cast<char>(117));
      },
@@ -826,6 +768,7 @@ const std::vector<edge_case> edge_cases = {
      {},
      R"("unfilled": {"luma": [500, 599]})"},
     {"black_band_under_a_near_grey",
+     made_from::photographs,
      [](const std::string &dir) {
          return tinted_with_a_black_band(dir, static_cast<char>(134), static_cast<char>(122));
      },
@@ -834,6 +777,7 @@ const std::vector<edge_case> edge_cases = {
      ""},
     // The narrowest band that counts: 4 luma rows and their 2 chroma rows.
     {"band_of_4_rows",
+     made_from::photographs,
      [](const std::string &dir) {
          const std::string photo = photo_frame(dir, "Garden.jpg");
          return photo.empty() ? "" : with_rows_zeroed(photo, 600, 603, true, true);
@@ -843,6 +787,7 @@ const std::vector<edge_case> edge_cases = {
      R"("unfilled": {"luma": [600, 603], "chroma": [600, 603]})"},
     // The chroma after a luma plane padded to heights of 8 rows more each.
     {"luma_padded_to_1096",
+     made_from::photographs,
      [](const std::string &dir) {
          const std::string photo = photo_frame(dir, "Garden.jpg");
          return photo.empty() ? "" : with_luma_padded_to(photo, 1096, true);
@@ -851,6 +796,7 @@ const std::vector<edge_case> edge_cases = {
      {},
      R"("chroma_offset": 32)"},
     {"luma_padded_to_1112",
+     made_from::photographs,
      [](const std::string &dir) {
          const std::string photo = photo_frame(dir, "Garden.jpg");
          return photo.empty() ? "" : with_luma_padded_to(photo, 1112, true);
@@ -859,6 +805,7 @@ const std::vector<edge_case> edge_cases = {
      {},
      R"("chroma_offset": 64)"},
     {"luma_padded_to_1128",
+     made_from::photographs,
      [](const std::string &dir) {
          const std::string photo = photo_frame(dir, "Garden.jpg");
          return photo.empty() ? "" : with_luma_padded_to(photo, 1128, true);
@@ -868,6 +815,7 @@ const std::vector<edge_case> edge_cases = {
      R"("chroma_offset": 96)"},
     // A photograph under a sensor's noise in I420's layout.
     {"noisy_i420",
+     made_from::photographs,
      [](const std::string &dir) {
          const std::string photo = photo_frame(dir, "Garden.jpg", "noise=alls=10:allf=t");
          return photo.empty() ? "" : as_i420(photo);
@@ -877,6 +825,7 @@ const std::vector<edge_case> edge_cases = {
      ""},
     // Chroma written for the first 200 rows only: unfilled, not luma alone.
     {"chroma_stops_after_200_rows",
+     made_from::photographs,
      [](const std::string &dir) {
          const std::string photo = photo_frame(dir, "Garden.jpg");
          return photo.empty() ? "" : with_rows_zeroed(photo, 200, 1079, false, true);
@@ -886,6 +835,7 @@ const std::vector<edge_case> edge_cases = {
      R"("unfilled": {"chroma": [200, 1079]})"},
     // A shear that only the last 8 columns of 1640, past the last whole 16 bytes, show.
     {"sheared_in_the_last_columns_alone",
+     made_from::test_program,
      [](const std::string &) { return edge_column_at_twice_the_width(); },
      {"sheared"},
      {},
@@ -898,11 +848,12 @@ class frame_at_the_edge : public testing::TestWithParam<edge_case> {};
 TEST_P(frame_at_the_edge, gets_the_verdict_that_tells_it)
 {
     const edge_case &row = GetParam();
+    if (const std::string missing = missing_for(row.source); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
     scratch_dir scratch;
     const std::string frame = row.make(scratch.path);
-    if (frame.empty()) {
-        GTEST_SKIP() << "no ffmpeg or no photograph (mate-backgrounds) to make the frame";
-    }
+    ASSERT_FALSE(frame.empty()) << "ffmpeg made no frame";
     write_file(scratch.path + "/frame.yuv", frame);
     const program_result result =
         check_in_process(scratch.path, {"--json", "--size", row.size, "frame.yuv"});
@@ -932,11 +883,12 @@ INSTANTIATE_TEST_SUITE_P(alone, frame_at_the_edge, testing::ValuesIn(edge_cases)
 // difference however many add up (46 levels over 2 MB pass 2^32).
 TEST(checker, measures_the_psnr_of_frames_far_apart)
 {
+    if (const std::string missing = missing_for(made_from::photographs); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
     scratch_dir scratch;
     const std::string first = photo_frame(scratch.path, "Garden.jpg");
-    if (first.empty()) {
-        GTEST_SKIP() << "no ffmpeg or no photograph (mate-backgrounds) to make the frame";
-    }
+    ASSERT_EQ(first.size(), frame_bytes) << "ffmpeg made no frame";
     write_file(scratch.path + "/first.yuv", first);
     for (const int levels : {4, 46}) {
         std::string second = first;
@@ -978,8 +930,8 @@ TEST(checker, measures_the_psnr_of_frames_far_apart)
 // Debian's mate-backgrounds photographs (tests/make_photographs.sh), one at
 // a time: scaled and cropped to 1920x1080 by ffmpeg, the filters given
 // applied, then a sensor's noise of sigma 5.5 (half that in chroma) unless
-// clean. "" where ffmpeg or the photograph is missing.
-const std::string nature_photographs = "/usr/share/backgrounds/mate/nature";
+// clean. "" where ffmpeg failed.
+const std::string nature_photographs = mate_backgrounds + "/nature";
 
 std::string photograph_frame(const std::string &dir, const std::string &name,
                              const std::string &filters = "", bool noise = true)
@@ -997,13 +949,10 @@ std::string photograph_frame(const std::string &dir, const std::string &name,
 
 // Elephants (white paint splatter) in full range, its light doubled and
 // clipped in RGB as a saturated sensor clips, then the noise: highlights
-// clipped to 255 in dots. "" where ffmpeg or the photograph is missing.
+// clipped to 255 in dots. "" where ffmpeg failed.
 std::string overexposed_elephants(const std::string &dir)
 {
-    const std::string path = "/usr/share/backgrounds/mate/abstract/Elephants.jpg";
-    if (!have_ffmpeg() || !fs::exists(path)) {
-        return "";
-    }
+    const std::string path = mate_backgrounds + "/abstract/Elephants.jpg";
     const std::string file = dir + "/elephants.yuv";
     const std::string gain = "min(255,val*1.370351)";
     const std::string chain =
@@ -1018,11 +967,6 @@ std::string overexposed_elephants(const std::string &dir)
     return result.shell_status == 0 ? read_file(file) : "";
 }
 
-bool have_photographs()
-{
-    return have_ffmpeg() && fs::exists(nature_photographs + "/Garden.jpg");
-}
-
 // Luma rows from row on (and with chroma, their chroma rows) taken from
 // another frame.
 std::string rows_from(std::string frame, const std::string &other, std::size_t row, bool chroma)
@@ -1032,6 +976,17 @@ std::string rows_from(std::string frame, const std::string &other, std::size_t r
     if (chroma) {
         const std::size_t at = luma_bytes + row / 2 * stand_in_width;
         frame.replace(at, frame_bytes - at, other, at, frame_bytes - at);
+    }
+    return frame;
+}
+
+// Luma rows first to last the other picture's, each byte `off` levels
+// brighter: 0 for its own bytes.
+std::string luma_rows_from(std::string frame, const std::string &other, std::size_t first,
+                           std::size_t last, int off)
+{
+    for (std::size_t at = first * stand_in_width; at < (last + 1) * stand_in_width; ++at) {
+        frame[at] = static_cast<char>(std::min(255, static_cast<unsigned char>(other[at]) + off));
     }
     return frame;
 }
@@ -1116,6 +1071,16 @@ const std::vector<row_fault_case> row_fault_cases = {
     {"a_band_of_0xff", "Garden", "Dune", [](const std::string &p, const std::string &) { return band_of(p, true, [](std::size_t) { return static_cast<char>(0xff); }); }, {"unfilled"}, "unfilled: rows 500-579 never written: the library left a band of the buffer unfilled", R"("unfilled": {"luma": [500, 579]})"},
     {"every_row_twice", "Garden", "Dune", [](const std::string &p, const std::string &) { return rows_doubled(p, true); }, {"doubled"}, "doubled: rows 0-1079 each written twice, the second the first byte for byte: the camera gave half the rows", R"("doubled": [0, 1079])"},
     {"every_luma_row_twice", "Garden", "Dune", [](const std::string &p, const std::string &) { return rows_doubled(p, false); }, {"doubled"}, "doubled: rows 0-1079", R"("doubled": [0, 1079])"},
+    // A tear within 2 rows of a copy's edge is that edge: the copy begins 2
+    // rows after the other picture does, or ends 2 rows before it does (a
+    // level off there); 3 rows before, it is a tear of its own.
+    {"copy_from_2_rows_after_the_other_picture", "Garden", "LadyBird", [](const std::string &p, const std::string &o) { return luma_rows_from(luma_rows_from(p, o, 538, 539, 1), o, 540, 1079, 0); }, {"copied"}, "copied: rows 540-1079 the same bytes as rows of other.yuv", R"("copied_rows": [540, 1079])"},
+    {"copy_to_2_rows_before_the_other_picture_ends", "Garden", "LadyBird", [](const std::string &p, const std::string &o) { return luma_rows_from(luma_rows_from(p, o, 0, 539, 0), o, 540, 541, 1); }, {"copied"}, "copied: rows 0-539 the same bytes as rows of other.yuv", R"("copied_rows": [0, 539])"},
+    {"copy_to_3_rows_before_the_other_picture_ends", "Garden", "LadyBird", [](const std::string &p, const std::string &o) { return luma_rows_from(luma_rows_from(p, o, 0, 539, 0), o, 540, 542, 1); }, {"torn", "copied"}, "copied: rows 0-539 the same bytes as rows of other.yuv", R"("torn": 543, "copied_from": "other.yuv", "copied_rows": [0, 539])"},
+    // Copies of 8 rows are found, wherever they lie; of 7 rows not: those
+    // are a tear where the picture comes back.
+    {"8_rows_the_other_cameras", "Garden", "LadyBird", [](const std::string &p, const std::string &o) { return luma_rows_from(p, o, 201, 208, 0); }, {"copied"}, "copied: rows 201-208", R"("copied_rows": [201, 208])"},
+    {"7_rows_the_other_cameras", "Garden", "LadyBird", [](const std::string &p, const std::string &o) { return luma_rows_from(p, o, 200, 206, 0); }, {"torn"}, "torn: from row 207 on", R"("torn": 207)"},
     {"bottom_half_the_other_cameras", "Garden", "LadyBird", [](const std::string &p, const std::string &o) { return rows_from(p, o, 540, true); }, {"copied"}, "copied: rows 540-1079 the same bytes as rows of other.yuv: the library wrote part of the other frame into this buffer, or both buffers share memory", R"("copied_from": "other.yuv", "copied_rows": [540, 1079])"},
 };
 // clang-format on
@@ -1125,8 +1090,8 @@ class row_fault : public testing::TestWithParam<row_fault_case> {};
 TEST_P(row_fault, fails_a_photograph_where_it_has_detail)
 {
     const row_fault_case &row = GetParam();
-    if (!have_photographs()) {
-        GTEST_SKIP() << "no ffmpeg or no mate-backgrounds photographs on this machine";
+    if (const std::string missing = missing_for(made_from::photographs); !missing.empty()) {
+        GTEST_SKIP() << missing;
     }
     scratch_dir scratch;
     const std::string other = photograph_frame(scratch.path, row.other);
@@ -1135,7 +1100,8 @@ TEST_P(row_fault, fails_a_photograph_where_it_has_detail)
     ASSERT_EQ(other.size(), frame_bytes);
     write_file(scratch.path + "/other.yuv", other);
     write_file(scratch.path + "/faulty.yuv", row.make(picture, other));
-    const bool copied = row.verdicts == std::vector<std::string>{"copied"};
+    const bool copied =
+        row.photograph == std::string("Garden") && row.other == std::string("LadyBird");
     std::vector<std::string> files = {"faulty.yuv"};
     if (copied) {
         files.insert(files.begin(), "other.yuv");
@@ -1209,8 +1175,8 @@ class row_real_frame : public testing::TestWithParam<row_real_case> {};
 TEST_P(row_real_frame, passes)
 {
     const row_real_case &row = GetParam();
-    if (!have_photographs()) {
-        GTEST_SKIP() << "no ffmpeg or no mate-backgrounds photographs on this machine";
+    if (const std::string missing = missing_for(made_from::photographs); !missing.empty()) {
+        GTEST_SKIP() << missing;
     }
     scratch_dir scratch;
     const std::string picture =
@@ -1244,23 +1210,19 @@ std::string jpeg_photograph(const std::string &dir, const std::string &name)
 }
 
 // A photograph (a path under mate-backgrounds) in range tv or pc,
-// compressed by libjpeg's cjpeg at quality, decoded by ffmpeg; "" without
-// cjpeg.
+// compressed by libjpeg's cjpeg at quality, decoded by ffmpeg; "" where one
+// of them failed.
 std::string libjpeg_photograph(const std::string &dir, const std::string &photograph,
                                const std::string &range, int quality)
 {
-    const std::string cjpeg = "/usr/bin/cjpeg";
-    const std::string path = "/usr/share/backgrounds/mate/" + photograph;
-    if (!have_ffmpeg() || !fs::exists(cjpeg) || !fs::exists(path)) {
-        return "";
-    }
+    const std::string path = mate_backgrounds + "/" + photograph;
     const std::string fit = "scale=1920:1080:force_original_aspect_ratio=increase,crop=1920:1080";
     const program_result rgb =
         run_native(dir, ffmpeg_path,
                    {"-v", "error", "-nostdin", "-i", path, "-vf", fit, "-frames:v", "1", "-pix_fmt",
                     "rgb24", "-y", dir + "/photograph.ppm"});
     const program_result compressed =
-        run_native(dir, cjpeg,
+        run_native(dir, cjpeg_path,
                    {"-quality", std::to_string(quality), "-baseline", "-sample", "2x2", "-outfile",
                     dir + "/photograph.jpg", dir + "/photograph.ppm"});
     const program_result decoded =
@@ -1379,7 +1341,8 @@ std::string clipped(std::string frame, double gain)
 // hard, or clipped.
 struct warned_case {
     const char *name;
-    std::string (*make)(const std::string &dir); // "" when it cannot be made here
+    made_from source;
+    std::string (*make)(const std::string &dir);
     std::vector<std::string> verdicts;
     std::string json; // in its JSON line besides its verdicts
 };
@@ -1390,98 +1353,126 @@ void PrintTo(const warned_case &row, std::ostream *out)
 }
 
 const std::vector<warned_case> warned_cases = {
-    {"stand_in_bars", [](const std::string &) { return stand_in_frame(0); }, {"test-pattern"}, ""},
+    {"stand_in_bars",
+     made_from::test_program,
+     [](const std::string &) { return stand_in_frame(0); },
+     {"test-pattern"},
+     ""},
     {"smptehdbars",
+     made_from::ffmpeg,
      [](const std::string &dir) { return ffmpeg_frame(dir, "smptehdbars=size=1920x1080"); },
      {"test-pattern"},
      ""},
     {"bars_fading_to_grey",
+     made_from::test_program,
      [](const std::string &) { return bars_fading_to_grey(); },
      {"test-pattern"},
      ""},
-    {"walking_ones", [](const std::string &) { return walking_ones(0); }, {"test-pattern"}, ""},
+    {"walking_ones",
+     made_from::test_program,
+     [](const std::string &) { return walking_ones(0); },
+     {"test-pattern"},
+     ""},
     {"walking_ones_moving_down",
+     made_from::test_program,
      [](const std::string &) { return walking_ones(1); },
      {"test-pattern"},
      ""},
     {"stand_in_bars_with_noise",
+     made_from::test_program,
      [](const std::string &) { return with_noise(stand_in_frame(0), 3, 11); },
      {},
      ""},
     {"bars_fading_to_grey_with_noise",
+     made_from::test_program,
      [](const std::string &) { return with_noise(bars_fading_to_grey(), 3, 12); },
      {},
      ""},
     {"photograph_without_noise",
+     made_from::photographs,
      [](const std::string &dir) { return photograph_frame(dir, "Dune", "", false); },
      {},
      ""},
     // Motion-blurred, its rows repeat one another within 8-row blocks.
     {"jpeg_of_a_storm",
+     made_from::photographs,
      [](const std::string &dir) { return jpeg_photograph(dir, "Storm"); },
      {},
      ""},
     {"jpeg_of_blinds",
+     made_from::photographs,
      [](const std::string &dir) { return jpeg_photograph(dir, "Blinds"); },
      {},
      ""},
     // libjpeg's lowest qualities: flat blocks a quantum apart, and in
     // full range a sharp edge's ringing clipped to 0 and 255.
     {"libjpeg_quality_5_of_a_sea",
+     made_from::libjpeg,
      [](const std::string &dir) { return libjpeg_photograph(dir, "nature/Aqua.jpg", "tv", 5); },
      {},
      ""},
     {"libjpeg_quality_5_of_blinds",
+     made_from::libjpeg,
      [](const std::string &dir) { return libjpeg_photograph(dir, "nature/Blinds.jpg", "pc", 5); },
      {},
      ""},
     {"libjpeg_quality_10_of_elephants_in_full_range",
+     made_from::libjpeg,
      [](const std::string &dir) {
          return libjpeg_photograph(dir, "abstract/Elephants.jpg", "pc", 10);
      },
      {},
      ""},
     {"sky_clipped_white",
+     made_from::photographs,
      [](const std::string &dir) { return clipped(photograph_frame(dir, "Dune"), 2); },
      {},
      ""},
     {"clipped_white_and_black",
+     made_from::photographs,
      [](const std::string &dir) { return clipped(photograph_frame(dir, "Aqua"), 3); },
      {},
      ""},
     {"highlights_of_elephants_clipped_in_full_range",
+     made_from::photographs,
      [](const std::string &dir) { return overexposed_elephants(dir); },
      {},
      ""},
     {"column_stuck_at_255",
+     made_from::photographs,
      [](const std::string &dir) {
          return with_dead_column(photograph_frame(dir, "Garden"), 777, static_cast<char>(255));
      },
      {"dead-pixels"},
      R"("dead_pixels": {"columns": [777], "rows": [], "blocks": [], "specks": 0})"},
     {"column_dead_at_0",
+     made_from::photographs,
      [](const std::string &dir) {
          return with_dead_column(photograph_frame(dir, "Storm"), 1001, 0);
      },
      {"dead-pixels"},
      R"("columns": [1001], "rows": [])"},
     {"row_stuck_at_255",
+     made_from::photographs,
      [](const std::string &dir) {
          return with_dead_row(photograph_frame(dir, "Wood"), 701, static_cast<char>(255));
      },
      {"dead-pixels"},
      R"("columns": [], "rows": [701], "blocks": [])"},
     {"row_dead_at_0",
+     made_from::photographs,
      [](const std::string &dir) { return with_dead_row(photograph_frame(dir, "Aqua"), 333, 0); },
      {"dead-pixels"},
      R"("rows": [333])"},
     {"block_of_40x40_dead",
+     made_from::photographs,
      [](const std::string &dir) {
          return with_dead_block(photograph_frame(dir, "LadyBird"), 901, 500, 40);
      },
      {"dead-pixels"},
      R"("blocks": [[901, 500, 40, 40]], "specks": 0})"},
     {"dead_specks",
+     made_from::photographs,
      [](const std::string &dir) {
          return with_dead_specks(photograph_frame(dir, "TwoWings"), 200, 5);
      },
@@ -1494,12 +1485,12 @@ class warned_picture : public testing::TestWithParam<warned_case> {};
 TEST_P(warned_picture, gets_its_warnings_alone)
 {
     const warned_case &row = GetParam();
+    if (const std::string missing = missing_for(row.source); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
     scratch_dir scratch;
     const std::string picture = row.make(scratch.path);
-    if (picture.empty()) {
-        GTEST_SKIP() << "no ffmpeg or no mate-backgrounds photographs on this machine";
-    }
-    ASSERT_EQ(picture.size(), frame_bytes);
+    ASSERT_EQ(picture.size(), frame_bytes) << "ffmpeg made no frame";
     write_file(scratch.path + "/picture.yuv", picture);
     const program_result result = check_in_process(scratch.path, {"--json", "picture.yuv"});
     EXPECT_EQ(result.shell_status, 0) << result.out << result.err;
@@ -1537,8 +1528,8 @@ class padded_stride : public testing::TestWithParam<stride_case> {};
 TEST_P(padded_stride, is_found_exactly)
 {
     const stride_case &row = GetParam();
-    if (!have_ffmpeg()) {
-        GTEST_SKIP() << "no ffmpeg on this machine to make the picture";
+    if (const std::string missing = missing_for(made_from::ffmpeg); !missing.empty()) {
+        GTEST_SKIP() << missing;
     }
     scratch_dir scratch;
     const std::string good = ffmpeg_frame(scratch.path, row.source);
@@ -1570,8 +1561,8 @@ INSTANTIATE_TEST_SUITE_P(strides, padded_stride, testing::ValuesIn(stride_cases)
 // back is identical to it; stereo views (above) are neither.
 TEST(checker, tells_one_sensor_read_twice_and_a_copy_of_any_earlier_frame)
 {
-    if (!have_ffmpeg()) {
-        GTEST_SKIP() << "no ffmpeg on this machine to make the pictures";
+    if (const std::string missing = missing_for(made_from::ffmpeg); !missing.empty()) {
+        GTEST_SKIP() << missing;
     }
     scratch_dir scratch;
     const std::string first =
@@ -2212,7 +2203,7 @@ TEST(checker, checks_frames_of_the_size_given)
 // Bytes of another layout at NV12's size, and a smaller frame at the start
 // of the buffer, made from Debian's mate-backgrounds photographs: a real
 // scene's colours, texture and noise, which ffmpeg's test sources lack.
-const std::string photograph_dir = "/usr/share/backgrounds/mate/nature";
+const std::string photograph_dir = mate_backgrounds + "/nature";
 const std::string sensor_noise = ",noise=c0s=10:c1s=5:c2s=5:allf=t:all_seed=7";
 const std::string rgb_noise = ",noise=alls=10:allf=t:all_seed=7";
 const std::string full_range = ",scale=out_range=full";
@@ -2544,8 +2535,8 @@ class layout_fault : public testing::TestWithParam<photo_fault_case> {};
 TEST_P(layout_fault, gets_its_verdict_on_its_own)
 {
     const photo_fault_case &row = GetParam();
-    if (!have_ffmpeg() || !fs::exists(photograph_dir + "/" + row.photograph + ".jpg")) {
-        GTEST_SKIP() << "no ffmpeg or mate-backgrounds photographs on this machine";
+    if (const std::string missing = missing_for(made_from::photographs); !missing.empty()) {
+        GTEST_SKIP() << missing;
     }
     scratch_dir scratch;
     const std::string faulty = row.make(scratch.path, row.photograph);
@@ -2604,8 +2595,8 @@ class layout_photo : public testing::TestWithParam<photo_case> {};
 TEST_P(layout_photo, is_nv12_of_its_size)
 {
     const photo_case &row = GetParam();
-    if (!have_ffmpeg() || !fs::exists(photograph_dir + "/" + row.photograph + ".jpg")) {
-        GTEST_SKIP() << "no ffmpeg or mate-backgrounds photographs on this machine";
+    if (const std::string missing = missing_for(made_from::photographs); !missing.empty()) {
+        GTEST_SKIP() << missing;
     }
     scratch_dir scratch;
     const std::string frame =
@@ -2632,7 +2623,7 @@ INSTANTIATE_TEST_SUITE_P(photographs, layout_photo, testing::ValuesIn(layout_pho
 // and as much noise still fails. Gaussian noise, sigma in luma and chroma.
 struct layout_edge_case {
     const char *name;
-    const char *photograph; // under /usr/share/backgrounds/mate, without .jpg
+    const char *photograph; // under mate_backgrounds, without .jpg
     std::string (*make)(const std::string &frame);
     double luma_sigma;
     double chroma_sigma;
@@ -2694,9 +2685,8 @@ class layout_edge : public testing::TestWithParam<layout_edge_case> {};
 TEST_P(layout_edge, gets_only_its_fault)
 {
     const layout_edge_case &row = GetParam();
-    const std::string photographs = "/usr/share/backgrounds/mate";
-    if (!have_ffmpeg() || !fs::exists(photographs + "/" + row.photograph + ".jpg")) {
-        GTEST_SKIP() << "no ffmpeg or mate-backgrounds photographs on this machine";
+    if (const std::string missing = missing_for(made_from::photographs); !missing.empty()) {
+        GTEST_SKIP() << missing;
     }
     scratch_dir scratch;
     const std::string frame =

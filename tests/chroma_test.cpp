@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <random>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "checker_json.h"
 #include "checker_runs.h"
 #include "in_process_check.h"
 #include "program_runner.h"
@@ -25,45 +25,10 @@ constexpr std::size_t height = 1080;
 constexpr std::size_t luma_size = width * height;
 constexpr std::size_t frame_size = luma_size * 3 / 2;
 
-// A photograph made by tests/make_photographs.sh, or "" where there are none
-// (no ffmpeg, no mate-backgrounds).
+// A photograph made by tests/make_photographs.sh.
 std::string photograph(const std::string &name)
 {
-    const std::string dir = PHOTOGRAPHS_DIR;
-    if (!std::filesystem::exists(dir + "/done")) {
-        return "";
-    }
-    return read_file(dir + "/" + name);
-}
-
-std::vector<std::string> verdicts_in(const std::string &json_line)
-{
-    std::vector<std::string> verdicts;
-    std::smatch match;
-    if (std::regex_search(json_line, match, std::regex(R"re("verdicts": \[([^\]]*)\])re"))) {
-        static const std::regex word("\"([a-z-]+)\"");
-        const std::string list = match[1];
-        for (std::sregex_iterator at(list.begin(), list.end(), word), end; at != end; ++at) {
-            verdicts.push_back((*at)[1]);
-        }
-    }
-    return verdicts;
-}
-
-// The JSON line of the frame at index (one frame to a line).
-std::string frame_line(const std::string &json, std::size_t index)
-{
-    std::size_t at = 0;
-    for (std::size_t seen = 0;; ++seen) {
-        at = json.find("\n  {\"file\": ", at);
-        if (at == std::string::npos) {
-            return "";
-        }
-        ++at;
-        if (seen == index) {
-            return json.substr(at, json.find('\n', at) - at);
-        }
-    }
+    return read_file(std::string(photographs_dir) + "/" + name);
 }
 
 // The chroma plane written with its rows stride bytes apart, the luma as it
@@ -212,11 +177,10 @@ class photo_fault : public testing::TestWithParam<photo_fault_case> {};
 TEST_P(photo_fault, gets_its_verdict_and_figure)
 {
     const photo_fault_case &row = GetParam();
-    const std::string photo = photograph(row.photograph);
-    if (photo.empty()) {
-        GTEST_SKIP() << "no photographs here (tests/make_photographs.sh needs ffmpeg and the "
-                        "mate-backgrounds photographs)";
+    if (const std::string missing = missing_for(made_from::photograph_set); !missing.empty()) {
+        GTEST_SKIP() << missing;
     }
+    const std::string photo = photograph(row.photograph);
     ASSERT_EQ(photo.size(), frame_size);
     scratch_dir scratch;
     write_file(scratch.path + "/faulty.yuv", row.make(photo));
@@ -248,10 +212,10 @@ class real_frame : public testing::TestWithParam<std::string> {};
 
 TEST_P(real_frame, gets_no_verdict_about_its_chroma)
 {
-    const std::string photo = photograph(GetParam());
-    if (photo.empty()) {
-        GTEST_SKIP() << "no photographs here";
+    if (const std::string missing = missing_for(made_from::photograph_set); !missing.empty()) {
+        GTEST_SKIP() << missing;
     }
+    const std::string photo = photograph(GetParam());
     scratch_dir scratch;
     write_file(scratch.path + "/frame.yuv", photo);
     const program_result json = check_in_process(scratch.path, {"--json", "frame.yuv"});
@@ -398,10 +362,10 @@ class compressed_frame : public testing::TestWithParam<compressed_case> {};
 TEST_P(compressed_frame, gets_only_its_fault)
 {
     const compressed_case &row = GetParam();
-    const std::string photo = photograph(row.photograph);
-    if (photo.empty()) {
-        GTEST_SKIP() << "no photographs here";
+    if (const std::string missing = missing_for(made_from::photograph_set); !missing.empty()) {
+        GTEST_SKIP() << missing;
     }
+    const std::string photo = photograph(row.photograph);
     ASSERT_EQ(photo.size(), frame_size);
     const std::string compressed = jpeg_round_trip(photo, row.quality);
     scratch_dir scratch;
@@ -513,8 +477,8 @@ class frame_pair : public testing::TestWithParam<pair_case> {};
 TEST_P(frame_pair, is_near_identical_only_when_one_sensor_was_read_twice)
 {
     const pair_case &row = GetParam();
-    if (dune().empty()) {
-        GTEST_SKIP() << "no photographs here";
+    if (const std::string missing = missing_for(made_from::photograph_set); !missing.empty()) {
+        GTEST_SKIP() << missing;
     }
     const std::string first = row.first();
     const std::string second = row.second();

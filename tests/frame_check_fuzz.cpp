@@ -18,6 +18,7 @@
 #include "../checker/facts/scene.h"
 #include "../checker/frame/byte_sums.h"
 #include "../checker/frame/findings.h"
+#include "../checker/judge/judge.h"
 #include "../checker/reports/report.h"
 
 namespace {

@@ -108,6 +108,7 @@ __attribute__((constructor)) void run_under_test_wrapper()
         }
     }
     std::vector<char *> argv;
+    argv.reserve(words.size() + 1);
     for (std::string &word : words) {
         argv.push_back(word.data());
     }

@@ -9,11 +9,13 @@
 # Usage: tests/make_photographs.sh OUTDIR [PHOTODIR]
 # Writes OUTDIR/NAME_RANGE_NOISE.yuv (RANGE limited or full, NOISE clean, n2
 # or n55, and limited jpeg) and OUTDIR/made/*.yuv, then OUTDIR/done. Exits 77 (a skip) when
-# ffmpeg or the photographs are missing.
+# ffmpeg or the photographs are missing. As the tests do, it runs FFMPEG's
+# ffmpeg (else the PATH's) on PHOTODIR or MATE_BACKGROUNDS' nature/ (else
+# /usr/share/backgrounds/mate/nature/); either set empty is missing.
 set -euo pipefail
 out=${1:?usage: $0 OUTDIR [PHOTODIR]}
-photos=${2:-/usr/share/backgrounds/mate/nature}
-ffmpeg=${FFMPEG:-ffmpeg}
+photos=${2:-${MATE_BACKGROUNDS-/usr/share/backgrounds/mate}/nature}
+ffmpeg=${FFMPEG-ffmpeg}
 command -v "$ffmpeg" >/dev/null || { echo "no ffmpeg" >&2; exit 77; }
 compgen -G "$photos/*.jpg" >/dev/null || { echo "no photographs in $photos" >&2; exit 77; }
 # done names the set it holds, so that a tree made before the set grew is

@@ -3,17 +3,22 @@
 // twice is near-identical whatever its noise, two views of a scene are not;
 // the second of two views of one scene is unlike-exposure, unlike-colour or
 // flipped beside the first where it is so, each at the edge of its
-// threshold; and two different scenes get none of these.
+// threshold (and of the near-identical noise, the one-scene match, the
+// swapped floor and ratio, the cast's names and the shifts searched);
+// beside a grey or planar frame no colour is compared; and two different
+// scenes get none of these.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <random>
 #include <regex>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
+#include "checker_json.h"
 #include "checker_runs.h"
 #include "in_process_check.h"
 #include "program_runner.h"
@@ -26,15 +31,10 @@ constexpr std::size_t height = 1080;
 constexpr std::size_t luma_size = width * height;
 constexpr std::size_t frame_size = luma_size * 3 / 2;
 
-// A clean photograph made by tests/make_photographs.sh, or "" where there
-// are none (no ffmpeg, no mate-backgrounds).
+// A clean photograph made by tests/make_photographs.sh.
 std::string photograph(const std::string &name)
 {
-    const std::string dir = PHOTOGRAPHS_DIR;
-    if (!std::filesystem::exists(dir + "/done")) {
-        return "";
-    }
-    return read_file(dir + "/" + name + "_limited_clean.yuv");
+    return read_file(std::string(photographs_dir) + "/" + name + "_limited_clean.yuv");
 }
 
 unsigned char clamped(double value)
@@ -56,6 +56,8 @@ struct view {
     bool mirrored;
     double sigma;
     unsigned seed;
+    double swapped_share = 1; // of each of U and V that is the other, where swapped
+    double saturation = 1;    // of the chroma, against the photograph's
 };
 
 std::string seen(const std::string &photo, const view &how)
@@ -86,32 +88,68 @@ std::string seen(const std::string &photo, const view &how)
             double u = static_cast<unsigned char>(photo[at]);
             double v = static_cast<unsigned char>(photo[at + 1]);
             if (how.swapped) {
-                std::swap(u, v);
+                const double share = how.swapped_share;
+                std::tie(u, v) =
+                    std::pair((1 - share) * u + share * v, (1 - share) * v + share * u);
             }
             const std::size_t to = luma_size + row * width + 2 * pair;
-            frame[to] = static_cast<char>(noisy(128 + (u - 128) * gain + how.cast_cb));
-            frame[to + 1] = static_cast<char>(noisy(128 + (v - 128) * gain + how.cast_cr));
+            const double colour = gain * how.saturation;
+            frame[to] = static_cast<char>(noisy(128 + (u - 128) * colour + how.cast_cb));
+            frame[to + 1] = static_cast<char>(noisy(128 + (v - 128) * colour + how.cast_cr));
         }
     }
     return frame;
 }
 
-std::vector<std::string> verdicts_in(const std::string &json_line)
+// The chroma made grey, 128 throughout, as a monochrome sensor's.
+std::string made_grey(std::string frame)
 {
-    std::vector<std::string> verdicts;
-    std::smatch match;
-    if (std::regex_search(json_line, match, std::regex(R"re("verdicts": \[([^\]]*)\])re"))) {
-        static const std::regex word("\"([a-z-]+)\"");
-        const std::string list = match[1];
-        for (std::sregex_iterator at(list.begin(), list.end(), word), end; at != end; ++at) {
-            verdicts.push_back((*at)[1]);
-        }
-    }
-    return verdicts;
+    std::fill(frame.begin() + luma_size, frame.end(), static_cast<char>(128));
+    return frame;
 }
 
-// The first frame: the photograph with noise of sigma 3. The second as a
-// case makes it, checked after the first as cam1's frame after cam0's.
+// The chroma as two planes, U then V, as I420 lays it out.
+std::string made_planar(std::string frame)
+{
+    const std::string chroma = frame.substr(luma_size);
+    const std::size_t pairs = chroma.size() / 2;
+    for (std::size_t pair = 0; pair < pairs; ++pair) {
+        frame[luma_size + pair] = chroma[2 * pair];
+        frame[luma_size + pairs + pair] = chroma[2 * pair + 1];
+    }
+    return frame;
+}
+
+// The chroma this many hundredths as far from grey.
+template <int percent> std::string desaturated(std::string frame)
+{
+    for (std::size_t at = luma_size; at < frame_size; ++at) {
+        const double level = static_cast<unsigned char>(frame[at]);
+        frame[at] = static_cast<char>(clamped(128 + (level - 128) * percent / 100));
+    }
+    return frame;
+}
+
+// The picture seen 120 pixels further along its rows, the last columns
+// repeated: in luma and in the chroma pairs over it.
+std::string seen_120_pixels_along(std::string frame)
+{
+    constexpr std::size_t along = 120;
+    for (std::size_t row = 0; row < height * 3 / 2; ++row) {
+        std::string line = frame.substr(row * width, width);
+        const std::size_t step = row < height ? 1 : 2;
+        for (std::size_t column = 0; column < width; ++column) {
+            const std::size_t from =
+                column + along < width ? column + along : width - step + column % step;
+            frame[row * width + column] = line[from];
+        }
+    }
+    return frame;
+}
+
+// The first frame: the photograph with noise of sigma 3, and where a case
+// says so made again (then it gets its own verdicts). The second as a case
+// makes it, checked after the first as cam1's frame after cam0's.
 struct pair_case {
     const char *name;
     const char *first;  // photograph
@@ -120,7 +158,23 @@ struct pair_case {
     std::vector<std::string> verdicts; // of the second
     std::string json;                  // in its JSON line besides its verdicts
     std::string text;                  // in its text line
+    std::string (*first_made)(std::string) = nullptr;
+    std::vector<std::string> first_verdicts = {};
+    // The second frame with this share of the first photograph laid over
+    // it, seen upright, at the second's exposure and without noise.
+    double first_share = 0;
 };
+
+std::string mixed(const std::string &first, const std::string &second, double first_share)
+{
+    std::string mix = second;
+    for (std::size_t at = 0; at < mix.size(); ++at) {
+        mix[at] =
+            static_cast<char>(clamped(first_share * static_cast<unsigned char>(first[at]) +
+                                      (1 - first_share) * static_cast<unsigned char>(second[at])));
+    }
+    return mix;
+}
 
 void PrintTo(const pair_case &row, std::ostream *out)
 {
@@ -153,6 +207,22 @@ const std::vector<pair_case> pair_cases = {
      {"near-identical"},
      R"("near_identical_to")",
      ""},
+    // Read twice, the second 0.0072 stops brighter: the pictures differ
+    // by 4.7 times the noise; at 0.0078 stops by 5.4 times.
+    {"read_twice_0.0072_stops_apart",
+     "Dune",
+     "Dune",
+     {0, 0.0072, 0, 0, false, false, false, sigma, 2},
+     {"near-identical"},
+     R"("near_identical_to")",
+     ""},
+    {"read_twice_0.0078_stops_apart",
+     "Dune",
+     "Dune",
+     {0, 0.0078, 0, 0, false, false, false, sigma, 2},
+     {},
+     R"()",
+     ""},
     {"views_10_pixels_apart",
      "Storm",
      "Storm",
@@ -183,6 +253,20 @@ const std::vector<pair_case> pair_cases = {
      {"unlike-exposure"},
      R"("stops": 0.6)",
      "0.6 stops brighter than"},
+    {"0.52_stops_brighter",
+     "LadyBird",
+     "LadyBird",
+     {48, 0.52, 0, 0, false, false, false, sigma, 2},
+     {"unlike-exposure"},
+     R"("stops": 0.5)",
+     ""},
+    {"0.48_stops_brighter",
+     "LadyBird",
+     "LadyBird",
+     {48, 0.48, 0, 0, false, false, false, sigma, 2},
+     {},
+     R"()",
+     ""},
     {"0.4_stops_darker",
      "LadyBird",
      "LadyBird",
@@ -207,6 +291,28 @@ const std::vector<pair_case> pair_cases = {
      {"unlike-colour"},
      R"("cast": "magenta")",
      ""},
+    // Each hue by its name.
+    {"yellow_cast",
+     "Wood",
+     "Wood",
+     {48, 0, -20, 3, false, false, false, sigma, 2},
+     {"unlike-colour"},
+     R"("cast": "yellow")",
+     ""},
+    {"blue_cast",
+     "Wood",
+     "Wood",
+     {48, 0, 20, -3, false, false, false, sigma, 2},
+     {"unlike-colour"},
+     R"("cast": "blue")",
+     ""},
+    {"red_cast",
+     "Wood",
+     "Wood",
+     {48, 0, -7, 20, false, false, false, sigma, 2},
+     {"unlike-colour"},
+     R"("cast": "red")",
+     ""},
     {"cast_of_7_levels",
      "Blinds",
      "Blinds",
@@ -228,6 +334,41 @@ const std::vector<pair_case> pair_cases = {
      {"unlike-colour"},
      R"("swapped": true)",
      "U and V the other way round from"},
+    // Swapped where swapping back leaves less than half the error: 70% of
+    // each of U and V the other one leaves 0.43 of it, 65% 0.54, a cast.
+    {"u_and_v_70_percent_swapped",
+     "Wood",
+     "Wood",
+     {48, 0, 0, 0, true, false, false, sigma, 2, 0.7},
+     {"unlike-colour"},
+     R"("swapped": true)",
+     ""},
+    {"u_and_v_65_percent_swapped",
+     "Wood",
+     "Wood",
+     {48, 0, 0, 0, true, false, false, sigma, 2, 0.65},
+     {"unlike-colour"},
+     R"("cast": "cyan")",
+     ""},
+    // Swapped in a pale picture: its error against the first 4.3 levels at
+    // 12% of the photograph's colour, swapped; at 11%, 3.9, too little to
+    // tell by, and its cast too small.
+    {"u_and_v_swapped_at_12_percent_colour",
+     "Storm",
+     "Storm",
+     {48, 0, 0, 0, true, false, false, sigma, 2, 1, 0.12},
+     {"unlike-colour"},
+     R"("swapped": true)",
+     "",
+     desaturated<12>},
+    {"u_and_v_swapped_at_11_percent_colour",
+     "Storm",
+     "Storm",
+     {48, 0, 0, 0, true, false, false, sigma, 2, 1, 0.11},
+     {},
+     "",
+     "",
+     desaturated<11>},
     {"darker_and_green",
      "YellowFlower",
      "YellowFlower",
@@ -258,6 +399,86 @@ const std::vector<pair_case> pair_cases = {
      {"flipped"},
      R"("flipped": "both")",
      "turned half round"},
+    // Beside a frame without colour, or whose chroma has another layout,
+    // the colour is not compared; the exposure still is.
+    {"darker_and_green_after_a_grey_frame",
+     "Garden",
+     "Garden",
+     {48, -2, -20, -20, false, false, false, sigma, 2},
+     {"unlike-exposure"},
+     R"("stops": -2.0)",
+     "",
+     made_grey,
+     {"grey"}},
+    {"darker_and_green_after_a_planar_frame",
+     "Garden",
+     "Garden",
+     {48, -2, -20, -20, false, false, false, sigma, 2},
+     {"unlike-exposure"},
+     R"("stops": -2.0)",
+     "",
+     made_planar,
+     {"planar"}},
+    // Mirrored and seen near the end of the shifts searched, either way.
+    {"mirrored_110_pixels_along",
+     "FreshFlower",
+     "FreshFlower",
+     {110, 0, 0, 0, false, false, true, sigma, 2},
+     {"flipped"},
+     R"("flipped": "horizontal")",
+     ""},
+    {"mirrored_beside_a_frame_120_pixels_along",
+     "FreshFlower",
+     "FreshFlower",
+     {0, 0, 0, 0, false, false, true, sigma, 2},
+     {"flipped"},
+     R"("flipped": "horizontal")",
+     "",
+     seen_120_pixels_along},
+    // Upside down with a share of the upright picture over it: turned
+    // matches 0.109 better than upright at 38.5%, 0.099 at 39%.
+    {"upside_down_under_38.5_percent_upright",
+     "Garden",
+     "Garden",
+     {48, 0, 0, 0, false, true, false, sigma, 2},
+     {"flipped"},
+     R"("flipped": "vertical")",
+     "",
+     nullptr,
+     {},
+     0.385},
+    {"upside_down_under_39_percent_upright",
+     "Garden",
+     "Garden",
+     {48, 0, 0, 0, false, true, false, sigma, 2},
+     {},
+     R"()",
+     "",
+     nullptr,
+     {},
+     0.39},
+    // One scene by a quarter over another: its gradients match 0.39, and
+    // at 27% 0.41.
+    {"a_quarter_of_one_scene_over_another",
+     "Aqua",
+     "RainDrops",
+     {48, -2, 0, 0, false, false, false, sigma, 2},
+     {},
+     R"()",
+     "",
+     nullptr,
+     {},
+     0.25},
+    {"27_percent_of_one_scene_over_another",
+     "Aqua",
+     "RainDrops",
+     {48, -2, 0, 0, false, false, false, sigma, 2},
+     {"unlike-exposure", "unlike-colour"},
+     R"("stops": -3.1)",
+     "",
+     nullptr,
+     {},
+     0.27},
     // Different scenes, however they stand, get none.
     {"different_scenes",
      "Dune",
@@ -280,17 +501,23 @@ class frame_pair : public testing::TestWithParam<pair_case> {};
 TEST_P(frame_pair, gets_the_pair_verdicts_it_should)
 {
     const pair_case &row = GetParam();
-    const std::string first_photo = photograph(row.first);
-    if (first_photo.empty()) {
-        GTEST_SKIP() << "no photographs here";
+    if (const std::string missing = missing_for(made_from::photograph_set); !missing.empty()) {
+        GTEST_SKIP() << missing;
     }
+    const std::string first_photo = photograph(row.first);
     ASSERT_EQ(first_photo.size(), frame_size);
     const std::string second_photo = photograph(row.second);
     ASSERT_EQ(second_photo.size(), frame_size);
     scratch_dir scratch;
+    const std::string first = seen(first_photo, {0, 0, 0, 0, false, false, false, sigma, 1});
     write_file(scratch.path + "/cam0_1920x1080_nv12.yuv",
-               seen(first_photo, {0, 0, 0, 0, false, false, false, sigma, 1}));
-    write_file(scratch.path + "/cam1_1920x1080_nv12.yuv", seen(second_photo, row.how));
+               row.first_made != nullptr ? row.first_made(first) : first);
+    const std::string second = seen(second_photo, row.how);
+    write_file(scratch.path + "/cam1_1920x1080_nv12.yuv",
+               row.first_share > 0
+                   ? mixed(seen(first_photo, {0, row.how.stops, 0, 0, false, false, false, 0, 0}),
+                           second, row.first_share)
+                   : second);
 
     const program_result json = check_in_process(scratch.path, {"--json"});
     EXPECT_EQ(json.shell_status, 0) << json.out << json.err;
@@ -303,7 +530,7 @@ TEST_P(frame_pair, gets_the_pair_verdicts_it_should)
         return found;
     }();
     ASSERT_EQ(lines.size(), 2U) << json.out;
-    EXPECT_EQ(verdicts_in(lines[0]), std::vector<std::string>{}) << lines[0];
+    EXPECT_EQ(verdicts_in(lines[0]), row.first_verdicts) << lines[0];
     EXPECT_EQ(verdicts_in(lines[1]), row.verdicts) << lines[1];
     EXPECT_NE(lines[1].find(row.json), std::string::npos) << lines[1];
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "checker_json.h"
 #include "checker_runs.h"
 #include "in_process_check.h"
 #include "program_runner.h"
@@ -37,35 +38,6 @@ constexpr std::size_t height = 1080;
 constexpr std::size_t luma_bytes = width * height;
 constexpr std::size_t frame_bytes = luma_bytes * 3 / 2;
 
-// What the checker's JSON says of each frame, one frame to a line.
-struct json_frame {
-    std::string line;
-    std::vector<std::string> verdicts;
-};
-
-std::vector<json_frame> frames_in_json(const std::string &json)
-{
-    std::vector<json_frame> frames;
-    static const std::regex verdicts_pattern(R"re("verdicts": \[([^\]]*)\])re");
-    static const std::regex word("\"([a-z-]+)\"");
-    std::istringstream lines(json);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("  {\"file\": ", 0) != 0) {
-            continue;
-        }
-        json_frame frame{line, {}};
-        std::smatch match;
-        if (std::regex_search(line, match, verdicts_pattern)) {
-            const std::string list = match[1];
-            for (std::sregex_iterator at(list.begin(), list.end(), word), end; at != end; ++at) {
-                frame.verdicts.push_back((*at)[1]);
-            }
-        }
-        frames.push_back(frame);
-    }
-    return frames;
-}
-
 std::vector<std::string> failing_verdicts_of(const std::vector<std::string> &verdicts)
 {
     return failing_words_of(verdicts);
@@ -74,19 +46,6 @@ std::vector<std::string> failing_verdicts_of(const std::vector<std::string> &ver
 std::string photograph_path(const std::string &file)
 {
     return std::string(photographs_dir) + "/" + file;
-}
-
-// make_photographs.sh leaves "done" once every frame is made; it makes none
-// where ffmpeg or the photographs are missing.
-bool have_photographs()
-{
-    return fs::exists(photograph_path("done"));
-}
-
-std::string no_photographs()
-{
-    return std::string("no photographs in ") + photographs_dir +
-           " (tests/make_photographs.sh needs ffmpeg and mate-backgrounds)";
 }
 
 // The photographs, their ranges and noises, as make_photographs.sh names them.
@@ -164,8 +123,8 @@ class real_frame : public testing::TestWithParam<real_frame_case> {};
 
 TEST_P(real_frame, passes_with_its_warnings_alone)
 {
-    if (!have_photographs()) {
-        GTEST_SKIP() << no_photographs();
+    if (const std::string missing = missing_for(made_from::photograph_set); !missing.empty()) {
+        GTEST_SKIP() << missing;
     }
     const real_frame_case &row = GetParam();
     ASSERT_EQ(fs::file_size(photograph_path(row.file)), frame_bytes);
@@ -232,8 +191,8 @@ class capture_pair : public testing::TestWithParam<capture_pair_case> {};
 
 TEST_P(capture_pair, passes_both_cameras)
 {
-    if (!have_photographs()) {
-        GTEST_SKIP() << no_photographs();
+    if (const std::string missing = missing_for(made_from::photograph_set); !missing.empty()) {
+        GTEST_SKIP() << missing;
     }
     const capture_pair_case &row = GetParam();
     scratch_dir scratch;
@@ -320,8 +279,8 @@ class photo_fault : public testing::TestWithParam<photo_fault_case> {};
 
 TEST_P(photo_fault, gets_its_verdicts_alone)
 {
-    if (!have_photographs()) {
-        GTEST_SKIP() << no_photographs();
+    if (const std::string missing = missing_for(made_from::photograph_set); !missing.empty()) {
+        GTEST_SKIP() << missing;
     }
     const photo_fault_case &row = GetParam();
     const std::string photograph = read_file(photograph_path(row.photograph));

@@ -88,8 +88,6 @@ std::vector<std::string> raw_input(const std::string &file)
     return {"-f", "rawvideo", "-pixel_format", "nv12", "-video_size", "1920x1080", "-i", file};
 }
 
-constexpr const char *photographs = "/usr/share/backgrounds/mate/nature/";
-
 // A photograph of Debian's mate-backgrounds as a 1920x1080 NV12 frame, with
 // noise of sigma 3.1 (ffmpeg's noise filter at strength 6), as a sensor adds.
 std::string photograph_frame(const std::string &dir, const std::string &photograph)
@@ -97,7 +95,7 @@ std::string photograph_frame(const std::string &dir, const std::string &photogra
     const std::string file = dir + "/photograph.yuv";
     const program_result result = run_native(
         dir, ffmpeg_path,
-        {"-v", "error", "-i", photographs + photograph, "-vf",
+        {"-v", "error", "-i", mate_backgrounds + "/nature/" + photograph, "-vf",
          "scale=1920:1080:force_original_aspect_ratio=increase,crop=1920:1080,noise=alls=6:allf=t",
          "-frames:v", "1", "-pix_fmt", "nv12", "-f", "rawvideo", "-y", file});
     return result.shell_status == 0 ? read_file(file) : "";
@@ -190,12 +188,11 @@ TEST_P(png_picture, is_ffmpegs_exact_conversion_within_2_levels)
     if (skip_without_png()) {
         GTEST_SKIP() << "this build's checker has no --png: libpng was not found";
     }
-    if (!have_ffmpeg()) {
-        GTEST_SKIP() << "no ffmpeg on this machine to convert the frame";
-    }
-    if (!row.photograph.empty() && !fs::exists(photographs + row.photograph)) {
-        GTEST_SKIP() << "no " << photographs << row.photograph
-                     << ": mate-backgrounds is not installed";
+    // ffmpeg converts every frame, the photographs' too.
+    if (const std::string missing =
+            missing_for(row.photograph.empty() ? made_from::ffmpeg : made_from::photographs);
+        !missing.empty()) {
+        GTEST_SKIP() << missing;
     }
     scratch_dir scratch;
     const std::string frame =

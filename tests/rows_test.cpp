@@ -13,12 +13,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <random>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "checker_json.h"
 #include "checker_runs.h"
 #include "in_process_check.h"
 #include "program_runner.h"
@@ -27,26 +27,19 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr std::size_t width = 1920;
 constexpr std::size_t height = 1080;
 constexpr std::size_t luma_size = width * height;
 constexpr std::size_t frame_size = luma_size * 3 / 2;
 
-const std::string backgrounds = "/usr/share/backgrounds/mate/";
-
-// The photograph (under backgrounds) scaled and cropped to 1920x1080 NV12,
-// in limited range, with no noise; "" where ffmpeg or it is missing.
+// The photograph (under mate-backgrounds) scaled and cropped to 1920x1080
+// NV12, in limited range, with no noise; "" where ffmpeg failed.
 std::string photograph(const std::string &dir, const std::string &file)
 {
-    if (!have_ffmpeg() || !fs::exists(backgrounds + file)) {
-        return "";
-    }
     const std::string out = dir + "/photograph.yuv";
     const program_result result =
         run_native(dir, ffmpeg_path,
-                   {"-v", "error", "-nostdin", "-i", backgrounds + file, "-vf",
+                   {"-v", "error", "-nostdin", "-i", mate_backgrounds + "/" + file, "-vf",
                     "scale=1920:1080:force_original_aspect_ratio=increase,crop=1920:1080",
                     "-frames:v", "1", "-pix_fmt", "nv12", "-f", "rawvideo", "-y", out});
     return result.shell_status == 0 ? read_file(out) : "";
@@ -213,14 +206,13 @@ class row_verdict : public testing::TestWithParam<row_case> {};
 TEST_P(row_verdict, is_given_at_its_thresholds_edge)
 {
     const row_case &row = GetParam();
+    if (const std::string missing = missing_for(made_from::photographs); !missing.empty()) {
+        GTEST_SKIP() << missing;
+    }
     scratch_dir scratch;
     const std::string picture = photograph(scratch.path, row.photograph);
     const std::string other =
         row.other != nullptr ? photograph(scratch.path, row.other) : std::string(frame_size, '\0');
-    if (picture.empty() || other.empty()) {
-        GTEST_SKIP() << "no ffmpeg or no " << backgrounds << row.photograph
-                     << " (mate-backgrounds) to make the frame";
-    }
     ASSERT_EQ(picture.size(), frame_size);
     ASSERT_EQ(other.size(), frame_size);
     std::string frame = row.make(picture, other);
@@ -232,18 +224,11 @@ TEST_P(row_verdict, is_given_at_its_thresholds_edge)
 
     const program_result result = check_in_process(scratch.path, {"--json", "frame.yuv"});
     EXPECT_EQ(result.shell_status, row.failing.empty() ? 0 : 1) << result.out << result.err;
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(result.out, match, std::regex(R"re("verdicts": \[([^\]]*)\])re")))
-        << result.out;
-    std::vector<std::string> failing;
-    const std::string list = match[1];
-    const std::regex word("\"([a-z0-9-]+)\"");
-    for (std::sregex_iterator at(list.begin(), list.end(), word), end; at != end; ++at) {
-        if (is_failing_word((*at)[1])) {
-            failing.push_back((*at)[1]);
-        }
-    }
+    const json_frame frame_seen = frame_in_json(result.out, 0);
+    ASSERT_TRUE(frame_seen.found) << result.out;
+    const std::vector<std::string> failing = failing_words_of(frame_seen.verdicts);
     EXPECT_EQ(failing, row.failing) << result.out;
+    std::smatch match;
     const bool has_row = std::regex_search(result.out, match, std::regex(R"re("torn": (\d+))re"));
     EXPECT_EQ(has_row ? std::stol(match[1]) : -1, row.torn_row) << result.out;
     if (row.failing == std::vector<std::string>{"interlaced"}) {

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -628,7 +629,10 @@ TEST_P(stopped, soak_ends_with_the_summary_so_far)
     EXPECT_FALSE(result.kill_deadline_passed);
     EXPECT_TRUE(std::regex_search(
         result.out, std::regex(std::string("^Interrupted by ") + row.signal_name +
-                               "( in run [0-9]+, which is not counted)?\\.\n([0-9]+) of \\2 "
+                               // The run it stopped, and the call it stopped in, where it
+                               // came in one.
+                               "( in run [0-9]+(, in [a-z_0-9]+ cam[01])?, which is not "
+                               "counted)?\\.\n([0-9]+) of \\3 "
                                "runs? passed, 0 failed \\(of 50 asked for\\), in soak\n")))
         << result.out;
     const std::string log = read_file(scratch.path + "/soak/soak.log");
@@ -666,6 +670,21 @@ TEST(soak, counts_the_warnings_of_passing_frames)
 
 // A capture that cannot start tells why in the summary: the loader's line
 // for a program that finds no libspcdev.so, the first line of another's.
+// A libspcdev.so in the loader's own directories, as a board's is
+// installed, or "" for none.
+std::string system_libspcdev()
+{
+    for (const char *directory :
+         {"/lib", "/usr/lib", "/usr/local/lib", "/lib/aarch64-linux-gnu",
+          "/usr/lib/aarch64-linux-gnu", "/lib/x86_64-linux-gnu", "/usr/lib/x86_64-linux-gnu"}) {
+        std::string library = std::string(directory) + "/libspcdev.so";
+        if (fs::exists(library)) {
+            return library;
+        }
+    }
+    return "";
+}
+
 TEST(soak, failed_status_gives_the_captures_reason)
 {
     scratch_dir scratch;
@@ -685,12 +704,17 @@ TEST(soak, failed_status_gives_the_captures_reason)
                           "echo 'the board said no' >&2\nexit 3\n");
     chmod(no_library.c_str(), 0755);
     chmod(own_words.c_str(), 0755);
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {no_library,
-         "  status 127: libspcdev.so: cannot open shared object file: No such file or directory: "
-         "1 run (1)\n"},
+    std::vector<std::pair<std::string, std::string>> cases = {
         {own_words, "  status 3: the board said no: 1 run (1)\n"},
     };
+    // On a board whose library is installed, the loader finds it there.
+    if (system_libspcdev().empty()) {
+        cases.emplace_back(no_library,
+                           "  status 127: libspcdev.so: cannot open shared object file: "
+                           "No such file or directory: 1 run (1)\n");
+    } else {
+        std::cout << "not run without a library: the loader finds " << system_libspcdev() << "\n";
+    }
     for (const auto &[script, line] : cases) {
         // Its own --program, so not soak_run's, which runs the emulated capture.
         program_run soak = soak_run(scratch.path, {}, {});

@@ -124,3 +124,12 @@ long chroma_shear_of(frame_facts *facts)
     }
     return facts->chroma_shear;
 }
+
+bool rows_are_fields_of(frame_facts *facts)
+{
+    if (!facts->fields_measured) {
+        facts->fields = rows_are_fields(facts->geometry, *facts->rows);
+        facts->fields_measured = true;
+    }
+    return facts->fields;
+}

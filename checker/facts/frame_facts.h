@@ -9,6 +9,7 @@
 
 #include "../frame/findings.h"
 #include "../frame/work_memory.h"
+#include "fields.h"
 #include "history.h"
 #include "row_figures.h"
 #include "scene.h"
@@ -42,6 +43,8 @@ struct frame_facts {
     long luma_shear;
     bool chroma_shear_searched;
     long chroma_shear;
+    bool fields_measured;
+    bool fields;
     // Beside the frames before it: the file it was read from, its pair and
     // both small pictures (compared only where both hold one), and the
     // judge's history.
@@ -60,6 +63,9 @@ const uniform_planes &planes_of(frame_facts *facts);
 // where the search found too little working memory.
 long luma_shear_of(frame_facts *facts);
 long chroma_shear_of(frame_facts *facts);
+
+// Whether the rows are two fields, one after the other (fields.h).
+bool rows_are_fields_of(frame_facts *facts);
 
 // The pair's scene against this frame's, where pictures_compared.
 const scene_match &scene_of(frame_facts *facts);

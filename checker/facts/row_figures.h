@@ -21,7 +21,7 @@ struct row_figures {
     std::uint32_t *v_blocks;
     long block_width; // in luma pixels, which is also in chroma bytes
     long block_count;
-    // Taken apart, by allocate_row_detail (frame_rows.h).
+    // Taken apart, by allocate_row_detail (row_bands.h).
     std::uint32_t *luma_sum;        // a row
     std::uint64_t *luma_digest;     // a row
     std::uint32_t *luma_extrema;    // a row: samples above or below both neighbours
@@ -30,10 +30,10 @@ struct row_figures {
     std::int32_t *detail_product;   // detail_blocks a row: the detail's product with the row above
     std::int32_t *detail_energy;    // detail_blocks a row: the detail's own square
     std::int16_t *detail_scratch; // the detail of this row and the one above, this row's pair sums
-    // Taken apart, by allocate_dead_figures (frame_dead.h).
-    std::uint32_t *drawn_pixels;   // a row: in flat runs with sharp ends (frame_drawn.h)
+    // Taken apart, by allocate_dead_figures (stuck_pixels.h).
+    std::uint32_t *drawn_pixels;   // a row: in flat runs with sharp ends (drawn.h)
     unsigned char *column_changes; // a column: its bytes' differences from row 0, ored
-    flat_census *flat;             // the flat chunks and specks (frame_dead.h)
+    flat_census *flat;             // the flat chunks and specks (stuck_pixels.h)
     // Where all of the above lie, and what the verdicts take while they
     // look.
     work_memory *work;

@@ -16,13 +16,14 @@ constexpr double noise_share = 0.1;
 constexpr double detail_levels = 3.0;
 // Too few cells of detail, or of gradient, to tell by: fewer than one in
 // so many; and fewer lit in both frames than one in so many, for their
-// exposure and colour.
+// exposure and colour. Guards.
 constexpr long min_detail_cells = 8;
 constexpr long min_detail_share = 256;
 constexpr long min_lit_share = 4;
 // Luma means of a cell that are neither black nor clipped, for the ratio
-// of the two frames' exposure; and the transfer the frames' luma is taken
-// to be made with, a power of about 2.2.
+// of the two frames' exposure (limited range's black, from the format, and
+// guards 8 levels inside its black and 235); and the transfer the frames'
+// luma is taken to be made with, a power of about 2.2.
 constexpr double black_level = 16.0;
 constexpr double lowest_lit = 24.0;
 constexpr double highest_lit = 227.0;

@@ -37,7 +37,7 @@ struct flat_census {
 };
 
 // The dead pixels' figures of the one pass, taken from rows->work (with
-// frame_drawn's).
+// drawn.h's).
 std::size_t dead_figures_size(frame_geometry geometry);
 bool allocate_dead_figures(frame_geometry geometry, row_figures *rows);
 

@@ -1,5 +1,5 @@
 // The verdicts' working memory: one allocation, sized in one place
-// (work_memory_size, frame_judge.h) before any frame is judged, from which
+// (work_memory_size, judge/judge.h) before any frame is judged, from which
 // each step takes what it needs and gives it back when done. A step that
 // finds too little left is not judged, and says so, instead of finding
 // nothing.

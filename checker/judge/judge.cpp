@@ -147,7 +147,7 @@ std::size_t work_memory_size(frame_geometry geometry)
     // The rows' figures are kept while each step of the frame alone takes
     // its own on top of them, one step at a time; the steps beside the
     // frames before it come after.
-    std::size_t largest = 0;
+    std::size_t largest = row_figures_memory(geometry);
     for (const verdict_row &row : verdict_table) {
         std::size_t size = row.behaviour->memory != nullptr ? row.behaviour->memory(geometry) : 0;
         size += row.step <= last_step_alone ? row_figures_memory(geometry) : 0;

@@ -56,7 +56,7 @@ struct small_picture;
 // The same, in working memory of work_memory_size, giving
 // also a digest of each luma row that carries noise in row_digests (one a
 // row), 0 for the rows that do not: rows to look for in other frames; and,
-// where picture is not null, the frame's small picture (frame_scene.h).
+// where picture is not null, the frame's small picture (facts/scene.h).
 bool inspect_frame_rows(const unsigned char *frame, frame_geometry geometry,
                         frame_inspection *inspection, std::uint64_t *row_digests,
                         small_picture *picture, work_memory *work);

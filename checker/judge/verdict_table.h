@@ -172,10 +172,12 @@ constexpr std::size_t verdict_count = verdict_table.size();
 // The bits name the rows: each is 1 << its row's place.
 constexpr bool bits_in_table_order()
 {
-    for (std::size_t index = 0; index < verdict_count; ++index) {
-        if (verdict_table[index].bit != 1U << index) {
+    unsigned bit = 1;
+    for (const verdict_row &row : verdict_table) {
+        if (row.bit != bit) {
             return false;
         }
+        bit <<= 1U;
     }
     return true;
 }

@@ -32,7 +32,8 @@ std::size_t copy_search_memory(frame_geometry geometry)
 }
 
 // A tear this close to where copied rows begin or end is the copy's edge,
-// which copied says.
+// which copied says. A guard: rows next to a copy may be the other
+// picture without being its bytes.
 constexpr long copy_edge_rows = 2;
 
 bool tear_at_copy_edge(const checked_frame &frame, unsigned found_verdict)

@@ -2,7 +2,6 @@
 #include <cstdio>
 
 #include "../../formatted_output.h"
-#include "../facts/fields.h"
 #include "../frame/finding_text.h"
 #include "verdict_behaviour.h"
 
@@ -11,7 +10,7 @@ namespace {
 bool find_interlaced(frame_facts *facts, checked_frame *frame)
 {
     static_cast<void>(frame);
-    return rows_are_fields(facts->geometry, *facts->rows);
+    return rows_are_fields_of(facts);
 }
 
 void interlaced_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry)

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "../../formatted_output.h"
-#include "../facts/fields.h"
 #include "../facts/layouts.h"
 #include "../frame/finding_text.h"
 #include "verdict_behaviour.h"
@@ -20,8 +19,7 @@ bool find_not_nv12(frame_facts *facts, checked_frame *frame)
     // one to one as NV16's do, and so does luma written as two fields,
     // which gives each chroma row a luma row of its own: those are NV12.
     return std::strcmp((*looks_like)->word, "nv16") != 0 ||
-           (luma_shear_of(facts) == 0 && chroma_shear_of(facts) == 0 &&
-            !rows_are_fields(facts->geometry, *facts->rows));
+           (luma_shear_of(facts) == 0 && chroma_shear_of(facts) == 0 && !rows_are_fields_of(facts));
 }
 
 void not_nv12_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry)

@@ -3,9 +3,10 @@
 # and GoogleTest 1.10, unpacked from its packages by
 # tools/roots/debian_packages.sh, configure, build and test the whole tree
 # against the stand-in, as the board's own build it on the board
-# (docs/board.md), where each compiler run would be emulated. CMake 3.18
-# runs on this machine's libraries but jsoncpp, whose Debian 11 library
-# comes with it.
+# (docs/board.md), where each compiler run would be emulated; then the
+# programs that make frames with ffmpeg, cjpeg and the photographs again,
+# with those hidden. CMake 3.18 runs on this machine's libraries but
+# jsoncpp, whose Debian 11 library comes with it.
 # Usage: tools/ci/board_os_tools.sh
 # Leaves build/debian-11.
 set -euo pipefail
@@ -24,3 +25,29 @@ CXX=$tools/usr/bin/g++-10 "$tools/usr/bin/cmake" -S . -B build/debian-11 \
 "$tools/usr/bin/cmake" --build build/debian-11 -- -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 (cd build/debian-11 && "$tools/usr/bin/ctest" --output-on-failure --no-tests=error \
   -j"${CTEST_PARALLEL_LEVEL:-$(nproc)}")
+
+# Once more with ffmpeg, cjpeg and the photographs hidden, as on a board that
+# has none: the test programs that make frames with them, each run whole,
+# where every test that needs one must skip, naming it, before it makes its
+# frame (a crash or a failure fails here). The others never run them.
+log=build/debian-11/tests/without_frame_tools.log
+: >"$log"
+started=$SECONDS
+for program in checker_test picture_test rows_test chroma_test pair_test photograph_test \
+  photograph_sample_test; do
+  [[ -x build/debian-11/tests/$program ]] || continue # not built without ffmpeg or the photographs
+  (cd build/debian-11/tests && FFMPEG='' CJPEG='' MATE_BACKGROUNDS='' "./$program") >>"$log" 2>&1 || {
+    tail -n 40 "$log"
+    echo "board_os_tools: $program fails with ffmpeg, cjpeg and the photographs hidden" >&2
+    exit 1
+  }
+done
+for missing in "no ffmpeg on this machine (package ffmpeg)" \
+  "no photographs in MATE_BACKGROUNDS, set empty (package mate-backgrounds)" \
+  "no cjpeg on this machine (package libjpeg-turbo-progs)"; do
+  grep -qF "$missing" "$log" || {
+    echo "board_os_tools: no test skipped with \"$missing\": were they hidden?" >&2
+    exit 1
+  }
+done
+echo "board_os_tools: with ffmpeg, cjpeg and the photographs hidden, $(grep -cE '^\[  SKIPPED \] .* \([0-9]+ ms\)$' "$log") tests skipped, naming them, and $(grep -c '^\[       OK \]' "$log") passed, in $((SECONDS - started)) s"

@@ -4,9 +4,8 @@
 # (glibc 2.31) held to GLIBC_2.17, configured, built and tested with CMake
 # 3.16; the whole suite runs under qemu-aarch64 -L on that root's loader and
 # libraries, but for the photographs' whole table (photograph_table), whose
-# sample runs, and the photograph rows whose noise the test program makes
-# (as the aarch64 preset leaves them out). Its Debian package, made by its package test, then goes
-# through lintian and hardening-check.
+# sample runs, as docs/board.md gives it. Its Debian package, made by its
+# package test, then goes through lintian and hardening-check.
 # Usage: tools/ci/deploy_build.sh CMAKE_ARCHIVE ROOT
 #   ROOT: tools/roots/make_arm64_root.sh's root, or the emulated board's
 #   (tools/board/make_board_root.sh), which holds the same packages and more
@@ -24,7 +23,7 @@ source "$(dirname "$0")/old_cmake.sh"
   -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/aarch64-linux-gnu.cmake \
   -DCMAKE_SYSROOT="$root" -DGLIBC_VERSION_LIMIT=2.17
 "$cmake_bin/cmake" --build build/deploy -- -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
-(cd build/deploy && "$cmake_bin/ctest" --output-on-failure -LE '^photograph_table$' -E '^(photographs/layout_edge|alone/warned_picture)\.' -j"${CTEST_PARALLEL_LEVEL:-$(nproc)}")
+(cd build/deploy && "$cmake_bin/ctest" --output-on-failure -LE photograph_table -j"${CTEST_PARALLEL_LEVEL:-$(nproc)}")
 # Not one tag, informational ones included, and every ELF file hardened.
 tools/ci/lintian_check.sh build/deploy/dual-mipi-min_*_arm64.deb
 tools/ci/hardening_check.sh build/deploy/dual-mipi-min_*_arm64.deb

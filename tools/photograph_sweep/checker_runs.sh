@@ -32,8 +32,8 @@ record() { # BUILD RECORDS
   local records
   records=$(realpath "$2")
   mv "$checker" "$kept"
-  g++ -O2 -std=c++17 -DRECORDS="\"$records\"" -DCHECKER="\"$(realpath "$kept")\"" \
-    -o "$checker" "$here/checker_run_recorder.cpp"
+  gcc -O2 -DRECORDS="\"$records\"" -DCHECKER="\"$(realpath "$kept")\"" \
+    -o "$checker" "$here/checker_run_recorder.c"
   echo "runs of $checker are recorded under $records"
 }
 

@@ -7,10 +7,10 @@
 // Built with RECORDS and CHECKER as -D strings. It allocates nothing
 // before the exec, so that a test's preloaded allocation shim, which
 // counts the checker's allocations, counts the checker's alone.
-#include <cerrno>
-#include <cstddef>
-#include <cstdio>
-#include <cstring>
+#include <errno.h>
+#include <stddef.h>
+#include <stdio.h>
+#include <string.h>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -27,16 +27,14 @@
 
 extern char **environ;
 
-namespace {
-
 // Files larger than this (a stream, a device) are not copied.
-constexpr off_t largest_copied = 256L * 1024 * 1024;
+static const off_t largest_copied = 256L * 1024 * 1024;
 
-char copy_buffer[1 << 16];
+static char copy_buffer[1 << 16];
 
-void copy_file(const char *from, const char *to)
+static void copy_file(const char *from, const char *to)
 {
-    struct stat status {};
+    struct stat status;
     if (stat(from, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > largest_copied) {
         return;
     }
@@ -48,7 +46,7 @@ void copy_file(const char *from, const char *to)
     if (out >= 0) {
         ssize_t got = 0;
         while ((got = read(in, copy_buffer, sizeof copy_buffer)) > 0) {
-            if (write(out, copy_buffer, static_cast<std::size_t>(got)) != got) {
+            if (write(out, copy_buffer, (size_t)got) != got) {
                 break;
             }
         }
@@ -58,14 +56,14 @@ void copy_file(const char *from, const char *to)
 }
 
 // NUL-separated strings into a file.
-void write_strings(const char *path, char *const *strings)
+static void write_strings(const char *path, char *const *strings)
 {
     const int out = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0) {
         return;
     }
-    for (char *const *string = strings; *string != nullptr; ++string) {
-        if (write(out, *string, std::strlen(*string) + 1) < 0) {
+    for (char *const *string = strings; *string != NULL; ++string) {
+        if (write(out, *string, strlen(*string) + 1) < 0) {
             break;
         }
     }
@@ -74,53 +72,51 @@ void write_strings(const char *path, char *const *strings)
 
 // The working directory's regular files, by getdents64, which takes no
 // memory of the heap as opendir does.
-void copy_working_files(const char *into)
+static void copy_working_files(const char *into)
 {
     const int directory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory < 0) {
         return;
     }
-    alignas(8) static char entries[1 << 15];
+    static char entries[1 << 15] __attribute__((aligned(8)));
     long got = 0;
     while ((got = syscall(SYS_getdents64, directory, entries, sizeof entries)) > 0) {
         for (long offset = 0; offset < got;) {
-            const auto *entry = reinterpret_cast<const dirent *>(entries + offset);
+            const struct dirent *entry = (const struct dirent *)(entries + offset);
             offset += entry->d_reclen;
             static char to[4096];
-            std::snprintf(to, sizeof to, "%s/%s", into, entry->d_name);
+            snprintf(to, sizeof to, "%s/%s", into, entry->d_name);
             copy_file(entry->d_name, to);
         }
     }
     close(directory);
 }
 
-} // namespace
-
 int main(int argc, char **argv)
 {
     static char record[4096];
     for (unsigned attempt = 0;; ++attempt) {
-        std::snprintf(record, sizeof record, "%s/run-%ld-%u", RECORDS, static_cast<long>(getpid()),
+        snprintf(record, sizeof record, "%s/run-%ld-%u", RECORDS, (long)getpid(),
                       attempt);
         if (mkdir(record, 0755) == 0 || errno != EEXIST) {
             break;
         }
     }
     static char path[4096];
-    std::snprintf(path, sizeof path, "%s/args", record);
+    snprintf(path, sizeof path, "%s/args", record);
     write_strings(path, argv + 1);
-    std::snprintf(path, sizeof path, "%s/env", record);
+    snprintf(path, sizeof path, "%s/env", record);
     write_strings(path, environ);
-    std::snprintf(path, sizeof path, "%s/files", record);
+    snprintf(path, sizeof path, "%s/files", record);
     mkdir(path, 0755);
     copy_working_files(path);
     // Each argument that names a file, as argument N.
     for (int index = 1; index < argc; ++index) {
-        std::snprintf(path, sizeof path, "%s/arg%d", record, index);
+        snprintf(path, sizeof path, "%s/arg%d", record, index);
         copy_file(argv[index], path);
     }
-    argv[0] = const_cast<char *>(CHECKER);
+    argv[0] = (char *)CHECKER;
     execv(CHECKER, argv);
-    std::perror(CHECKER);
+    perror(CHECKER);
     return 127;
 }
