@@ -460,7 +460,7 @@ bool soak_one_run(soak_state *state, long run, long index)
     draw_progress(index, state->options.runs, state->tally.passed, state->tally.failed,
                   state->has_failed ? state->last_failure.data() : nullptr);
     if (state->options.max_failures != 0 && state->failed_here >= state->options.max_failures) {
-        state->ending.failure_limit = index < state->options.runs;
+        state->ending.failure_limit = index < state->options.runs ? state->failed_here : 0;
         return false;
     }
     return true;

@@ -870,8 +870,8 @@ void print_summary(std::FILE *out, const soak_tally &tally, const soak_ending &e
             static_cast<void>(std::fputs(", which is not counted", out));
         }
         static_cast<void>(std::fputs(".\n", out));
-    } else if (ending.failure_limit) {
-        print_to(out, "Stopped after %ld failing runs (--max-failures).\n", tally.failed);
+    } else if (ending.failure_limit != 0) {
+        print_to(out, "Stopped after %ld failing runs (--max-failures).\n", ending.failure_limit);
     }
     if (tally.boot_soak) {
         print_boots_line(out, tally, ending);
@@ -944,7 +944,7 @@ void print_json(std::FILE *out, const soak_tally &tally, const soak_ending &endi
              "],\n \"runs_asked\": %ld, \"passed\": %ld, \"failed\": %ld, "
              "\"max_failures_reached\": %s,",
              ending.runs_asked, tally.passed, tally.failed,
-             ending.failure_limit ? "true" : "false");
+             ending.failure_limit != 0 ? "true" : "false");
     if (tally.boot_soak) {
         print_json_boots(out, tally);
     }

@@ -91,8 +91,10 @@ struct soak_ending {
     const char *interrupted_in; // the camera call that run was in, or null
     time_text started;          // the soak's first start
     time_text ended;
-    long seconds;       // from start to end
-    bool failure_limit; // --max-failures was reached
+    long seconds; // from start to end
+    // The failing runs of this start that reached --max-failures before
+    // the runs asked for were made, or 0.
+    long failure_limit;
 };
 
 // The run's record, made from its outcome; the caller adds a boot soak's

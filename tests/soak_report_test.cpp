@@ -217,7 +217,7 @@ TEST(soak_json, tells_the_runs_asked_for_and_the_limit_reached)
 {
     made_soak soak({{1, {}, false, {}}, {2, {{"status 3: said \"no\"", ""}}, false, {}}});
     soak.ending.runs_asked = 5;
-    soak.ending.failure_limit = true;
+    soak.ending.failure_limit = 1;
     const std::string json = soak.json();
     EXPECT_NE(json.find("\n \"runs_asked\": 5, \"passed\": 1, \"failed\": 1, "
                         "\"max_failures_reached\": true,\n"),
