@@ -70,6 +70,11 @@ endforeach()
 math(EXPR installed_kib "(${installed_bytes} + 1023) / 1024")
 file(MAKE_DIRECTORY ${STAGING_DIR}/DEBIAN)
 file(WRITE ${STAGING_DIR}/DEBIAN/md5sums "${md5sums}")
+# The boot service's maintainer scripts, executable whatever the umask or
+# the source tree's modes.
+file(COPY ${MAINTAINER_SCRIPTS} DESTINATION ${STAGING_DIR}/DEBIAN
+     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                      WORLD_READ WORLD_EXECUTE)
 file(WRITE ${STAGING_DIR}/DEBIAN/control
      "${CONTROL_FIELDS}Installed-Size: ${installed_kib}\nDepends: ${depends}\n")
 

@@ -2,8 +2,9 @@
 # gives dual-mipi-min_<version>_<arch>.deb in <build>. It holds the program,
 # the frame checker and the soak, stripped, their manual pages, the call
 # tracer in lib/dual_mipi_min, the copyright and the changelog: the program,
-# trace and debian components. The stand-in stays out; the board's camera
-# library comes with the board.
+# trace and debian components; and the boot soak's systemd unit, off until
+# enabled, with its maintainer scripts. The stand-in stays out; the board's
+# camera library comes with the board.
 
 set(DEB_MAINTAINER "The dual_mipi_min developers <dual-mipi-min@example.org>" CACHE STRING
     "Maintainer of the Debian package, as Name <address>")
@@ -79,9 +80,20 @@ add_gzipped_file(debian_changelog ${CMAKE_BINARY_DIR}/debian/changelog
                  ${CMAKE_BINARY_DIR}/debian/changelog.gz)
 install(FILES ${CMAKE_BINARY_DIR}/debian/copyright ${CMAKE_BINARY_DIR}/debian/changelog.gz
         DESTINATION share/doc/dual-mipi-min COMPONENT debian EXCLUDE_FROM_ALL)
+# The boot soak's service, off until enabled, for the package alone: its
+# ExecStart= names /usr/bin, where the package puts the soak. lintian's
+# word on it, that no init.d script goes with it, is answered in the
+# overrides.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/dual-mipi-min-boot-soak.service
+        DESTINATION lib/systemd/system COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides RENAME dual-mipi-min
+        DESTINATION share/lintian/overrides COMPONENT debian EXCLUDE_FROM_ALL)
 
 # `cmake --build <build> --target package`: installs the program, trace and
-# debian components into a staging root, strips the programs and the tracer as Debian's dh_strip
+# debian components into a staging root (the debian component: the
+# copyright, the changelog and the boot soak's systemd unit), adds the
+# maintainer scripts of the unit as dh_installsystemd --no-enable --no-start
+# writes them, strips the programs and the tracer as Debian's dh_strip
 # does, writes the control file and md5sums, and builds the archive with
 # dpkg-deb, Debian's own tool, under umask 022 and SOURCE_DATE_EPOCH, so that
 # the same commit gives the same bytes in any build directory, at any time.
@@ -102,6 +114,8 @@ set(STAGING_DIR \"${CMAKE_BINARY_DIR}/debian/staging\")
 set(PACKAGE_FILE \"${deb_package_file}\")
 set(PROGRAMS dual_mipi_min dual_mipi_min_check dual_mipi_min_soak)
 set(LIBRARIES lib/dual_mipi_min/libspcdev_trace.so)
+set(MAINTAINER_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/preinst ${PROJECT_SOURCE_DIR}/packaging/postinst
+    ${PROJECT_SOURCE_DIR}/packaging/postrm)
 set(DPKG_DEB \"${DPKG_DEB}\")
 set(STRIP \"${CMAKE_STRIP}\")
 set(SOURCE_DATE_EPOCH ${source_date_epoch})
@@ -125,8 +139,9 @@ Description: capture one frame from each of a board's two MIPI cameras
  both cameras. dual_mipi_min_soak runs the capture many times, each run under
  a time limit and with the call tracer libspcdev_trace.so preloaded, and
  tells which runs failed, and how: a failing call, a hang or a crash in a
- named call, or a frame the checker fails. The camera library comes with
- the board.
+ named call, or a frame the checker fails; its boot service,
+ dual-mipi-min-boot-soak, off until enabled, runs one capture at each boot
+ for a soak across power cycles. The camera library comes with the board.
 \")
 ")
 add_custom_target(package

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -237,34 +238,57 @@ capture_result run_capture(const char *program, char *const *environment, const 
     return result;
 }
 
-// "SIGSEGV", or "signal 40" for one without a name here.
+namespace {
+
+struct named_signal {
+    int number;
+    const char *name;
+};
+constexpr std::array<named_signal, 16> signal_names = {{{SIGSEGV, "SIGSEGV"},
+                                                        {SIGBUS, "SIGBUS"},
+                                                        {SIGABRT, "SIGABRT"},
+                                                        {SIGFPE, "SIGFPE"},
+                                                        {SIGILL, "SIGILL"},
+                                                        {SIGKILL, "SIGKILL"},
+                                                        {SIGTERM, "SIGTERM"},
+                                                        {SIGINT, "SIGINT"},
+                                                        {SIGHUP, "SIGHUP"},
+                                                        {SIGQUIT, "SIGQUIT"},
+                                                        {SIGTRAP, "SIGTRAP"},
+                                                        {SIGSYS, "SIGSYS"},
+                                                        {SIGPIPE, "SIGPIPE"},
+                                                        {SIGALRM, "SIGALRM"},
+                                                        {SIGUSR1, "SIGUSR1"},
+                                                        {SIGUSR2, "SIGUSR2"}}};
+
+} // namespace
+
 void signal_name(int signal, std::array<char, 16> *name)
 {
-    struct named_signal {
-        int number;
-        const char *name;
-    };
-    constexpr std::array<named_signal, 16> names = {{{SIGSEGV, "SIGSEGV"},
-                                                     {SIGBUS, "SIGBUS"},
-                                                     {SIGABRT, "SIGABRT"},
-                                                     {SIGFPE, "SIGFPE"},
-                                                     {SIGILL, "SIGILL"},
-                                                     {SIGKILL, "SIGKILL"},
-                                                     {SIGTERM, "SIGTERM"},
-                                                     {SIGINT, "SIGINT"},
-                                                     {SIGHUP, "SIGHUP"},
-                                                     {SIGQUIT, "SIGQUIT"},
-                                                     {SIGTRAP, "SIGTRAP"},
-                                                     {SIGSYS, "SIGSYS"},
-                                                     {SIGPIPE, "SIGPIPE"},
-                                                     {SIGALRM, "SIGALRM"},
-                                                     {SIGUSR1, "SIGUSR1"},
-                                                     {SIGUSR2, "SIGUSR2"}}};
-    for (const named_signal &known : names) {
+    for (const named_signal &known : signal_names) {
         if (known.number == signal) {
             static_cast<void>(std::snprintf(name->data(), name->size(), "%s", known.name));
             return;
         }
     }
     static_cast<void>(std::snprintf(name->data(), name->size(), "signal %d", signal));
+}
+
+int signal_number(const char *name)
+{
+    for (const named_signal &known : signal_names) {
+        if (std::strcmp(known.name, name) == 0) {
+            return known.number;
+        }
+    }
+    constexpr const char *prefix = "signal ";
+    const std::size_t prefix_length = std::strlen(prefix);
+    if (std::strncmp(name, prefix, prefix_length) != 0) {
+        return 0;
+    }
+    const char *digits = name + prefix_length;
+    char *end = nullptr;
+    const long number = std::strtol(digits, &end, 10);
+    return end != digits && *end == '\0' && number > 0 && number < 1024 ? static_cast<int>(number)
+                                                                        : 0;
 }

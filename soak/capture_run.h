@@ -40,4 +40,7 @@ capture_result run_capture(const char *program, char *const *environment, const 
 // "SIGSEGV", or "signal 40" for one without a name here.
 void signal_name(int signal, std::array<char, 16> *name);
 
+// The signal that name names as signal_name writes it, or 0 for none.
+int signal_number(const char *name);
+
 #endif

@@ -1,10 +1,14 @@
 // dual_mipi_min_soak: runs dual_mipi_min many times, one run after the
 // other, each in a directory of its own under a time limit and with the call
 // tracer preloaded, judges each run by its status, its lines and the
-// checker's verdicts on its frames, writes each outcome to soak.log as the
-// run ends, and at the end tells how many runs passed and which failed how.
-// The exit status says all passed (0), one failed (1), or a usage or a
-// directory it could not make (2); a stop signal ends it with 128 + the signal.
+// checker's verdicts on its frames, writes each outcome to soak.log and its
+// record to soak.jsonl as the run ends, and at the end tells how many runs
+// passed and which failed how. Given a directory that holds a soak, it goes
+// on from its last run; with --boot its runs are named by the boots they
+// ran in, as the boot service runs one at each boot; --summary tells of a
+// soak's directory and runs nothing. The exit status says all passed (0),
+// one failed (1), or a usage or a directory it could not make or go on
+// with (2); a stop signal ends it with 128 + the signal.
 //
 // Plain C library calls only (and libpng for the checker's pictures), so
 // that the deploy build needs no C++ runtime.
@@ -16,14 +20,17 @@
 #include <ctime>
 
 #include <getopt.h>
+#include <unistd.h>
 
 #include "../formatted_output.h"
 #include "../program_exit.h"
+#include "boot_facts.h"
 #include "capture_run.h"
 #include "progress_line.h"
 #include "run_directories.h"
 #include "run_outcome.h"
 #include "saved_frames.h"
+#include "soak_journal.h"
 #include "soak_paths.h"
 #include "soak_report.h"
 
@@ -51,6 +58,8 @@ struct soak_options {
     bool keep_all = false;
     long keep_frames = 20;
     bool json = false;
+    bool boot = false;
+    const char *summary = nullptr; // --summary's directory
     const char *program = capture_name;
     const char *tracer = nullptr;
     const char *directory = nullptr;
@@ -59,38 +68,44 @@ struct soak_options {
 
 void print_usage()
 {
-    print_formatted(
-        "Usage: %s [--runs N] [--timeout SECONDS] [--pause SECONDS]\n"
-        "                          [--max-failures N] [--keep-all] [--keep-frames N]\n"
-        "                          [--json] [--program PATH] [--tracer PATH] [DIRECTORY]\n"
-        "Runs dual_mipi_min N times, one run after the other, each in a directory of\n"
-        "its own under DIRECTORY (default: a new soak-YYYYMMDD-HHMMSS here) with the\n"
-        "call tracer preloaded, and judges each run by its status, its lines and the\n"
-        "checker's verdicts on its frames. Each outcome goes to DIRECTORY/soak.log as\n"
-        "the run ends; at the end a summary of what failed in which runs.\n"
-        "\n"
-        "  --runs N           how many runs (default 100)\n"
-        "  --timeout SECONDS  a run's time limit, then SIGTERM and 2 s later SIGKILL\n"
-        "                     (default 10)\n"
-        "  --pause SECONDS    a wait between runs (default 0)\n"
-        "  --max-failures N   stop after N failing runs\n"
-        "  --keep-all         keep the directories of passing runs too\n"
-        "  --keep-frames N    keep the frames of the first N failing runs that left\n"
-        "                     frames (default 20); later ones keep their lines and\n"
-        "                     trace alone\n"
-        "  --json             one JSON document instead of the summary\n"
-        "  --program PATH     the capture program (default: dual_mipi_min beside this\n"
-        "                     program, else on the PATH)\n"
-        "  --tracer PATH      the call tracer (default: libspcdev_trace.so where the\n"
-        "                     install or the build tree puts it)\n"
-        "  -h, --help         this text\n"
-        "  --version          the version, and the commit it was built from\n"
-        "\n"
-        "SIGINT, SIGTERM or SIGHUP ends the current run, prints the summary of the\n"
-        "runs so far and exits with 128 + the signal. Exit status: 0 when every run\n"
-        "passed, 1 when one failed, 2 for a usage error, a directory it cannot make\n"
-        "or a summary it cannot write.\n",
-        program_name);
+    print_formatted("Usage: %s [--runs N] [--timeout SECONDS] [--pause SECONDS]\n"
+                    "                          [--max-failures N] [--keep-all] [--keep-frames N]\n"
+                    "                          [--json] [--program PATH] [--tracer PATH] [--boot]\n"
+                    "                          [DIRECTORY]\n"
+                    "       %s --summary DIRECTORY [--json]\n"
+                    "Runs dual_mipi_min N times, one run after the other, each in a directory of\n"
+                    "its own under DIRECTORY (default: a new soak-YYYYMMDD-HHMMSS here) with the\n"
+                    "call tracer preloaded, and judges each run by its status, its lines and the\n"
+                    "checker's verdicts on its frames. Each outcome goes to DIRECTORY/soak.log as\n"
+                    "the run ends; at the end a summary of what failed in which runs. A DIRECTORY\n"
+                    "that holds a soak goes on from its last run, with the same --program,\n"
+                    "--tracer, --timeout and --boot.\n"
+                    "\n"
+                    "  --runs N           how many runs (default 100)\n"
+                    "  --timeout SECONDS  a run's time limit, then SIGTERM and 2 s later SIGKILL\n"
+                    "                     (default 10)\n"
+                    "  --pause SECONDS    a wait between runs (default 0)\n"
+                    "  --max-failures N   stop after N failing runs\n"
+                    "  --keep-all         keep the directories of passing runs too\n"
+                    "  --keep-frames N    keep the frames of the first N failing runs that left\n"
+                    "                     frames (default 20); later ones keep their lines and\n"
+                    "                     trace alone\n"
+                    "  --json             one JSON document instead of the summary\n"
+                    "  --program PATH     the capture program (default: dual_mipi_min beside this\n"
+                    "                     program, else on the PATH)\n"
+                    "  --tracer PATH      the call tracer (default: libspcdev_trace.so where the\n"
+                    "                     install or the build tree puts it)\n"
+                    "  --boot             a boot soak: each run named by the boot it ran in, as\n"
+                    "                     the boot service runs one at each boot\n"
+                    "  --summary DIRECTORY  the summary of the soak in DIRECTORY, running nothing\n"
+                    "  -h, --help         this text\n"
+                    "  --version          the version, and the commit it was built from\n"
+                    "\n"
+                    "SIGINT, SIGTERM or SIGHUP ends the current run, prints the summary of the\n"
+                    "runs so far and exits with 128 + the signal. Exit status: 0 when every run\n"
+                    "passed, 1 when one failed, 2 for a usage error, a directory it cannot make\n"
+                    "or go on with, or a summary it cannot write.\n",
+                    program_name, program_name);
 }
 
 // In this program's name, with its status for trouble.
@@ -140,10 +155,12 @@ soak_options parse_options(int argc, char **argv)
         option_json = 'j',
         option_program = 'P',
         option_tracer = 'T',
+        option_boot = 'b',
+        option_summary = 's',
         option_help = 'h',
         option_version = 'V'
     };
-    const std::array<option, 12> table = {
+    const std::array<option, 14> table = {
         {{"runs", required_argument, nullptr, option_runs},
          {"timeout", required_argument, nullptr, option_timeout},
          {"pause", required_argument, nullptr, option_pause},
@@ -153,6 +170,8 @@ soak_options parse_options(int argc, char **argv)
          {"json", no_argument, nullptr, option_json},
          {"program", required_argument, nullptr, option_program},
          {"tracer", required_argument, nullptr, option_tracer},
+         {"boot", no_argument, nullptr, option_boot},
+         {"summary", required_argument, nullptr, option_summary},
          {"help", no_argument, nullptr, option_help},
          {"version", no_argument, nullptr, option_version},
          {nullptr, 0, nullptr, 0}}};
@@ -200,6 +219,12 @@ soak_options parse_options(int argc, char **argv)
         case option_tracer:
             options.tracer = optarg;
             break;
+        case option_boot:
+            options.boot = true;
+            break;
+        case option_summary:
+            options.summary = optarg;
+            break;
         case option_help:
             print_usage();
             std::exit(std::fclose(stdout) == 0 ? status_pass : status_trouble);
@@ -215,6 +240,9 @@ soak_options parse_options(int argc, char **argv)
     }
     if (optind + 1 < argc) {
         usage_error("takes one DIRECTORY, not also", argv[optind + 1]);
+    }
+    if (options.summary != nullptr && options.directory != nullptr) {
+        usage_error("--summary takes its DIRECTORY alone, not also", options.directory);
     }
     return options;
 }
@@ -243,10 +271,14 @@ struct soak_state {
     std::array<char, 40> run_variable{};
     path_text directory{};
     std::FILE *log{};
+    // soak.jsonl, open and locked from before the first run to the end
+    int journal = -1;
+    soak_history history{};
     frame_buffers buffers{};
     soak_tally tally{};
     run_outcome outcome{};
     long kept_frames{}; // failing runs that left frames and kept them
+    long failed_here{}; // the failing runs of this start, for --max-failures
     bool last_killed{};
     failure_text last_failure{};
     bool has_failed{};
@@ -301,18 +333,61 @@ void number_run(soak_state *state, long run)
                                     "SPCDEV_SIM_RUN=%ld", run));
 }
 
+// The journal could not take a line: the soak stops, as it could not go
+// on from what it left.
+bool journal_trouble(soak_state *state)
+{
+    print_error("%s: cannot write %s/%s: %s\n", program_name, state->directory.data(), journal_name,
+                std::strerror(errno));
+    state->trouble = true;
+    return false;
+}
+
+// The run about to begin, in a boot soak with the boot it is in: the boot
+// of the run before where the kernel's boot id is the same, else the next.
+bool begin_run(soak_state *state, long run, begun_run *begun)
+{
+    *begun = begun_run{};
+    begun->run = run;
+    begun->started = wall_clock_now();
+    if (state->options.boot) {
+        if (!read_boot_id(&begun->boot_id)) {
+            print_error("%s: cannot read the boot id in /proc/sys/kernel/random/boot_id\n",
+                        program_name);
+            state->trouble = true;
+            return false;
+        }
+        const bool same_boot =
+            state->history.last_boot != 0 &&
+            std::strcmp(state->history.last_boot_id.data(), begun->boot_id.data()) == 0;
+        begun->boot = same_boot ? state->history.last_boot : state->history.last_boot + 1;
+        state->history.last_boot = begun->boot;
+        state->history.last_boot_id = begun->boot_id;
+    }
+    return write_begun(state->journal, *begun) || journal_trouble(state);
+}
+
 // One run: made, run, judged, logged and tidied. False when the soak stops
 // here: a stop signal, a directory it could not make, no memory.
-bool soak_one_run(soak_state *state, long run)
+bool soak_one_run(soak_state *state, long run, long index)
 {
+    begun_run begun{};
+    if (!begin_run(state, run, &begun)) {
+        return false;
+    }
     path_text run_directory{};
-    if (!make_run_directory(state->directory.data(), run, state->options.runs, &run_directory)) {
+    if (!make_run_directory(state->directory.data(), run, state->history.first_runs_asked,
+                            &run_directory)) {
         state->trouble = true;
         return false;
     }
-    draw_progress(run, state->options.runs, state->tally.passed, state->tally.failed,
+    draw_progress(index, state->options.runs, state->tally.passed, state->tally.failed,
                   state->has_failed ? state->last_failure.data() : nullptr);
     const time_text started = wall_clock_now();
+    double seconds_from_boot = -1;
+    if (state->options.boot && !read_uptime(&seconds_from_boot)) {
+        seconds_from_boot = -1;
+    }
     number_run(state, run);
     const capture_result ended =
         run_capture(state->program.data(), state->run_environment, run_directory.data(),
@@ -322,10 +397,15 @@ bool soak_one_run(soak_state *state, long run)
         if (state->traced && call_at_end_text(run_directory.data(), &state->interrupted_call)) {
             state->ending.interrupted_in = state->interrupted_call.data();
         }
-        log_interrupted_run(state->log, run, started, ended.interrupted_by,
+        if (!write_interrupted(state->journal, run, ended.interrupted_by,
+                               state->ending.interrupted_in)) {
+            journal_trouble(state);
+        }
+        log_interrupted_run(state->log, run, begun.boot, started, ended.interrupted_by,
                             state->ending.interrupted_in);
         state->ending.interrupted_by = ended.interrupted_by;
         state->ending.interrupted_run = run;
+        state->ending.interrupted_boot = begun.boot;
         return false;
     }
     run_outcome &outcome = state->outcome;
@@ -344,20 +424,27 @@ bool soak_one_run(soak_state *state, long run)
     tidy_previous_run(state);
     judge_run(lines, run_directory.data(), ended, state->traced, state->options.timeout_seconds,
               &outcome);
-    const run_record record = make_record(run, started, ended, outcome);
-    log_run(state->log, record, outcome);
-    if (!tally_run(&state->tally, record, outcome)) {
-        print_error("%s: not enough memory\n", program_name);
-        state->trouble = true;
-        return false;
+    run_record record = make_record(run, started, ended, outcome);
+    record.boot = begun.boot;
+    record.boot_id = begun.boot_id;
+    record.seconds_from_boot = seconds_from_boot;
+    if (!record_run(state->journal, record, outcome, &state->tally)) {
+        if (errno == ENOMEM) {
+            print_error("%s: not enough memory\n", program_name);
+            state->trouble = true;
+            return false;
+        }
+        return journal_trouble(state);
     }
-    state->last_killed = !ended.exited || ended.timed_out;
+    log_run(state->log, record, outcome);
+    state->last_killed = record.killed;
     // What is to go of this run goes once the next run is judged beside it.
     state->previous_run = run;
     state->previous_directory = run_directory;
     if (!outcome.pass) {
         state->has_failed = true;
         state->last_failure = outcome.kinds[0];
+        ++state->failed_here;
         // A run that left no frame (a failed open, a hang or a crash before
         // saving) keeps nothing, and counts for none of --keep-frames.
         const bool keep_frames = state->kept_frames < state->options.keep_frames;
@@ -370,10 +457,10 @@ bool soak_one_run(soak_state *state, long run)
     } else if (!state->options.keep_all) {
         state->previous_tidying = run_tidying::whole;
     }
-    draw_progress(run, state->options.runs, state->tally.passed, state->tally.failed,
+    draw_progress(index, state->options.runs, state->tally.passed, state->tally.failed,
                   state->has_failed ? state->last_failure.data() : nullptr);
-    if (state->options.max_failures != 0 && state->tally.failed >= state->options.max_failures) {
-        state->ending.failure_limit = run < state->options.runs;
+    if (state->options.max_failures != 0 && state->failed_here >= state->options.max_failures) {
+        state->ending.failure_limit = index < state->options.runs ? state->failed_here : 0;
         return false;
     }
     return true;
@@ -381,18 +468,19 @@ bool soak_one_run(soak_state *state, long run)
 
 void soak_all_runs(soak_state *state)
 {
-    for (long run = 1; run <= state->options.runs; ++run) {
+    for (long index = 1; index <= state->options.runs; ++index) {
         int stop = take_stop_signal();
-        if (stop == 0 && run > 1 && state->options.pause_seconds > 0) {
+        if (stop == 0 && index > 1 && state->options.pause_seconds > 0) {
             stop = wait_between_runs(state->options.pause_seconds);
         }
         if (stop != 0) {
             state->ending.interrupted_by = stop;
             return;
         }
-        if (!soak_one_run(state, run)) {
+        if (!soak_one_run(state, state->history.last_run + 1, index)) {
             return;
         }
+        state->history.last_run += 1;
     }
     // A signal during the last run's judging still ends the soak as a stop.
     const int stop = take_stop_signal();
@@ -435,7 +523,123 @@ bool prepare(soak_state *state)
         print_error("%s: not enough memory\n", program_name);
         return false;
     }
-    if (!make_soak_directory(state->options.directory, &state->directory)) {
+    return true;
+}
+
+// The settings this soak runs with, as its journal keeps them.
+soak_settings settings_of(const soak_state &state)
+{
+    soak_settings settings{};
+    settings.program = state.program;
+    settings.traced = state.traced;
+    settings.tracer = state.tracer;
+    settings.timeout_seconds = state.options.timeout_seconds;
+    settings.boot = state.options.boot;
+    return settings;
+}
+
+// How each setting reads in a refusal: "of --timeout 10", "without a tracer".
+using setting_text = std::array<char, sizeof(path_text) + 32>;
+using setting_texts = std::array<setting_text, 4>;
+
+void describe_settings(const soak_settings &settings, setting_texts *texts)
+{
+    static_cast<void>(std::snprintf((*texts)[0].data(), (*texts)[0].size(), "of --program %s",
+                                    settings.program.data()));
+    static_cast<void>(std::snprintf((*texts)[1].data(), (*texts)[1].size(), "%s%s",
+                                    settings.traced ? "of --tracer " : "without a tracer",
+                                    settings.traced ? settings.tracer.data() : ""));
+    static_cast<void>(std::snprintf((*texts)[2].data(), (*texts)[2].size(), "of --timeout %ld",
+                                    settings.timeout_seconds));
+    static_cast<void>(std::snprintf((*texts)[3].data(), (*texts)[3].size(), "%s",
+                                    settings.boot ? "of --boot" : "without --boot"));
+}
+
+// A soak of other settings is another soak: refused, naming the first that
+// differs, "of --timeout 10, not of --timeout 5".
+bool same_settings(const soak_state &state, const soak_settings &kept)
+{
+    static setting_texts kept_texts{};
+    static setting_texts asked_texts{};
+    describe_settings(kept, &kept_texts);
+    describe_settings(settings_of(state), &asked_texts);
+    for (std::size_t setting = 0; setting < kept_texts.size(); ++setting) {
+        if (std::strcmp(kept_texts[setting].data(), asked_texts[setting].data()) != 0) {
+            print_error("%s: %s holds a soak %s, not %s: go on with the same, or give another "
+                        "directory\n",
+                        program_name, state.directory.data(), kept_texts[setting].data(),
+                        asked_texts[setting].data());
+            return false;
+        }
+    }
+    return true;
+}
+
+// A directory that holds a soak's runs or record but no soak.log, or a
+// soak.log with no record to go on from, is no soak this one can go on.
+bool can_hold_this_soak(const soak_state &state)
+{
+    soak_contents contents{};
+    if (!read_soak_contents(state.directory.data(), "soak.log", journal_name, &contents)) {
+        return false;
+    }
+    if (!contents.log && (contents.run_directories || contents.journal)) {
+        print_error("%s: %s holds %s but no soak.log: no soak to go on\n", program_name,
+                    state.directory.data(),
+                    contents.run_directories ? "run directories" : journal_name);
+        return false;
+    }
+    if (contents.log && !contents.journal) {
+        print_error("%s: %s holds a soak.log but no %s, the record of its runs to go on from\n",
+                    program_name, state.directory.data(), journal_name);
+        return false;
+    }
+    return true;
+}
+
+bool read_history(soak_state *state)
+{
+    if (read_journal(state->journal, &state->history, &state->tally)) {
+        return true;
+    }
+    if (state->history.bad_line == 0) {
+        print_error("%s: not enough memory\n", program_name);
+    } else {
+        print_error("%s: %s/%s: line %ld is none of a soak's\n", program_name,
+                    state->directory.data(), journal_name, state->history.bad_line);
+    }
+    return false;
+}
+
+// The soak's directory, made or gone on in, its journal locked and read,
+// its log open: false, with the reason told, before the first run.
+bool open_soak(soak_state *state)
+{
+    if (!make_soak_directory(state->options.directory, &state->directory) ||
+        !can_hold_this_soak(*state)) {
+        return false;
+    }
+    state->journal = open_journal(state->directory.data(), true);
+    if (state->journal < 0) {
+        print_error("%s: cannot write %s/%s: %s\n", program_name, state->directory.data(),
+                    journal_name, std::strerror(errno));
+        return false;
+    }
+    if (!lock_journal(state->journal)) {
+        print_error("%s: another soak is running in %s\n", program_name, state->directory.data());
+        return false;
+    }
+    state->tally.boot_soak = state->options.boot;
+    if (!read_history(state)) {
+        return false;
+    }
+    if (state->history.has_settings && !same_settings(*state, state->history.settings)) {
+        return false;
+    }
+    if (!drop_cut_line(state->journal, state->history) ||
+        (!state->history.has_settings && !write_settings(state->journal, settings_of(*state)))) {
+        print_error("%s: cannot write %s/%s: %s\n", program_name, state->directory.data(),
+                    journal_name, std::strerror(errno));
         return false;
     }
     path_text log_path{};
@@ -452,6 +656,108 @@ bool prepare(soak_state *state)
     return true;
 }
 
+// The failing runs that kept their frames, as their directories show.
+long runs_with_kept_frames(const soak_state &state)
+{
+    long kept = 0;
+    for (std::size_t index = 0; index < state.tally.record_count; ++index) {
+        const run_record &record = state.tally.records[index];
+        path_text directory{};
+        if (!record.pass &&
+            name_run_directory(state.directory.data(), record.run, state.history.first_runs_asked,
+                               &directory) &&
+            has_frames(directory.data())) {
+            ++kept;
+        }
+    }
+    return kept;
+}
+
+// This start written down: in a soak that goes on, its run cut short
+// recorded, the kept frames and the killed run before counted, and
+// "resumed" in soak.log.
+bool start_soak(soak_state *state, const time_text &started)
+{
+    soak_history &history = state->history;
+    const bool resumed = history.runs_asked > 0;
+    if (history.has_pending) {
+        const begun_run &cut = history.pending;
+        const run_record record = cut_short_run(cut, history.last_killed);
+        if (!record_run(state->journal, record, cut_short_outcome(), &state->tally)) {
+            return journal_trouble(state);
+        }
+        log_run(state->log, record, cut_short_outcome());
+        history.has_pending = false;
+        history.last_killed = false;
+        state->has_failed = true;
+        state->last_failure = cut_short_outcome().kinds[0];
+        ++state->failed_here;
+    }
+    if (resumed) {
+        log_resumed(state->log, started);
+        state->kept_frames = runs_with_kept_frames(*state);
+    } else {
+        history.first_runs_asked = state->options.runs;
+        history.first_start = started;
+    }
+    // A boot soak's run in a boot of its own comes after no killed run:
+    // the cameras were powered off and on between them.
+    boot_id_text now{};
+    state->last_killed =
+        history.last_killed &&
+        (!state->options.boot ||
+         (read_boot_id(&now) && std::strcmp(now.data(), history.last_boot_id.data()) == 0));
+    history.runs_asked += state->options.runs;
+    return write_start(state->journal, started, state->options.runs) || journal_trouble(state);
+}
+
+// --summary: the soak in the directory told of, nothing run. A run begun
+// and never ended counts as cut short, unless a soak is running it now.
+int print_soak_summary(soak_state *state)
+{
+    const int length = std::snprintf(state->directory.data(), state->directory.size(), "%s",
+                                     state->options.summary);
+    if (length < 0 || static_cast<std::size_t>(length) >= state->directory.size()) {
+        print_error("%s: the directory's name is too long\n", program_name);
+        return status_trouble;
+    }
+    state->journal = open_journal(state->directory.data(), false);
+    if (state->journal < 0) {
+        print_error("%s: %s holds no soak to tell of: cannot read %s/%s: %s\n", program_name,
+                    state->directory.data(), state->directory.data(), journal_name,
+                    std::strerror(errno));
+        return status_trouble;
+    }
+    if (!read_history(state)) {
+        return status_trouble;
+    }
+    if (!state->history.has_settings) {
+        print_error("%s: %s/%s holds no soak\n", program_name, state->directory.data(),
+                    journal_name);
+        return status_trouble;
+    }
+    if (state->history.has_pending && !journal_in_use(state->journal) &&
+        !tally_pending_cut_short(&state->history, &state->tally)) {
+        print_error("%s: not enough memory\n", program_name);
+        return status_trouble;
+    }
+    state->ending.directory = state->directory.data();
+    state->ending.runs_asked = state->history.runs_asked;
+    state->ending.started = state->history.first_start;
+    state->ending.ended = state->history.last_time;
+    state->ending.seconds =
+        seconds_between_times(state->history.first_start, state->history.last_time);
+    if (state->options.json) {
+        print_json(stdout, state->tally, state->ending);
+    } else {
+        print_summary(stdout, state->tally, state->ending);
+    }
+    if (!close_output(program_name)) {
+        return status_trouble;
+    }
+    return state->tally.failed > 0 ? status_fail : status_pass;
+}
+
 void release(soak_state *state)
 {
     std::free(static_cast<void *>(state->run_environment));
@@ -460,7 +766,55 @@ void release(soak_state *state)
     free_tally(&state->tally);
     if (state->log != nullptr) {
         static_cast<void>(std::fclose(state->log));
+        state->log = nullptr;
     }
+    if (state->journal >= 0) {
+        // Closed once, then marked closed: cppcheck takes it for twice.
+        // cppcheck-suppress doubleFree
+        static_cast<void>(close(state->journal));
+        state->journal = -1;
+    }
+}
+
+// The soak's runs, its summary and its status.
+int soak(soak_state *state)
+{
+    if (!prepare(state) || !open_soak(state)) {
+        return status_trouble;
+    }
+    hold_stop_signals();
+    start_progress();
+    const time_text started = wall_clock_now();
+    if (start_soak(state, started)) {
+        soak_runs(state);
+    }
+    end_progress();
+    state->ending.directory = state->directory.data();
+    state->ending.runs_asked = state->history.runs_asked;
+    state->ending.started = state->history.first_start;
+    state->ending.ended = wall_clock_now();
+    state->ending.seconds = seconds_between_times(state->ending.started, state->ending.ended);
+    if (!write_end(state->journal, state->ending.ended) && !state->trouble) {
+        journal_trouble(state);
+    }
+    if (state->options.json) {
+        print_json(stdout, state->tally, state->ending);
+    } else {
+        print_summary(stdout, state->tally, state->ending);
+    }
+    // A summary that did not reach its reader is no pass.
+    if (!close_output(program_name)) {
+        return status_trouble;
+    }
+    if (state->ending.interrupted_by != 0) {
+        return 128 + state->ending.interrupted_by;
+    }
+    if (state->trouble) {
+        return status_trouble;
+    }
+    // This start's runs: a soak that goes on after a failing run passes
+    // when its own runs pass.
+    return state->failed_here > 0 ? status_fail : status_pass;
 }
 
 } // namespace
@@ -470,37 +824,7 @@ int main(int argc, char **argv)
     // Large enough for the buffers of a run's outcome, which stay out of the stack.
     static soak_state state{};
     state.options = parse_options(argc, argv);
-    if (!prepare(&state)) {
-        release(&state);
-        return status_trouble;
-    }
-    hold_stop_signals();
-    start_progress();
-    state.ending.directory = state.directory.data();
-    state.ending.runs_asked = state.options.runs;
-    state.ending.started = wall_clock_now();
-    const std::time_t soak_started = std::time(nullptr);
-    soak_runs(&state);
-    end_progress();
-    state.ending.ended = wall_clock_now();
-    state.ending.seconds = static_cast<long>(std::difftime(std::time(nullptr), soak_started));
-    if (state.options.json) {
-        print_json(stdout, state.tally, state.ending);
-    } else {
-        print_summary(stdout, state.tally, state.ending);
-    }
-    const bool failed = state.tally.failed > 0;
-    const bool trouble = state.trouble;
+    const int status = state.options.summary != nullptr ? print_soak_summary(&state) : soak(&state);
     release(&state);
-    // A summary that did not reach its reader is no pass.
-    if (!close_output(program_name)) {
-        return status_trouble;
-    }
-    if (state.ending.interrupted_by != 0) {
-        return 128 + state.ending.interrupted_by;
-    }
-    if (trouble) {
-        return status_trouble;
-    }
-    return failed ? status_fail : status_pass;
+    return status;
 }

@@ -94,10 +94,10 @@ bool make_soak_directory(const char *given, path_text *directory)
     return make_directory(directory->data(), false);
 }
 
-bool make_run_directory(const char *soak_directory, long run, long runs, path_text *directory)
+bool name_run_directory(const char *soak_directory, long run, long runs, path_text *directory)
 {
     int digits = 1;
-    for (long left = runs; left >= 10; left /= 10) {
+    for (long left = runs > run ? runs : run; left >= 10; left /= 10) {
         ++digits;
     }
     const int length = std::snprintf(directory->data(), directory->size(), "%s/run-%0*ld",
@@ -106,7 +106,45 @@ bool make_run_directory(const char *soak_directory, long run, long runs, path_te
         print_error("%s: the directory's name is too long\n", soak_name);
         return false;
     }
-    return make_directory(directory->data(), false);
+    return true;
+}
+
+bool make_run_directory(const char *soak_directory, long run, long runs, path_text *directory)
+{
+    return name_run_directory(soak_directory, run, runs, directory) &&
+           make_directory(directory->data(), false);
+}
+
+bool read_soak_contents(const char *directory, const char *log_name, const char *journal_name,
+                        soak_contents *contents)
+{
+    *contents = soak_contents{};
+    DIR *listing = opendir(directory);
+    if (listing == nullptr) {
+        print_error("%s: cannot read the directory %s: %s\n", soak_name, directory,
+                    std::strerror(errno));
+        return false;
+    }
+    const int descriptor = dirfd(listing);
+    // cppcheck-suppress readdirCalled
+    for (const dirent *entry = readdir(listing); entry != nullptr; entry = readdir(listing)) {
+        const char *name = static_cast<const char *>(entry->d_name);
+        struct stat status {};
+        if (fstatat(descriptor, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            continue;
+        }
+        if (std::strcmp(name, log_name) == 0) {
+            contents->log = true;
+        } else if (std::strcmp(name, journal_name) == 0) {
+            contents->journal = S_ISREG(status.st_mode) && status.st_size > 0;
+        } else if (S_ISDIR(status.st_mode) && std::strncmp(name, "run-", 4) == 0 &&
+                   name[4] != '\0' &&
+                   std::strspn(name + 4, "0123456789") == std::strlen(name + 4)) {
+            contents->run_directories = true;
+        }
+    }
+    closedir(listing);
+    return true;
 }
 
 void remove_run_directory(const char *directory)

@@ -10,9 +10,27 @@
 // reason on standard error, when it cannot be made.
 bool make_soak_directory(const char *given, path_text *directory);
 
-// DIRECTORY/run-001 and so on, as many digits as runs has (at least 3).
-// False, with the reason on standard error, when it cannot be made.
+// DIRECTORY/run-001 and so on, as many digits as runs has (at least 3),
+// or run has where it has more: a soak that goes on past run 999 names
+// run 1000 so, and renames none before it. False, with the reason on
+// standard error, when the name is too long.
+bool name_run_directory(const char *soak_directory, long run, long runs, path_text *directory);
+
+// The run's directory, named so, made. False, with the reason on standard
+// error, when it cannot be made.
 bool make_run_directory(const char *soak_directory, long run, long runs, path_text *directory);
+
+// What a soak's directory holds of a soak: its log, a journal with a line
+// in it, and directories named as runs' are.
+struct soak_contents {
+    bool log;
+    bool journal;
+    bool run_directories;
+};
+
+// False, with the reason on standard error, where it cannot be read.
+bool read_soak_contents(const char *directory, const char *log_name, const char *journal_name,
+                        soak_contents *contents);
 
 // What goes of a run's directory once it is judged: nothing, the frames
 // and pictures, or all of it.

@@ -6,9 +6,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "../soak/run_directories.h"
 #include "../soak/run_outcome.h"
 #include "../soak/soak_report.h"
 
@@ -88,10 +91,23 @@ struct made_soak {
             const run_outcome outcome = outcome_of(made);
             const run_record record = make_record(made.run, started, ended_well, outcome);
             log += printed([&](std::FILE *out) { log_run(out, record, outcome); });
-            EXPECT_TRUE(tally_run(&tally, record, outcome));
+            tally_as_the_soak_does(record, outcome);
         }
     }
     ~made_soak() { free_tally(&tally); }
+
+    // Through the run's line in soak.jsonl, read back, as the soak counts
+    // each run.
+    void tally_as_the_soak_does(const run_record &record, const run_outcome &outcome)
+    {
+        char *line = record_line(record, outcome);
+        ASSERT_NE(line, nullptr);
+        run_record read{};
+        run_failures failures{};
+        EXPECT_TRUE(read_record(line, std::strlen(line), &read, &failures)) << line;
+        EXPECT_TRUE(tally_run(&tally, read, failures));
+        std::free(line);
+    }
     made_soak(const made_soak &) = delete;
     made_soak &operator=(const made_soak &) = delete;
     made_soak(made_soak &&) = delete;
@@ -201,7 +217,7 @@ TEST(soak_json, tells_the_runs_asked_for_and_the_limit_reached)
 {
     made_soak soak({{1, {}, false, {}}, {2, {{"status 3: said \"no\"", ""}}, false, {}}});
     soak.ending.runs_asked = 5;
-    soak.ending.failure_limit = true;
+    soak.ending.failure_limit = 1;
     const std::string json = soak.json();
     EXPECT_NE(json.find("\n \"runs_asked\": 5, \"passed\": 1, \"failed\": 1, "
                         "\"max_failures_reached\": true,\n"),
@@ -260,6 +276,68 @@ TEST(soak_judging, keeps_each_failures_own_detail_past_the_most_a_run_keeps)
         EXPECT_EQ(outcome.kinds.at(index).data(), expected[index].first) << index;
         EXPECT_EQ(outcome.details.at(index).data(), expected[index].second) << index;
     }
+}
+
+// A run's directory has as many digits as the soak's first start asked for
+// runs (at least 3), or as its own number has where that has more: a soak
+// that goes on past run 999 names run 1000 so, and renames none before it.
+TEST(soak_directories, name_runs_on_past_999_without_renaming_any)
+{
+    const std::vector<std::tuple<long, long, std::string>> cases = {
+        {7, 5, "night/run-007"},
+        {999, 5, "night/run-999"},
+        {1000, 5, "night/run-1000"},
+        {7, 5000, "night/run-0007"},
+        {12345, 100, "night/run-12345"}};
+    for (const auto &[run, runs, name] : cases) {
+        path_text directory{};
+        ASSERT_TRUE(name_run_directory("night", run, runs, &directory)) << run;
+        EXPECT_EQ(directory.data(), name) << run << " of " << runs;
+    }
+}
+
+// A run's record read back from its line in soak.jsonl is the record the
+// soak made: its boot, its frames' counts, its failures and a run cut short.
+TEST(soak_record, reads_back_as_it_was_written)
+{
+    run_outcome outcome =
+        outcome_of({4, {{"cam1 frame torn", " at row 540"}}, true, {0, verdict_torn}});
+    outcome.frames.at(0).lost = true;
+    run_record record = make_record(4, started, ended_well, outcome);
+    record.boot = 3;
+    static_cast<void>(std::snprintf(record.boot_id.data(), record.boot_id.size(), "%s",
+                                    "0d5e2b6a-0000-4000-8000-000000000003"));
+    record.seconds_from_boot = 9.4;
+    for (const bool cut : {false, true}) {
+        const run_record written = cut ? cut_short_record(5, started, true) : record;
+        const run_outcome &written_outcome = cut ? cut_short_outcome() : outcome;
+        char *line = record_line(written, written_outcome);
+        ASSERT_NE(line, nullptr);
+        run_record read{};
+        run_failures failures{};
+        ASSERT_TRUE(read_record(line, std::strlen(line), &read, &failures)) << line;
+        EXPECT_EQ(read.run, written.run) << line;
+        EXPECT_EQ(read.cut_short, cut) << line;
+        EXPECT_EQ(read.pass, false) << line;
+        EXPECT_EQ(read.after_killed_run, written.after_killed_run) << line;
+        EXPECT_EQ(read.boot, written.boot) << line;
+        EXPECT_STREQ(read.boot_id.data(), written.boot_id.data()) << line;
+        EXPECT_DOUBLE_EQ(read.seconds_from_boot, cut ? -1 : 9.4) << line;
+        EXPECT_EQ(read.frames, written.frames) << line;
+        EXPECT_EQ(read.verdicts, written.verdicts) << line;
+        ASSERT_EQ(failures.count, 1U) << line;
+        EXPECT_STREQ(failures.kinds.at(0).data(), cut ? "cut short" : "cam1 frame torn");
+        EXPECT_STREQ(failures.details.at(0).data(), cut ? "" : " at row 540");
+        std::free(read.failures_json);
+        std::free(line);
+    }
+    // A line cut in the middle is no record.
+    char *line = record_line(record, outcome);
+    ASSERT_NE(line, nullptr);
+    run_record read{};
+    run_failures failures{};
+    EXPECT_FALSE(read_record(line, std::strlen(line) / 2, &read, &failures));
+    std::free(line);
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // every second run (SPCDEV_SIM_RUN_COUNTER, SPCDEV_SIM_ONLY_EVERY): each
 // kind of failure reported with the runs that showed it, in the summary, in
 // soak.log and in the JSON; a stop signal in the middle; a directory that
-// cannot be made; the cap on kept frames; the progress line in a terminal.
+// cannot be made; the cap on kept frames; the progress line in a terminal;
+// a soak that goes on in its directory, a run cut short, the directories
+// refused; and the boot service's command over simulated boots.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -19,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,20 +64,26 @@ std::vector<std::string> program_args(const std::string &dir)
     return {"--program", script};
 }
 
-// The stand-in's faults in every second run, counted in dir; the tracer
-// preloaded in front of a sanitized program too. Its cameras' frames carry
-// a sensor's noise, as a camera's do, unless faults says otherwise.
-environment soak_environment(const std::string &dir, const environment &faults)
+// The tracer preloaded in front of a sanitized program too.
+std::pair<std::string, std::string> sanitizer_options()
 {
     const char *inherited = std::getenv("ASAN_OPTIONS");
-    environment env = {
-        {"SPCDEV_SIM_RUN_COUNTER", dir + "/counter"},
-        {"SPCDEV_SIM_ONLY_EVERY", "2"},
-        {"SPCDEV_SIM_GRAB_NOISE_HOST0", "3"},
-        {"SPCDEV_SIM_GRAB_NOISE_HOST1", "3"},
-        {"ASAN_OPTIONS", (inherited != nullptr && *inherited != '\0' ? std::string(inherited) + ":"
-                                                                     : std::string()) +
-                             "verify_asan_link_order=0"}};
+    return {"ASAN_OPTIONS",
+            (inherited != nullptr && *inherited != '\0' ? std::string(inherited) + ":"
+                                                        : std::string()) +
+                "verify_asan_link_order=0"};
+}
+
+// The stand-in's faults in every second run, counted in dir. Its cameras'
+// frames carry a sensor's noise, as a camera's do, unless faults says
+// otherwise.
+environment soak_environment(const std::string &dir, const environment &faults)
+{
+    environment env = {{"SPCDEV_SIM_RUN_COUNTER", dir + "/counter"},
+                       {"SPCDEV_SIM_ONLY_EVERY", "2"},
+                       {"SPCDEV_SIM_GRAB_NOISE_HOST0", "3"},
+                       {"SPCDEV_SIM_GRAB_NOISE_HOST1", "3"},
+                       sanitizer_options()};
     env.insert(env.end(), faults.begin(), faults.end());
     return env;
 }
@@ -164,7 +174,7 @@ TEST_P(intermittent, fault_is_reported_with_the_run_that_showed_it)
                    stamp + "pass" + (row.run_3_after_killed ? ", after a killed run" : "") + "\n")))
         << log;
     EXPECT_EQ(directory_listing(scratch.path + "/soak"),
-              (std::vector<std::string>{"run-002", "soak.log"}));
+              (std::vector<std::string>{"run-002", "soak.jsonl", "soak.log"}));
     const std::vector<std::string> kept = directory_listing(scratch.path + "/soak/run-002");
     EXPECT_NE(std::find(kept.begin(), kept.end(), "output.txt"), kept.end());
     EXPECT_NE(std::find(kept.begin(), kept.end(), "trace.log"), kept.end());
@@ -529,7 +539,7 @@ TEST_P(stale_buffer, fails_the_run_beside_the_one_it_repeats)
                                          "\nrun 3 [^\n]*: pass\n")))
         << log;
     EXPECT_EQ(directory_listing(scratch.path + "/soak"),
-              (std::vector<std::string>{"run-002", "soak.log"}));
+              (std::vector<std::string>{"run-002", "soak.jsonl", "soak.log"}));
     const std::string check = read_file(scratch.path + "/soak/run-002/check.txt");
     EXPECT_NE(check.find(row.check), std::string::npos) << check;
 }
@@ -574,7 +584,8 @@ TEST_P(fresh_frames, pass_every_run)
     EXPECT_EQ(result.shell_status, 0) << result.out << result.err;
     EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
               "3 of 3 runs passed, 0 failed (of 3 asked for), in soak");
-    EXPECT_EQ(directory_listing(scratch.path + "/soak"), (std::vector<std::string>{"soak.log"}));
+    EXPECT_EQ(directory_listing(scratch.path + "/soak"),
+              (std::vector<std::string>{"soak.jsonl", "soak.log"}));
 }
 
 const std::vector<fresh_case> fresh_cases = {
@@ -1303,6 +1314,381 @@ TEST(soak, progress_line_is_redrawn_in_place_on_a_terminal)
     // The last line drawn alone on its row, ended; nothing of the runs before it.
     EXPECT_EQ(std::regex_replace(screen.out, std::regex("\n+$"), "\n"), last + "\n") << screen.out;
     EXPECT_NE(read_file(scratch.path + "/summary").find("2 of 3 runs passed"), std::string::npos);
+}
+
+// A soak goes on in its directory: the next runs numbered on, soak.log's
+// new lines after the one that says when it resumed, the summary of every
+// run from each run's record; --summary tells the same, running nothing.
+// A last line of soak.jsonl that a power cut left half written is left out.
+struct going_on_case {
+    const char *name;
+    std::string cut_line; // added to soak.jsonl between the two soaks
+};
+
+void PrintTo(const going_on_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class going_on : public testing::TestWithParam<going_on_case> {};
+
+TEST_P(going_on, counts_every_run_of_the_soak)
+{
+    const going_on_case &row = GetParam();
+    scratch_dir scratch;
+    const environment open_fails = {{"SPCDEV_SIM_OPEN_RESULT_HOST1", "-16"}};
+    const program_result first =
+        run_program(soak_run(scratch.path, {"--runs", "3", "soak"}, open_fails));
+    EXPECT_EQ(first.shell_status, 1) << first.out << first.err;
+    const std::string journal = scratch.path + "/soak/soak.jsonl";
+    write_file(journal, read_file(journal) + row.cut_line);
+    const program_result second =
+        run_program(soak_run(scratch.path, {"--runs", "2", "soak"}, open_fails));
+    EXPECT_EQ(second.shell_status, 1) << second.out << second.err;
+    EXPECT_TRUE(std::regex_match(
+        second.out,
+        std::regex("3 of 5 runs passed, 2 failed \\(of 5 asked for\\), in soak\n"
+                   "  status 254, sp_open_camera_v2 cam1 ret=-16: 2 runs \\(2, 4\\)\n"
+                   "Frames passed: cam0 3 of 3 \\(2 not asked\\), cam1 3 of 3 \\(2 not asked\\)\n" +
+                   summary_tail + summary_times)))
+        << second.out;
+    const std::string stamp = "started " + time_stamp + ", [0-9]+\\.[0-9]{2} s: ";
+    const std::string fail = "FAIL: status 254, sp_open_camera_v2 cam1 ret=-16\n";
+    const std::string log = read_file(scratch.path + "/soak/soak.log");
+    EXPECT_TRUE(
+        std::regex_match(log, std::regex("run 1 " + stamp + "pass\nrun 2 " + stamp + fail +
+                                         "run 3 " + stamp + "pass\nresumed " + time_stamp +
+                                         "\nrun 4 " + stamp + fail + "run 5 " + stamp + "pass\n")))
+        << log;
+    EXPECT_EQ(directory_listing(scratch.path + "/soak"),
+              (std::vector<std::string>{"run-002", "run-004", "soak.jsonl", "soak.log"}));
+    // Every line of the record whole again.
+    const std::string record = read_file(journal);
+    EXPECT_EQ(record.find("{\"begun\": 9"), std::string::npos) << record;
+    program_run summary = soak_run(scratch.path, {"--summary", "soak"}, {});
+    summary.args = {"--summary", "soak"};
+    const program_result told = run_program(summary);
+    EXPECT_EQ(told.shell_status, 1) << told.err;
+    EXPECT_EQ(told.out, second.out);
+    summary.args.emplace_back("--json");
+    const program_result json = run_program(summary);
+    EXPECT_EQ(matches_of(json.out, "\n  \\{\"run\": ([0-9]+), ").size(), 5U) << json.out;
+    EXPECT_NE(json.out.find("\n \"runs_asked\": 5, \"passed\": 3, \"failed\": 2, "),
+              std::string::npos)
+        << json.out;
+    // Nothing run: the record as it was.
+    EXPECT_EQ(read_file(journal), record);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    soak, going_on,
+    testing::Values(going_on_case{"whole_record", ""},
+                    going_on_case{"record_cut_in_a_line", "{\"begun\": 9, \"start"}),
+    [](const testing::TestParamInfo<going_on_case> &info) { return std::string(info.param.name); });
+
+// A run cut short, as power going mid-run leaves it (here the soak killed
+// outright while cam0's grab hangs): its directory kept, and counted as a
+// failing run of its own kind by --summary and by the soak that goes on,
+// which records it.
+TEST(soak, run_cut_short_is_a_failing_run_of_its_own)
+{
+    scratch_dir scratch;
+    const environment hang = {{"SPCDEV_SIM_GRAB_FAULT_HOST0", "hang"}};
+    program_run killed = soak_run(scratch.path, {"--runs", "3", "--timeout", "30", "soak"}, hang);
+    killed.kill_when_path = scratch.path + "/soak/run-002/trace.log";
+    killed.kill_when_text = "start sp_vio_get_frame";
+    const program_result cut = run_program(killed);
+    EXPECT_EQ(cut.signal, SIGKILL) << cut.out << cut.err;
+    EXPECT_FALSE(cut.kill_deadline_passed);
+    program_run summary = soak_run(scratch.path, {}, {});
+    summary.args = {"--summary", "soak"};
+    const std::string cut_short_summary = "1 of 2 runs passed, 1 failed \\(of 3 asked for\\), in "
+                                          "soak\n  cut short: 1 run \\(2\\)\nFrames passed: cam0 1 "
+                                          "of 1 \\(1 not asked\\), cam1 1 of 1 \\(1 not asked\\)\n";
+    const program_result before = run_program(summary);
+    EXPECT_EQ(before.shell_status, 1) << before.err;
+    EXPECT_TRUE(std::regex_search(before.out, std::regex("^" + cut_short_summary))) << before.out;
+    const program_result after =
+        run_program(soak_run(scratch.path, {"--runs", "1", "--timeout", "30", "soak"}, hang));
+    EXPECT_EQ(after.shell_status, 1) << after.out << after.err;
+    EXPECT_TRUE(std::regex_search(
+        after.out, std::regex("^2 of 3 runs passed, 1 failed \\(of 4 asked for\\), in soak\n"
+                              "  cut short: 1 run \\(2\\)\n")))
+        << after.out;
+    const std::string log = read_file(scratch.path + "/soak/soak.log");
+    EXPECT_TRUE(std::regex_search(log, std::regex("\nrun 2 started " + time_stamp +
+                                                  ": FAIL: cut short\nresumed " + time_stamp +
+                                                  "\nrun 3 started ")))
+        << log;
+    EXPECT_TRUE(fs::exists(scratch.path + "/soak/run-002/trace.log"));
+    EXPECT_FALSE(fs::exists(scratch.path + "/soak/run-003"));
+}
+
+// A directory the soak cannot go on in is refused before the first run,
+// naming why: soak.log and the directory as they were.
+struct refused_case {
+    const char *name;
+    // What the directory holds, made by a soak of one run or by hand.
+    bool soak_first;
+    std::vector<std::string> made_dirs;
+    std::vector<std::pair<std::string, std::string>> made_files;
+    std::vector<std::string> args;
+    std::string message;
+};
+
+void PrintTo(const refused_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class refused : public testing::TestWithParam<refused_case> {};
+
+TEST_P(refused, directory_is_left_as_it_is)
+{
+    const refused_case &row = GetParam();
+    scratch_dir scratch;
+    const std::string dir = scratch.path + "/soak";
+    if (row.soak_first) {
+        EXPECT_EQ(run_program(soak_run(scratch.path, {"--runs", "1", "soak"}, {})).shell_status, 0);
+    }
+    fs::create_directories(dir);
+    for (const std::string &made : row.made_dirs) {
+        fs::create_directories(fs::path(dir) / made);
+    }
+    for (const auto &[name, bytes] : row.made_files) {
+        write_file((fs::path(dir) / name).string(), bytes);
+    }
+    const std::vector<std::string> listed = directory_listing(dir);
+    const std::string log = fs::exists(dir + "/soak.log") ? read_file(dir + "/soak.log") : "";
+    std::vector<std::string> args = row.args;
+    args.emplace_back("soak");
+    const program_result result = run_program(soak_run(scratch.path, args, {}));
+    EXPECT_EQ(result.shell_status, 2) << result.out;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.rfind("dual_mipi_min_soak: soak" + row.message, 0), 0U) << result.err;
+    EXPECT_EQ(directory_listing(dir), listed);
+    EXPECT_EQ(fs::exists(dir + "/soak.log") ? read_file(dir + "/soak.log") : "", log);
+}
+
+const std::vector<refused_case> refused_cases = {
+    {"run_directories_without_a_log",
+     false,
+     {"run-001"},
+     {},
+     {},
+     " holds run directories but no soak.log: no soak to go on"},
+    {"a_log_without_the_record",
+     false,
+     {},
+     {{"soak.log", "run 1 started 2026-12-21T01:02:03Z, 0.61 s: pass\n"}},
+     {},
+     " holds a soak.log but no soak.jsonl, the record of its runs to go on from"},
+    {"another_timeout",
+     true,
+     {},
+     {},
+     {"--timeout", "5"},
+     " holds a soak of --timeout 10, not of --timeout 5: go on with the same, or give another "
+     "directory"},
+    {"another_program", true, {}, {}, {"--program", "/bin/true"}, " holds a soak of --program "},
+    {"a_boot_soak_of_a_plain_one",
+     true,
+     {},
+     {},
+     {"--boot"},
+     " holds a soak without --boot, not of --boot"},
+    {"a_record_not_the_soaks",
+     false,
+     {},
+     {{"soak.log", ""}, {"soak.jsonl", "{\"soak\": \"dual_mipi_min_soak\"}\n"}},
+     {},
+     "/soak.jsonl: line 1 is none of a soak's"},
+};
+
+INSTANTIATE_TEST_SUITE_P(soak, refused, testing::ValuesIn(refused_cases),
+                         [](const testing::TestParamInfo<refused_case> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// Two soaks in one directory at once: the second is refused while the
+// first holds the lock (here the test holds it, as a running soak does).
+TEST(soak, second_soak_in_one_directory_is_refused)
+{
+    scratch_dir scratch;
+    EXPECT_EQ(run_program(soak_run(scratch.path, {"--runs", "1", "soak"}, {})).shell_status, 0);
+    const std::string log = read_file(scratch.path + "/soak/soak.log");
+    const int held = open((scratch.path + "/soak/soak.jsonl").c_str(), O_RDONLY | O_CLOEXEC);
+    const bool locked = held >= 0 && flock(held, LOCK_EX | LOCK_NB) == 0;
+    const program_result second = run_program(soak_run(scratch.path, {"--runs", "1", "soak"}, {}));
+    if (held >= 0) {
+        close(held);
+    }
+    ASSERT_TRUE(locked);
+    EXPECT_EQ(second.shell_status, 2);
+    EXPECT_EQ(second.err, "dual_mipi_min_soak: another soak is running in soak\n");
+    EXPECT_EQ(read_file(scratch.path + "/soak/soak.log"), log);
+    // Once it has gone, the soak goes on.
+    EXPECT_EQ(run_program(soak_run(scratch.path, {"--runs", "1", "soak"}, {})).shell_status, 0);
+    EXPECT_NE(read_file(scratch.path + "/soak/soak.log").find("\nrun 2 started "),
+              std::string::npos);
+}
+
+// A directory of other files is no soak: one starts there as in a new one.
+TEST(soak, directory_of_other_files_starts_a_soak)
+{
+    scratch_dir scratch;
+    fs::create_directories(scratch.path + "/soak/notes");
+    write_file(scratch.path + "/soak/notes.txt", "board 7\n");
+    const program_result result = run_program(soak_run(scratch.path, {"--runs", "1", "soak"}, {}));
+    EXPECT_EQ(result.shell_status, 0) << result.err;
+    EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
+              "1 of 1 run passed, 0 failed (of 1 asked for), in soak");
+    EXPECT_EQ(read_file(scratch.path + "/soak/notes.txt"), "board 7\n");
+}
+
+// The boot service's command as its unit gives it, with the soak built
+// here and the unit's state directory under state.
+std::vector<std::string> boot_service_args(const std::string &state)
+{
+    const std::string unit = read_file(boot_unit_path);
+    const std::vector<std::string> lines = matches_of(unit, "\nExecStart=([^\n]*)");
+    EXPECT_EQ(lines.size(), 1U) << unit;
+    std::istringstream words(lines.empty() ? "" : lines[0]);
+    std::string word;
+    words >> word;
+    EXPECT_EQ(word, "/usr/bin/dual_mipi_min_soak");
+    const std::string state_directory = "/var/lib/dual-mipi-min";
+    std::vector<std::string> args;
+    while (words >> word) {
+        args.push_back(word.rfind(state_directory, 0) == 0
+                           ? state + word.substr(state_directory.size())
+                           : word);
+    }
+    return args;
+}
+
+// A night of power cycles without a relay: the service's command once per
+// boot, the boot id and the seconds since boot the test's own (through a
+// shim in place of the kernel's files), cam1's open failing in every third
+// run (the soak's own run numbers, which go on from boot to boot), boot 5
+// restarted by hand for a second run. The summary, soak.log and the JSON
+// tell each boot as the test counts it.
+TEST(boot_soak, each_boot_adds_a_run_and_the_summary_counts_the_boots)
+{
+    scratch_dir scratch;
+    const std::string state = scratch.path + "/state";
+    fs::create_directories(state); // StateDirectory=, as systemd makes it
+    struct boot {
+        int runs;
+        double uptime;
+    };
+    const std::vector<boot> boots = {{1, 11.5}, {1, 9.25}, {1, 30.0}, {1, 12.0},
+                                     {2, 8.75}, {1, 10.5}, {1, 14.0}};
+    std::vector<std::string> boot_ids;
+    std::vector<double> passing_uptimes;
+    std::vector<long> failed_boots;
+    std::vector<int> run_boots; // the boot of each run, from run 1
+    program_result last;
+    for (std::size_t index = 0; index < boots.size(); ++index) {
+        std::array<char, 40> id{};
+        static_cast<void>(std::snprintf(id.data(), id.size(), "%08zx-5e1f-4c2a-9b3d-%012zx",
+                                        index * 7919 + 1, index * 104729 + 3));
+        boot_ids.emplace_back(id.data());
+        write_file(scratch.path + "/boot_id", boot_ids.back() + "\n");
+        write_file(scratch.path + "/uptime", std::to_string(boots[index].uptime) + " 20.00\n");
+        for (int again = 0; again < boots[index].runs; ++again) {
+            run_boots.push_back(static_cast<int>(index) + 1);
+            const bool fails = run_boots.size() % 3 == 0;
+            if (fails && (failed_boots.empty() || failed_boots.back() != run_boots.back())) {
+                failed_boots.push_back(run_boots.back());
+            } else if (!fails) {
+                passing_uptimes.push_back(boots[index].uptime);
+            }
+            program_run service = soak_run(scratch.path, boot_service_args(state), {});
+            service.env = {{"SPCDEV_SIM_OPEN_RESULT_HOST1", "-16@3"},
+                           {"SHIM_BOOT_ID_FILE", scratch.path + "/boot_id"},
+                           {"SHIM_UPTIME_FILE", scratch.path + "/uptime"},
+                           sanitizer_options()};
+            service.preload = boot_facts_shim_path;
+            last = run_program(service);
+            EXPECT_EQ(last.shell_status, fails ? 1 : 0)
+                << "run " << run_boots.size() << ": " << last.out << last.err;
+        }
+    }
+    std::sort(passing_uptimes.begin(), passing_uptimes.end());
+    const std::size_t middle = passing_uptimes.size() / 2;
+    const double median = passing_uptimes.size() % 2 == 1
+                              ? passing_uptimes[middle]
+                              : (passing_uptimes[middle - 1] + passing_uptimes[middle]) / 2;
+    std::array<char, 160> from_boot{};
+    static_cast<void>(std::snprintf(
+        from_boot.data(), from_boot.size(),
+        "From boot to a passing capture: shortest %.2f s, median %.2f s, longest %.2f s\n",
+        passing_uptimes.front(), median, passing_uptimes.back()));
+    const long boot_count = static_cast<long>(boots.size());
+    const long failed = static_cast<long>(failed_boots.size());
+    const long runs = static_cast<long>(run_boots.size());
+    std::string failed_list;
+    for (const long failed_boot : failed_boots) {
+        failed_list += (failed_list.empty() ? "" : ", ") + std::to_string(failed_boot);
+    }
+    const std::string directory = state + "/boot-soak";
+    const std::string expected =
+        "^" + std::to_string(boot_count - failed) + " of " + std::to_string(boot_count) +
+        " boots passed, " + std::to_string(failed) + " failed \\(" + std::to_string(runs) +
+        " runs\\), in " + directory +
+        "\n  status 254, sp_open_camera_v2 cam1 ret=-16: " + std::to_string(failed) + " boots \\(" +
+        failed_list + "\\)\nFrames passed: cam0 " + std::to_string(runs - failed) + " of " +
+        std::to_string(runs - failed) + " \\(" + std::to_string(failed) +
+        " not asked\\), cam1 [^\n]*\n" + summary_tail +
+        std::regex_replace(std::string(from_boot.data()), std::regex("[().]"), "\\$&") +
+        "First boot 1 at " + time_stamp + ", last boot " + std::to_string(boot_count) + " at " +
+        time_stamp + "\n" + summary_times;
+    EXPECT_TRUE(std::regex_match(last.out, std::regex(expected))) << last.out << expected;
+    // The morning after: the same summary, nothing run.
+    program_run summary = soak_run(scratch.path, {}, {});
+    summary.args = {"--summary", directory};
+    const program_result told = run_program(summary);
+    EXPECT_EQ(told.shell_status, 1) << told.err;
+    EXPECT_EQ(told.out, last.out);
+    // Each run named by its boot, with the seconds since it; "resumed" at
+    // each start but the first.
+    const std::string log = read_file(directory + "/soak.log");
+    std::string log_pattern;
+    for (std::size_t run = 0; run < run_boots.size(); ++run) {
+        std::array<char, 32> uptime{};
+        static_cast<void>(
+            std::snprintf(uptime.data(), uptime.size(), "%.2f",
+                          boots[static_cast<std::size_t>(run_boots[run] - 1)].uptime));
+        if (run > 0) {
+            log_pattern += "resumed " + time_stamp + "\n";
+        }
+        log_pattern += "boot " + std::to_string(run_boots[run]);
+        log_pattern += " started " + time_stamp + ", ";
+        log_pattern += std::regex_replace(std::string(uptime.data()), std::regex("[.]"), "\\.");
+        log_pattern += " s after boot, [0-9]+\\.[0-9]{2} s: ";
+        log_pattern +=
+            (run + 1) % 3 == 0 ? "FAIL: status 254, sp_open_camera_v2 cam1 ret=-16\n" : "pass\n";
+    }
+    EXPECT_TRUE(std::regex_match(log, std::regex(log_pattern))) << log;
+    // The JSON gives each run's boot id, and the boots.
+    summary.args.emplace_back("--json");
+    const program_result json = run_program(summary);
+    for (std::size_t run = 0; run < run_boots.size(); ++run) {
+        const std::string named = "{\"run\": " + std::to_string(run + 1) +
+                                  ", \"boot\": " + std::to_string(run_boots[run]) +
+                                  ", \"boot_id\": \"" +
+                                  boot_ids[static_cast<std::size_t>(run_boots[run] - 1)] + "\"";
+        EXPECT_NE(json.out.find(named), std::string::npos) << named << "\n" << json.out;
+    }
+    EXPECT_NE(json.out.find("\n \"boots\": {\"counted\": " + std::to_string(boot_count) +
+                            ", \"passed\": " + std::to_string(boot_count - failed) +
+                            ", \"failed\": " + std::to_string(failed) +
+                            ", \"first\": {\"boot\": 1, "
+                            "\"boot_id\": \"" +
+                            boot_ids.front() + "\""),
+              std::string::npos)
+        << json.out;
 }
 
 } // namespace

@@ -10,7 +10,11 @@
 #     the PATH, with the stand-in's open of cam1 failing in its second run,
 #     reports that run alone and preloads the tracer from
 #     /usr/lib/dual_mipi_min;
-#   - dpkg -r dual-mipi-min leaves none of its files behind.
+#   - the boot service is installed disabled; systemctl enables it, its
+#     command (ExecStart=) runs as at a boot, twice, one boot in the summary,
+#     and --summary tells the same; systemctl disables it;
+#   - dpkg -r dual-mipi-min leaves none of its files behind but the boot
+#     soak's /var/lib/dual-mipi-min, which dpkg --purge removes.
 # Usage: tools/board/board_package_check.sh ROOT PACKAGE.deb REFERENCE_DIR
 set -euo pipefail
 if (($# != 3)); then
@@ -169,12 +173,56 @@ $output"
 [[ ! -e $root/root/soaks/short/run-001 ]] || fail "the installed soak kept a passing run"
 rm -rf "$root/root/soaks"
 
-echo "board_package_check: dpkg -r dual-mipi-min"
+echo "board_package_check: the boot service, off until enabled, enabled, run as at two boots, disabled"
+unit=dual-mipi-min-boot-soak.service
+state=/var/lib/dual-mipi-min
+wants=$root/etc/systemd/system/multi-user.target.wants/$unit
+[[ -f $root/usr/lib/systemd/system/$unit ]] || fail "the package installed no $unit"
+[[ ! -e $wants && ! -L $wants ]] || fail "dpkg -i enabled $unit"
+[[ $(board systemctl is-enabled "$unit" 2>&1) == disabled ]] || fail "$unit is not disabled once installed"
+output=$(board systemctl enable "$unit" 2>&1) || fail "systemctl enable $unit failed:
+$output"
+[[ -L $wants && $(board systemctl is-enabled "$unit" 2>&1) == enabled ]] ||
+  fail "systemctl enable left $unit disabled:
+$output"
+# Its command as systemd starts it at each boot, in the state directory that
+# StateDirectory= makes; a second start in one boot, as by hand, goes under
+# the same boot.
+exec_start=$(sed -n 's/^ExecStart=//p' "$root/usr/lib/systemd/system/$unit")
+[[ $exec_start == "/usr/bin/dual_mipi_min_soak --boot "*" $state/boot-soak" ]] ||
+  fail "$unit runs $exec_start"
+rm -rf "${root:?}$state"
+for start in 1 2; do
+  set +e
+  output=$(board /bin/bash -c "mkdir -p $state && $exec_start")
+  status=$?
+  set -e
+  printf '%s\n' "$output"
+  runs=""
+  ((start == 1)) || runs=" ($start runs)"
+  [[ $status == 0 && $output == "1 of 1 boot passed, 0 failed$runs, in $state/boot-soak"* &&
+    $output == *"From boot to a passing capture: "* ]] || fail "$unit's command gave status $status:
+$output"
+done
+summary=$(board dual_mipi_min_soak --summary "$state/boot-soak") || fail "--summary failed:
+$summary"
+[[ $summary == "$output" ]] || fail "--summary tells otherwise than the last start:
+$summary"
+output=$(board systemctl disable "$unit" 2>&1) || fail "systemctl disable $unit failed:
+$output"
+[[ ! -e $wants && ! -L $wants ]] || fail "systemctl disable left $wants"
+
+echo "board_package_check: dpkg -r dual-mipi-min, then --purge"
 output=$(board dpkg -r dual-mipi-min 2>&1) || fail "dpkg -r failed:
 $output"
 no_warning "dpkg -r" "$output"
 for file in "${package_files[@]}"; do
   [[ ! -e $root$file ]] || fail "dpkg -r left $file behind"
 done
+[[ -s $root$state/boot-soak/soak.jsonl ]] || fail "dpkg -r took the boot soak's $state with it"
+output=$(board dpkg --purge dual-mipi-min 2>&1) || fail "dpkg --purge failed:
+$output"
+no_warning "dpkg --purge" "$output"
+[[ ! -e $root$state ]] || fail "dpkg --purge left $state behind"
 rm -rf "$root/root/frames" "$root/tmp/package.deb"
 echo "board_package_check: installed, ran and removed ${package##*/} on the emulated board"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Makes the emulated board: a Debian 11 (bullseye) arm64 userland from
 # Debian's packages, with the board OS's own CMake, g++, make, GoogleTest,
-# strace and dpkg, through mmdebstrap and the Debian mirror that this
-# machine's apt already uses. Its programs run under qemu-aarch64 through
-# tools/board/board_shell.sh. It holds tools/roots/arm64_root_packages.txt
-# too, and its links are relative, so that it also serves as the root of a
-# cross build for the board, and under qemu-aarch64 -L.
+# strace, dpkg, systemd and init-system-helpers, through mmdebstrap and the
+# Debian mirror that this machine's apt already uses. Its programs run under
+# qemu-aarch64 through tools/board/board_shell.sh. It holds
+# tools/roots/arm64_root_packages.txt too, and its links are relative, so
+# that it also serves as the root of a cross build for the board, and under
+# qemu-aarch64 -L.
 # Usage: tools/board/make_board_root.sh ROOT   (ROOT is emptied first)
 set -euo pipefail
 if (($# != 1)); then
@@ -27,6 +28,9 @@ mirror=$("$tools/../roots/debian_mirror.sh")
 packages=bash,coreutils,dash,diffutils,findutils,grep,sed,gawk,tar,gzip,xz-utils,dpkg,libc-bin
 packages+=,base-files,base-passwd,ncurses-base,sensible-utils,util-linux,procps
 packages+=,cmake,g++,make,libgtest-dev,libgmock-dev,googletest,strace,binutils
+# systemctl and deb-systemd-helper, for the package's boot service and its
+# maintainer scripts.
+packages+=,systemd,init-system-helpers
 packages+=,$(grep -v '^#' "$tools/../roots/arm64_root_packages.txt" | tr -s ' \n' ',' | sed 's/^,//; s/,$//')
 rm -rf "$root"
 # The extract variant unpacks the packages and their dependencies without
