@@ -1336,6 +1336,67 @@ std::string clipped(std::string frame, double gain)
     return frame;
 }
 
+// A drawn picture no row of which repeats another: each row a counter of
+// its number (a bit in two columns, 16 or counter_bright) in its first 32
+// columns, then bars of the values and widths given, over and over up to
+// column bars_end, then a ramp a level a pixel (no flat run). Every 8 rows
+// the bars' values rise by rise levels, or fall, 40 times one way then
+// the other. Its chroma a tint throughout.
+std::string counted_bars(const std::vector<std::pair<int, std::size_t>> &bars,
+                         std::size_t bars_end = stand_in_width, int counter_bright = 255,
+                         int rise = 0)
+{
+    std::string frame(frame_bytes, '\0');
+    for (std::size_t at = luma_bytes; at < frame_bytes; at += 2) {
+        frame[at] = static_cast<char>(110);
+        frame[at + 1] = static_cast<char>(150);
+    }
+    for (std::size_t row = 0; row < stand_in_height; ++row) {
+        char *line = frame.data() + row * stand_in_width;
+        for (std::size_t column = 0; column < 32; ++column) {
+            line[column] = static_cast<char>((row >> (column / 2) & 1U) != 0 ? counter_bright : 16);
+        }
+        const std::size_t turn = row / 8 % 80;
+        const int shift = rise * static_cast<int>(turn < 40 ? turn : 80 - turn);
+        std::size_t column = 32;
+        for (std::size_t bar = 0; column < bars_end; bar = (bar + 1) % bars.size()) {
+            const std::size_t end = std::min(column + bars[bar].second, bars_end);
+            std::fill(line + column, line + end, static_cast<char>(bars[bar].first + shift));
+            column = end;
+        }
+        for (; column < stand_in_width; ++column) {
+            line[column] = static_cast<char>(16 + column % 200);
+        }
+    }
+    return frame;
+}
+
+// The counter's columns at 16 from row first on: those rows one row.
+std::string with_counter_stopped(std::string frame, std::size_t first)
+{
+    for (std::size_t row = first; row < stand_in_height; ++row) {
+        std::fill_n(frame.data() + row * stand_in_width, 32, static_cast<char>(16));
+    }
+    return frame;
+}
+
+// Gaussian noise of sigma 10 in count luma rows, one in each 8-row block
+// from the top, away from the rows that the blocks begin and end with.
+std::string with_noisy_rows(std::string frame, std::size_t count)
+{
+    std::mt19937 generator(3);
+    std::normal_distribution<double> noise(0, 10);
+    for (std::size_t block = 0; block < count; ++block) {
+        char *line = frame.data() + (block * 8 + 4) * stand_in_width;
+        for (std::size_t column = 0; column < stand_in_width; ++column) {
+            const long value =
+                std::lround(static_cast<unsigned char>(line[column]) + noise(generator));
+            line[column] = static_cast<char>(std::clamp(value, 0L, 255L));
+        }
+    }
+    return frame;
+}
+
 // A drawn picture warns test-pattern, dead pixels amid noise warn
 // dead-pixels, and neither warns of a photograph: without noise, compressed
 // hard, or clipped.
@@ -1377,6 +1438,116 @@ const std::vector<warned_case> warned_cases = {
      made_from::test_program,
      [](const std::string &) { return walking_ones(1); },
      {"test-pattern"},
+     ""},
+    // At each edge of what is drawn: bars 4 levels apart and 3 (a JPEG's
+    // flat blocks step by a level or two); bars at 17 and 16, at 234 and
+    // 235 (clipped light), and at the row's brightest value; the bars over
+    // 53% of the width and over 47%; 16 rows of 1080 with noise and 17;
+    // bars that fade a level each 8 rows and 2.
+    {"bars_4_levels_apart",
+     made_from::test_program,
+     [](const std::string &) {
+         return counted_bars({{100, 64}, {104, 64}});
+     },
+     {"test-pattern"},
+     ""},
+    {"bars_3_levels_apart",
+     made_from::test_program,
+     [](const std::string &) {
+         return counted_bars({{100, 64}, {103, 64}});
+     },
+     {},
+     ""},
+    {"bars_at_17",
+     made_from::test_program,
+     [](const std::string &) {
+         return counted_bars({{17, 48}, {255, 16}});
+     },
+     {"test-pattern"},
+     ""},
+    {"bars_at_16",
+     made_from::test_program,
+     [](const std::string &) {
+         return counted_bars({{16, 48}, {255, 16}});
+     },
+     {},
+     ""},
+    {"bars_at_234",
+     made_from::test_program,
+     [](const std::string &) {
+         return counted_bars({{234, 48}, {16, 16}});
+     },
+     {"test-pattern"},
+     ""},
+    {"bars_at_235",
+     made_from::test_program,
+     [](const std::string &) {
+         return counted_bars({{235, 48}, {16, 16}});
+     },
+     {},
+     ""},
+    {"bars_at_the_brightest_value",
+     made_from::test_program,
+     [](const std::string &) {
+         return counted_bars({{200, 48}, {40, 16}}, stand_in_width, 100);
+     },
+     {},
+     ""},
+    {"bars_over_53_percent",
+     made_from::test_program,
+     [](const std::string &) {
+         return counted_bars({{100, 64}, {140, 64}}, 32 + 1024);
+     },
+     {"test-pattern"},
+     ""},
+    {"bars_over_47_percent",
+     made_from::test_program,
+     [](const std::string &) {
+         return counted_bars({{100, 64}, {140, 64}}, 32 + 896);
+     },
+     {},
+     ""},
+    {"a_ramp_whose_last_552_rows_are_one",
+     made_from::test_program,
+     [](const std::string &) {
+         return with_counter_stopped(counted_bars({{0, 1}}, 32), 528);
+     },
+     {"test-pattern"},
+     ""},
+    {"a_ramp_whose_last_536_rows_are_one",
+     made_from::test_program,
+     [](const std::string &) {
+         return with_counter_stopped(counted_bars({{0, 1}}, 32), 544);
+     },
+     {},
+     ""},
+    {"bars_with_16_noisy_rows",
+     made_from::test_program,
+     [](const std::string &) {
+         return with_noisy_rows(counted_bars({{40, 64}, {80, 64}}, 1280), 16);
+     },
+     {"test-pattern"},
+     ""},
+    {"bars_with_17_noisy_rows",
+     made_from::test_program,
+     [](const std::string &) {
+         return with_noisy_rows(counted_bars({{40, 64}, {80, 64}}, 1280), 17);
+     },
+     {},
+     ""},
+    {"bars_fading_a_level_a_block_row",
+     made_from::test_program,
+     [](const std::string &) {
+         return counted_bars({{40, 64}, {80, 64}}, stand_in_width, 255, 1);
+     },
+     {"test-pattern"},
+     ""},
+    {"bars_fading_2_levels_a_block_row",
+     made_from::test_program,
+     [](const std::string &) {
+         return counted_bars({{40, 64}, {80, 64}}, stand_in_width, 255, 2);
+     },
+     {},
      ""},
     {"stand_in_bars_with_noise",
      made_from::test_program,
