@@ -1325,6 +1325,68 @@ std::string with_dead_specks(std::string frame, std::size_t count, unsigned seed
     return frame;
 }
 
+// A plain wall lit from one side, luma from 90 at the left to 150 at the
+// right, with a sensor's noise (sigma 3); tinted chroma.
+std::string noisy_wall()
+{
+    std::string frame(frame_bytes, '\0');
+    for (std::size_t at = 0; at < luma_bytes; ++at) {
+        frame[at] = static_cast<char>(90 + at % stand_in_width * 60 / stand_in_width);
+    }
+    for (std::size_t at = luma_bytes; at < frame_bytes; at += 2) {
+        frame[at] = static_cast<char>(110);
+        frame[at + 1] = static_cast<char>(150);
+    }
+    return with_noise(frame, 3, 21);
+}
+
+// The wall with its noise in its first noisy rows alone.
+std::string wall_noisy_above(std::size_t noisy)
+{
+    std::string frame = noisy_wall();
+    for (std::size_t at = noisy * stand_in_width; at < luma_bytes; ++at) {
+        frame[at] = static_cast<char>(90 + at % stand_in_width * 60 / stand_in_width);
+    }
+    return frame;
+}
+
+// Luma pixels of a rectangle set to value.
+std::string with_flat_block(std::string frame, std::size_t x, std::size_t y, std::size_t width,
+                            std::size_t height, int value)
+{
+    for (std::size_t row = y; row < y + height; ++row) {
+        frame.replace(row * stand_in_width + x, width, width, static_cast<char>(value));
+    }
+    return frame;
+}
+
+// Specks of value, each width pixels wide, 25 to a row 64 pixels apart
+// from column 200, their rows 40 apart from first_row on. Where beside is
+// set, the pixels left of, right of and above each are beside, and the
+// pixels beyond those beyond and (above) beyond_above.
+struct speck_look {
+    int beside = -1;
+    int beyond = -1;
+    int beyond_above = -1;
+};
+
+std::string with_specks(std::string frame, std::size_t count, int value, std::size_t width = 1,
+                        std::size_t first_row = 100, speck_look look = {})
+{
+    for (std::size_t speck = 0; speck < count; ++speck) {
+        const std::size_t at =
+            (first_row + speck / 25 * 40) * stand_in_width + 200 + speck % 25 * 64;
+        frame.replace(at, width, width, static_cast<char>(value));
+        if (look.beside >= 0) {
+            frame[at - 1] = frame[at + width] = frame[at - stand_in_width] =
+                static_cast<char>(look.beside);
+            frame[at - 2] = frame[at + width + 1] = static_cast<char>(look.beyond);
+            frame[at - 2 * stand_in_width] = static_cast<char>(look.beyond_above);
+        }
+    }
+    return frame;
+}
+
 // Luma scaled by gain about black and clipped to the limited range, after
 // the noise: light the sensor clipped, white and black, no noise left there.
 std::string clipped(std::string frame, double gain)
@@ -1642,6 +1704,121 @@ const std::vector<warned_case> warned_cases = {
      },
      {"dead-pixels"},
      R"("blocks": [[901, 500, 40, 40]], "specks": 0})"},
+    // At each edge of dead pixels, on a noisy wall: 3 dead columns side by
+    // side and 4 (a band); a dead column whose neighbour holds its value
+    // in a quarter of the rows, and in 300 of 1080.
+    {"three_dead_columns",
+     made_from::test_program,
+     [](const std::string &) {
+         return with_flat_block(noisy_wall(), 700, 0, 3, stand_in_height, 0);
+     },
+     {"dead-pixels"},
+     R"("columns": [700, 701, 702], "rows": [])"},
+    {"four_dead_columns",
+     made_from::test_program,
+     [](const std::string &) {
+         return with_flat_block(noisy_wall(), 700, 0, 4, stand_in_height, 0);
+     },
+     {},
+     ""},
+    {"dead_column_beside_a_quarter_alike",
+     made_from::test_program,
+     [](const std::string &) {
+         return with_flat_block(with_flat_block(noisy_wall(), 700, 0, 1, stand_in_height, 0), 699,
+                                0, 1, 270, 0);
+     },
+     {"dead-pixels"},
+     R"("columns": [700], "rows": [])"},
+    {"dead_column_beside_300_rows_alike",
+     made_from::test_program,
+     [](const std::string &) {
+         return with_flat_block(with_flat_block(noisy_wall(), 700, 0, 1, stand_in_height, 0), 699,
+                                0, 1, 300, 0);
+     },
+     {},
+     ""},
+    // 16 specks and 15; specks of 255; 3 pixels wide and 4; 64 levels
+    // from the pixels beside and 63; their neighbours 48 levels from the
+    // pixels beyond, summed, and 49; 64 specks amid detail for 16 in noise,
+    // and 65.
+    {"sixteen_specks",
+     made_from::test_program,
+     [](const std::string &) { return with_specks(noisy_wall(), 16, 0); },
+     {"dead-pixels"},
+     R"("specks": 16})"},
+    {"fifteen_specks",
+     made_from::test_program,
+     [](const std::string &) { return with_specks(noisy_wall(), 15, 0); },
+     {},
+     ""},
+    {"specks_of_255",
+     made_from::test_program,
+     [](const std::string &) { return with_specks(noisy_wall(), 20, 255); },
+     {"dead-pixels"},
+     R"("specks": 20})"},
+    {"specks_3_pixels_wide",
+     made_from::test_program,
+     [](const std::string &) { return with_specks(noisy_wall(), 20, 0, 3); },
+     {"dead-pixels"},
+     R"("specks": 20})"},
+    {"specks_4_pixels_wide",
+     made_from::test_program,
+     [](const std::string &) { return with_specks(noisy_wall(), 20, 0, 4); },
+     {},
+     ""},
+    {"specks_64_levels_from_beside",
+     made_from::test_program,
+     [](const std::string &) {
+         return with_specks(noisy_wall(), 20, 0, 1, 100, {64, 64, 64});
+     },
+     {"dead-pixels"},
+     R"("specks": 20})"},
+    {"specks_63_levels_from_beside",
+     made_from::test_program,
+     [](const std::string &) {
+         return with_specks(noisy_wall(), 20, 0, 1, 100, {63, 63, 63});
+     },
+     {},
+     ""},
+    {"specks_amid_48_levels",
+     made_from::test_program,
+     [](const std::string &) {
+         return with_specks(noisy_wall(), 20, 0, 1, 100, {100, 116, 116});
+     },
+     {"dead-pixels"},
+     R"("specks": 20})"},
+    {"specks_amid_49_levels",
+     made_from::test_program,
+     [](const std::string &) {
+         return with_specks(noisy_wall(), 20, 0, 1, 100, {100, 116, 117});
+     },
+     {},
+     ""},
+    {"specks_amid_64_textured",
+     made_from::test_program,
+     [](const std::string &) {
+         return with_specks(with_specks(noisy_wall(), 16, 0), 64, 0, 1, 300, {100, 200, 200});
+     },
+     {"dead-pixels"},
+     R"("specks": 16})"},
+    {"specks_amid_65_textured",
+     made_from::test_program,
+     [](const std::string &) {
+         return with_specks(with_specks(noisy_wall(), 16, 0), 65, 0, 1, 300, {100, 200, 200});
+     },
+     {},
+     ""},
+    // Specks where half the rows carry noise, and where one fewer does.
+    {"specks_in_540_noisy_rows",
+     made_from::test_program,
+     [](const std::string &) { return with_specks(wall_noisy_above(540), 20, 0); },
+     {"dead-pixels"},
+     R"("specks": 20})"},
+    {"specks_in_539_noisy_rows",
+     made_from::test_program,
+     [](const std::string &) { return with_specks(wall_noisy_above(539), 20, 0); },
+     {},
+     ""},
     {"dead_specks",
      made_from::photographs,
      [](const std::string &dir) {
