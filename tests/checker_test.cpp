@@ -1381,7 +1381,7 @@ std::string with_specks(std::string frame, std::size_t count, int value, std::si
             frame[at - 1] = frame[at + width] = frame[at - stand_in_width] =
                 static_cast<char>(look.beside);
             frame[at - 2] = frame[at + width + 1] = static_cast<char>(look.beyond);
-            frame[at - 2 * stand_in_width] = static_cast<char>(look.beyond_above);
+            frame[at - std::size_t{2} * stand_in_width] = static_cast<char>(look.beyond_above);
         }
     }
     return frame;
@@ -1442,11 +1442,12 @@ std::string with_counter_stopped(std::string frame, std::size_t first)
     return frame;
 }
 
-// Gaussian noise of sigma 10 in count luma rows, one in each 8-row block
-// from the top, away from the rows that the blocks begin and end with.
-std::string with_noisy_rows(std::string frame, std::size_t count)
+// Gaussian noise of sigma 10 from seed in count luma rows, one in each
+// 8-row block from the top, away from the rows that the blocks begin and
+// end with.
+std::string with_noisy_rows(std::string frame, std::size_t count, unsigned seed)
 {
-    std::mt19937 generator(3);
+    std::mt19937 generator(seed);
     std::normal_distribution<double> noise(0, 10);
     for (std::size_t block = 0; block < count; ++block) {
         char *line = frame.data() + (block * 8 + 4) * stand_in_width;
@@ -1586,14 +1587,14 @@ const std::vector<warned_case> warned_cases = {
     {"bars_with_16_noisy_rows",
      made_from::test_program,
      [](const std::string &) {
-         return with_noisy_rows(counted_bars({{40, 64}, {80, 64}}, 1280), 16);
+         return with_noisy_rows(counted_bars({{40, 64}, {80, 64}}, 1280), 16, 3);
      },
      {"test-pattern"},
      ""},
     {"bars_with_17_noisy_rows",
      made_from::test_program,
      [](const std::string &) {
-         return with_noisy_rows(counted_bars({{40, 64}, {80, 64}}, 1280), 17);
+         return with_noisy_rows(counted_bars({{40, 64}, {80, 64}}, 1280), 17, 3);
      },
      {},
      ""},
