@@ -1381,7 +1381,7 @@ std::string with_specks(std::string frame, std::size_t count, int value, std::si
             frame[at - 1] = frame[at + width] = frame[at - stand_in_width] =
                 static_cast<char>(look.beside);
             frame[at - 2] = frame[at + width + 1] = static_cast<char>(look.beyond);
-            frame[at - std::size_t{2} * stand_in_width] = static_cast<char>(look.beyond_above);
+            frame[at - stand_in_width - stand_in_width] = static_cast<char>(look.beyond_above);
         }
     }
     return frame;

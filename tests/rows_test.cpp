@@ -122,8 +122,7 @@ std::string pushed(std::string frame, double gain, double black, double clip)
 // the other: the even rows in the top half, then the odd rows.
 std::string as_fields(const std::string &frame, bool chroma)
 {
-    const std::size_t height = frame.size() / width / 3 * 2;
-    const std::size_t luma_size = height * width;
+    const std::size_t rows_high = frame.size() / width / 3 * 2;
     std::string fields = frame;
     const auto lay_out = [&](std::size_t plane, std::size_t rows) {
         for (std::size_t row = 0; row < rows; ++row) {
@@ -131,9 +130,9 @@ std::string as_fields(const std::string &frame, bool chroma)
             fields.replace(plane + row * width, width, frame, plane + from * width, width);
         }
     };
-    lay_out(0, height);
+    lay_out(0, rows_high);
     if (chroma) {
-        lay_out(luma_size, height / 2);
+        lay_out(rows_high * width, rows_high / 2);
     }
     return fields;
 }
