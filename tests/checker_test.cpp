@@ -1325,6 +1325,68 @@ std::string with_dead_specks(std::string frame, std::size_t count, unsigned seed
     return frame;
 }
 
+// A plain wall lit from one side, luma from 90 at the left to 150 at the
+// right, with a sensor's noise (sigma 3); tinted chroma.
+std::string noisy_wall()
+{
+    std::string frame(frame_bytes, '\0');
+    for (std::size_t at = 0; at < luma_bytes; ++at) {
+        frame[at] = static_cast<char>(90 + at % stand_in_width * 60 / stand_in_width);
+    }
+    for (std::size_t at = luma_bytes; at < frame_bytes; at += 2) {
+        frame[at] = static_cast<char>(110);
+        frame[at + 1] = static_cast<char>(150);
+    }
+    return with_noise(frame, 3, 21);
+}
+
+// The wall with its noise in its first noisy rows alone.
+std::string wall_noisy_above(std::size_t noisy)
+{
+    std::string frame = noisy_wall();
+    for (std::size_t at = noisy * stand_in_width; at < luma_bytes; ++at) {
+        frame[at] = static_cast<char>(90 + at % stand_in_width * 60 / stand_in_width);
+    }
+    return frame;
+}
+
+// Luma pixels of a rectangle set to value.
+std::string with_flat_block(std::string frame, std::size_t x, std::size_t y, std::size_t width,
+                            std::size_t height, int value)
+{
+    for (std::size_t row = y; row < y + height; ++row) {
+        frame.replace(row * stand_in_width + x, width, width, static_cast<char>(value));
+    }
+    return frame;
+}
+
+// Specks of value, each width pixels wide, 25 to a row 64 pixels apart
+// from column 200, their rows 40 apart from first_row on. Where beside is
+// set, the pixels left of, right of and above each are beside, and the
+// pixels beyond those beyond and (above) beyond_above.
+struct speck_look {
+    int beside = -1;
+    int beyond = -1;
+    int beyond_above = -1;
+};
+
+std::string with_specks(std::string frame, std::size_t count, int value, std::size_t width = 1,
+                        std::size_t first_row = 100, speck_look look = {})
+{
+    for (std::size_t speck = 0; speck < count; ++speck) {
+        const std::size_t at =
+            (first_row + speck / 25 * 40) * stand_in_width + 200 + speck % 25 * 64;
+        frame.replace(at, width, width, static_cast<char>(value));
+        if (look.beside >= 0) {
+            frame[at - 1] = frame[at + width] = frame[at - stand_in_width] =
+                static_cast<char>(look.beside);
+            frame[at - 2] = frame[at + width + 1] = static_cast<char>(look.beyond);
+            frame[at - stand_in_width - stand_in_width] = static_cast<char>(look.beyond_above);
+        }
+    }
+    return frame;
+}
+
 // Luma scaled by gain about black and clipped to the limited range, after
 // the noise: light the sensor clipped, white and black, no noise left there.
 std::string clipped(std::string frame, double gain)
@@ -1332,6 +1394,68 @@ std::string clipped(std::string frame, double gain)
     for (std::size_t index = 0; index < luma_bytes; ++index) {
         const double value = 16 + (static_cast<unsigned char>(frame[index]) - 16) * gain;
         frame[index] = static_cast<char>(std::clamp(std::lround(value), 16L, 235L));
+    }
+    return frame;
+}
+
+// A drawn picture no row of which repeats another: each row a counter of
+// its number (a bit in two columns, 16 or counter_bright) in its first 32
+// columns, then bars of the values and widths given, over and over up to
+// column bars_end, then a ramp a level a pixel (no flat run). Every 8 rows
+// the bars' values rise by rise levels, or fall, 40 times one way then
+// the other. Its chroma a tint throughout.
+std::string counted_bars(const std::vector<std::pair<int, std::size_t>> &bars,
+                         std::size_t bars_end = stand_in_width, int counter_bright = 255,
+                         int rise = 0)
+{
+    std::string frame(frame_bytes, '\0');
+    for (std::size_t at = luma_bytes; at < frame_bytes; at += 2) {
+        frame[at] = static_cast<char>(110);
+        frame[at + 1] = static_cast<char>(150);
+    }
+    for (std::size_t row = 0; row < stand_in_height; ++row) {
+        char *line = frame.data() + row * stand_in_width;
+        for (std::size_t column = 0; column < 32; ++column) {
+            line[column] = static_cast<char>((row >> (column / 2) & 1U) != 0 ? counter_bright : 16);
+        }
+        const std::size_t turn = row / 8 % 80;
+        const int shift = rise * static_cast<int>(turn < 40 ? turn : 80 - turn);
+        std::size_t column = 32;
+        for (std::size_t bar = 0; column < bars_end; bar = (bar + 1) % bars.size()) {
+            const std::size_t end = std::min(column + bars[bar].second, bars_end);
+            std::fill(line + column, line + end, static_cast<char>(bars[bar].first + shift));
+            column = end;
+        }
+        for (; column < stand_in_width; ++column) {
+            line[column] = static_cast<char>(16 + column % 200);
+        }
+    }
+    return frame;
+}
+
+// The counter's columns at 16 from row first on: those rows one row.
+std::string with_counter_stopped(std::string frame, std::size_t first)
+{
+    for (std::size_t row = first; row < stand_in_height; ++row) {
+        std::fill_n(frame.data() + row * stand_in_width, 32, static_cast<char>(16));
+    }
+    return frame;
+}
+
+// Gaussian noise of sigma 10 from seed in count luma rows, one in each
+// 8-row block from the top, away from the rows that the blocks begin and
+// end with.
+std::string with_noisy_rows(std::string frame, std::size_t count, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    std::normal_distribution<double> noise(0, 10);
+    for (std::size_t block = 0; block < count; ++block) {
+        char *line = frame.data() + (block * 8 + 4) * stand_in_width;
+        for (std::size_t column = 0; column < stand_in_width; ++column) {
+            const long value =
+                std::lround(static_cast<unsigned char>(line[column]) + noise(generator));
+            line[column] = static_cast<char>(std::clamp(value, 0L, 255L));
+        }
     }
     return frame;
 }
@@ -1377,6 +1501,116 @@ const std::vector<warned_case> warned_cases = {
      made_from::test_program,
      [](const std::string &) { return walking_ones(1); },
      {"test-pattern"},
+     ""},
+    // At each edge of what is drawn: bars 4 levels apart and 3 (a JPEG's
+    // flat blocks step by a level or two); bars at 17 and 16, at 234 and
+    // 235 (clipped light), and at the row's brightest value; the bars over
+    // 53% of the width and over 47%; 16 rows of 1080 with noise and 17;
+    // bars that fade a level each 8 rows and 2.
+    {"bars_4_levels_apart",
+     made_from::test_program,
+     [](const std::string &) {
+         return counted_bars({{100, 64}, {104, 64}});
+     },
+     {"test-pattern"},
+     ""},
+    {"bars_3_levels_apart",
+     made_from::test_program,
+     [](const std::string &) {
+         return counted_bars({{100, 64}, {103, 64}});
+     },
+     {},
+     ""},
+    {"bars_at_17",
+     made_from::test_program,
+     [](const std::string &) {
+         return counted_bars({{17, 48}, {255, 16}});
+     },
+     {"test-pattern"},
+     ""},
+    {"bars_at_16",
+     made_from::test_program,
+     [](const std::string &) {
+         return counted_bars({{16, 48}, {255, 16}});
+     },
+     {},
+     ""},
+    {"bars_at_234",
+     made_from::test_program,
+     [](const std::string &) {
+         return counted_bars({{234, 48}, {16, 16}});
+     },
+     {"test-pattern"},
+     ""},
+    {"bars_at_235",
+     made_from::test_program,
+     [](const std::string &) {
+         return counted_bars({{235, 48}, {16, 16}});
+     },
+     {},
+     ""},
+    {"bars_at_the_brightest_value",
+     made_from::test_program,
+     [](const std::string &) {
+         return counted_bars({{200, 48}, {40, 16}}, stand_in_width, 100);
+     },
+     {},
+     ""},
+    {"bars_over_53_percent",
+     made_from::test_program,
+     [](const std::string &) {
+         return counted_bars({{100, 64}, {140, 64}}, 32 + 1024);
+     },
+     {"test-pattern"},
+     ""},
+    {"bars_over_47_percent",
+     made_from::test_program,
+     [](const std::string &) {
+         return counted_bars({{100, 64}, {140, 64}}, 32 + 896);
+     },
+     {},
+     ""},
+    {"a_ramp_whose_last_552_rows_are_one",
+     made_from::test_program,
+     [](const std::string &) {
+         return with_counter_stopped(counted_bars({{0, 1}}, 32), 528);
+     },
+     {"test-pattern"},
+     ""},
+    {"a_ramp_whose_last_536_rows_are_one",
+     made_from::test_program,
+     [](const std::string &) {
+         return with_counter_stopped(counted_bars({{0, 1}}, 32), 544);
+     },
+     {},
+     ""},
+    {"bars_with_16_noisy_rows",
+     made_from::test_program,
+     [](const std::string &) {
+         return with_noisy_rows(counted_bars({{40, 64}, {80, 64}}, 1280), 16, 3);
+     },
+     {"test-pattern"},
+     ""},
+    {"bars_with_17_noisy_rows",
+     made_from::test_program,
+     [](const std::string &) {
+         return with_noisy_rows(counted_bars({{40, 64}, {80, 64}}, 1280), 17, 3);
+     },
+     {},
+     ""},
+    {"bars_fading_a_level_a_block_row",
+     made_from::test_program,
+     [](const std::string &) {
+         return counted_bars({{40, 64}, {80, 64}}, stand_in_width, 255, 1);
+     },
+     {"test-pattern"},
+     ""},
+    {"bars_fading_2_levels_a_block_row",
+     made_from::test_program,
+     [](const std::string &) {
+         return counted_bars({{40, 64}, {80, 64}}, stand_in_width, 255, 2);
+     },
+     {},
      ""},
     {"stand_in_bars_with_noise",
      made_from::test_program,
@@ -1471,6 +1705,121 @@ const std::vector<warned_case> warned_cases = {
      },
      {"dead-pixels"},
      R"("blocks": [[901, 500, 40, 40]], "specks": 0})"},
+    // At each edge of dead pixels, on a noisy wall: 3 dead columns side by
+    // side and 4 (a band); a dead column whose neighbour holds its value
+    // in a quarter of the rows, and in 300 of 1080.
+    {"three_dead_columns",
+     made_from::test_program,
+     [](const std::string &) {
+         return with_flat_block(noisy_wall(), 700, 0, 3, stand_in_height, 0);
+     },
+     {"dead-pixels"},
+     R"("columns": [700, 701, 702], "rows": [])"},
+    {"four_dead_columns",
+     made_from::test_program,
+     [](const std::string &) {
+         return with_flat_block(noisy_wall(), 700, 0, 4, stand_in_height, 0);
+     },
+     {},
+     ""},
+    {"dead_column_beside_a_quarter_alike",
+     made_from::test_program,
+     [](const std::string &) {
+         return with_flat_block(with_flat_block(noisy_wall(), 700, 0, 1, stand_in_height, 0), 699,
+                                0, 1, 270, 0);
+     },
+     {"dead-pixels"},
+     R"("columns": [700], "rows": [])"},
+    {"dead_column_beside_300_rows_alike",
+     made_from::test_program,
+     [](const std::string &) {
+         return with_flat_block(with_flat_block(noisy_wall(), 700, 0, 1, stand_in_height, 0), 699,
+                                0, 1, 300, 0);
+     },
+     {},
+     ""},
+    // 16 specks and 15; specks of 255; 3 pixels wide and 4; 64 levels
+    // from the pixels beside and 63; their neighbours 48 levels from the
+    // pixels beyond, summed, and 49; 64 specks amid detail for 16 in noise,
+    // and 65.
+    {"sixteen_specks",
+     made_from::test_program,
+     [](const std::string &) { return with_specks(noisy_wall(), 16, 0); },
+     {"dead-pixels"},
+     R"("specks": 16})"},
+    {"fifteen_specks",
+     made_from::test_program,
+     [](const std::string &) { return with_specks(noisy_wall(), 15, 0); },
+     {},
+     ""},
+    {"specks_of_255",
+     made_from::test_program,
+     [](const std::string &) { return with_specks(noisy_wall(), 20, 255); },
+     {"dead-pixels"},
+     R"("specks": 20})"},
+    {"specks_3_pixels_wide",
+     made_from::test_program,
+     [](const std::string &) { return with_specks(noisy_wall(), 20, 0, 3); },
+     {"dead-pixels"},
+     R"("specks": 20})"},
+    {"specks_4_pixels_wide",
+     made_from::test_program,
+     [](const std::string &) { return with_specks(noisy_wall(), 20, 0, 4); },
+     {},
+     ""},
+    {"specks_64_levels_from_beside",
+     made_from::test_program,
+     [](const std::string &) {
+         return with_specks(noisy_wall(), 20, 0, 1, 100, {64, 64, 64});
+     },
+     {"dead-pixels"},
+     R"("specks": 20})"},
+    {"specks_63_levels_from_beside",
+     made_from::test_program,
+     [](const std::string &) {
+         return with_specks(noisy_wall(), 20, 0, 1, 100, {63, 63, 63});
+     },
+     {},
+     ""},
+    {"specks_amid_48_levels",
+     made_from::test_program,
+     [](const std::string &) {
+         return with_specks(noisy_wall(), 20, 0, 1, 100, {100, 116, 116});
+     },
+     {"dead-pixels"},
+     R"("specks": 20})"},
+    {"specks_amid_49_levels",
+     made_from::test_program,
+     [](const std::string &) {
+         return with_specks(noisy_wall(), 20, 0, 1, 100, {100, 116, 117});
+     },
+     {},
+     ""},
+    {"specks_amid_64_textured",
+     made_from::test_program,
+     [](const std::string &) {
+         return with_specks(with_specks(noisy_wall(), 16, 0), 64, 0, 1, 300, {100, 200, 200});
+     },
+     {"dead-pixels"},
+     R"("specks": 16})"},
+    {"specks_amid_65_textured",
+     made_from::test_program,
+     [](const std::string &) {
+         return with_specks(with_specks(noisy_wall(), 16, 0), 65, 0, 1, 300, {100, 200, 200});
+     },
+     {},
+     ""},
+    // Specks where half the rows carry noise, and where one fewer does.
+    {"specks_in_540_noisy_rows",
+     made_from::test_program,
+     [](const std::string &) { return with_specks(wall_noisy_above(540), 20, 0); },
+     {"dead-pixels"},
+     R"("specks": 20})"},
+    {"specks_in_539_noisy_rows",
+     made_from::test_program,
+     [](const std::string &) { return with_specks(wall_noisy_above(539), 20, 0); },
+     {},
+     ""},
     {"dead_specks",
      made_from::photographs,
      [](const std::string &dir) {

@@ -3,12 +3,12 @@
 // 1920x1080 NV12 frames by ffmpeg at test time, then given a sensor's
 // Gaussian noise here: an overexposed frame, whose few unclipped blocks
 // continue only weakly from row to row, passes; a frame of two fields is
-// interlaced and not torn; a tear into a smooth picture (detail above, a
-// plain wallpaper below) is torn, in both planes and in luma alone; a
-// horizon, which the lens blurs, passes; a camera's MJPEG, whose block grid
-// steps at every eighth row, is not torn at one of its grid rows, while a
-// tear on one, with a grid or without, is. Skipped where ffmpeg or the
-// photographs are missing.
+// interlaced and not torn, up to each edge of what tells fields; a tear
+// into a smooth picture (detail above, a plain wallpaper below) is torn,
+// in both planes and in luma alone; a horizon, which the lens blurs,
+// passes; a camera's MJPEG, whose block grid steps at every eighth row, is
+// not torn at one of its grid rows, while a tear on one, with a grid or
+// without, is. Skipped where ffmpeg or the photographs are missing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,19 +50,61 @@ unsigned char clamped(double value)
     return static_cast<unsigned char>(std::lround(std::clamp(value, 0.0, 255.0)));
 }
 
-// A sensor's Gaussian noise of sigma 3 in both planes, each plane's from its
-// own seed.
-std::string with_noise(std::string frame, unsigned seed)
+// A sensor's Gaussian noise of sigma in both planes, each plane's from its
+// own seed; the luma of odd rows, which an interlaced sensor reads as its
+// second field, odd_rows_brighter levels brighter.
+std::string with_noise(std::string frame, unsigned seed, double sigma = 3,
+                       double odd_rows_brighter = 0)
 {
     std::mt19937 luma_random(seed);
     std::mt19937 chroma_random(seed + 100);
-    std::normal_distribution<double> noise(0, 3);
+    std::normal_distribution<double> noise(0, sigma);
+    const std::size_t luma = frame.size() / 3 * 2;
     for (std::size_t at = 0; at < frame.size(); ++at) {
-        std::mt19937 &random = at < luma_size ? luma_random : chroma_random;
-        frame[at] =
-            static_cast<char>(clamped(static_cast<unsigned char>(frame[at]) + noise(random)));
+        std::mt19937 &random = at < luma ? luma_random : chroma_random;
+        const double offset = at < luma && at / width % 2 == 1 ? odd_rows_brighter : 0;
+        frame[at] = static_cast<char>(
+            clamped(static_cast<unsigned char>(frame[at]) + offset + noise(random)));
     }
     return frame;
+}
+
+// Luma contrast times gain about the luma's mean: a plainer picture.
+std::string with_contrast(std::string frame, double gain)
+{
+    double sum = 0;
+    for (std::size_t at = 0; at < luma_size; ++at) {
+        sum += static_cast<unsigned char>(frame[at]);
+    }
+    const double mean = sum / static_cast<double>(luma_size);
+    for (std::size_t at = 0; at < luma_size; ++at) {
+        frame[at] = static_cast<char>(
+            clamped(mean + (static_cast<unsigned char>(frame[at]) - mean) * gain));
+    }
+    return frame;
+}
+
+// The bottom half of each plane its top half again, mixed with share of
+// its own picture: from 0, the picture twice, to 1, the picture itself.
+std::string halves_mixed(std::string frame, double share)
+{
+    const auto mix = [&](std::size_t plane, std::size_t bytes) {
+        for (std::size_t at = plane + bytes / 2; at < plane + bytes; ++at) {
+            const double top = static_cast<unsigned char>(frame[at - bytes / 2]);
+            frame[at] = static_cast<char>(
+                clamped(top + (static_cast<unsigned char>(frame[at]) - top) * share));
+        }
+    };
+    mix(0, luma_size);
+    mix(luma_size, luma_size / 2);
+    return frame;
+}
+
+// The frame's first rows (and their chroma rows) alone: a frame that many
+// rows high.
+std::string top_rows(const std::string &frame, std::size_t rows)
+{
+    return frame.substr(0, rows * width) + frame.substr(luma_size, rows / 2 * width);
 }
 
 // The luma pushed gain times as bright from black, clipped at clip (a
@@ -80,6 +122,7 @@ std::string pushed(std::string frame, double gain, double black, double clip)
 // the other: the even rows in the top half, then the odd rows.
 std::string as_fields(const std::string &frame, bool chroma)
 {
+    const std::size_t rows_high = frame.size() / width / 3 * 2;
     std::string fields = frame;
     const auto lay_out = [&](std::size_t plane, std::size_t rows) {
         for (std::size_t row = 0; row < rows; ++row) {
@@ -87,9 +130,9 @@ std::string as_fields(const std::string &frame, bool chroma)
             fields.replace(plane + row * width, width, frame, plane + from * width, width);
         }
     };
-    lay_out(0, height);
+    lay_out(0, rows_high);
     if (chroma) {
-        lay_out(luma_size, height / 2);
+        lay_out(rows_high * width, rows_high / 2);
     }
     return fields;
 }
@@ -149,7 +192,8 @@ struct row_case {
     std::string (*make)(const std::string &photograph, const std::string &other);
     std::vector<std::string> failing;
     long torn_row;
-    int mjpeg_quality = 0; // the frame made then through MJPEG at this -q:v, 0 for none
+    int mjpeg_quality = 0;      // the frame made then through MJPEG at this -q:v, 0 for none
+    const char *size = nullptr; // --size, for a frame of fewer rows than 1080
 };
 
 void PrintTo(const row_case &row, std::ostream *out)
@@ -178,6 +222,23 @@ const std::vector<row_case> row_cases = {
     {"halves_alike_in_raindrops", "nature/RainDrops.jpg", nullptr, [](const std::string &p, const std::string &) { return with_noise(p, 1); }, {}, -1},
     {"halves_alike_byte_for_byte", "nature/Garden.jpg", nullptr, [](const std::string &p, const std::string &) { return halves_repeated(with_noise(p, 1)); }, {"garbage"}, -1},
     {"a_plain_wall_in_fields", "desktop/MATE-Stripes-Light.png", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_noise(p, 1), true); }, {}, -1},
+    // At each edge of what tells fields. A picture nearly twice over, its
+    // bottom half its top half mixed with a share of its own, so that its
+    // quarters differ little: the fields' halves differ 0.095 and 0.11
+    // times as much as the quarters.
+    {"fields_of_a_flower_nearly_twice_over", "nature/Garden.jpg", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_noise(halves_mixed(p, 0.042), 1), true); }, {"interlaced"}, -1},
+    {"fields_of_a_flower_twice_over", "nature/Garden.jpg", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_noise(halves_mixed(p, 0.039), 1), true); }, {}, -1},
+    // A second field brighter, its halves differing 1.88 and 2.13 times as
+    // much as a row and the next: beyond, the step between them is a tear.
+    {"second_field_brighter_by_0_64", "desktop/Ubuntu-Mate-Dark-no-logo.png", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_noise(p, 1, 3, 0.64), true); }, {"interlaced"}, -1},
+    {"second_field_brighter_by_0_72", "desktop/Ubuntu-Mate-Dark-no-logo.png", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_noise(p, 1, 3, 0.72), true); }, {"torn"}, 540},
+    // A wallpaper made faint, with little noise: its quarters differ 1.07
+    // and 0.94.
+    {"fields_of_a_faint_wallpaper", "desktop/Ubuntu-Mate-Dark-no-logo.png", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_noise(with_contrast(p, 0.081), 1, 1), true); }, {"interlaced"}, -1},
+    {"fields_of_a_fainter_wallpaper", "desktop/Ubuntu-Mate-Dark-no-logo.png", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_noise(with_contrast(p, 0.08), 1, 2), true); }, {}, -1},
+    // Fields of 64 rows each, and of 62.
+    {"fields_128_rows_high", "nature/Garden.jpg", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_noise(top_rows(p, 128), 1), true); }, {"interlaced"}, -1, 0, "1920x128"},
+    {"fields_124_rows_high", "nature/Garden.jpg", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_noise(top_rows(p, 124), 1), true); }, {}, -1, 0, "1920x124"},
     // Detail above, a smooth wallpaper below: a straight step across the
     // whole width, in both planes and in luma alone.
     {"ladybird_over_a_blue_wallpaper", "nature/LadyBird.jpg", "desktop/Ubuntu-Mate-Cold-no-logo.png", [](const std::string &p, const std::string &o) { return with_noise(torn_into(p, o, 301, true), 1); }, {"torn"}, 301},
@@ -222,7 +283,11 @@ TEST_P(row_verdict, is_given_at_its_thresholds_edge)
     }
     write_file(scratch.path + "/frame.yuv", frame);
 
-    const program_result result = check_in_process(scratch.path, {"--json", "frame.yuv"});
+    std::vector<std::string> args = {"--json", "frame.yuv"};
+    if (row.size != nullptr) {
+        args.insert(args.begin(), {"--size", row.size});
+    }
+    const program_result result = check_in_process(scratch.path, args);
     EXPECT_EQ(result.shell_status, row.failing.empty() ? 0 : 1) << result.out << result.err;
     const json_frame frame_seen = frame_in_json(result.out, 0);
     ASSERT_TRUE(frame_seen.found) << result.out;
@@ -232,7 +297,8 @@ TEST_P(row_verdict, is_given_at_its_thresholds_edge)
     const bool has_row = std::regex_search(result.out, match, std::regex(R"re("torn": (\d+))re"));
     EXPECT_EQ(has_row ? std::stol(match[1]) : -1, row.torn_row) << result.out;
     if (row.failing == std::vector<std::string>{"interlaced"}) {
-        const program_result text = check_in_process(scratch.path, {"frame.yuv"});
+        args.erase(std::find(args.begin(), args.end(), "--json"));
+        const program_result text = check_in_process(scratch.path, args);
         EXPECT_NE(text.out.find("interlaced: the rows are two fields, one after the other"),
                   std::string::npos)
             << text.out;

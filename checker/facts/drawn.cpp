@@ -9,23 +9,25 @@
 namespace {
 
 // Flat runs are found from chunks of this many pixels that hold one value.
+// A guard, half the shortest run counted.
 constexpr long chunk_pixels = 16;
 // A run's end is sharp when the next pixel is at least this many levels
 // away (a drawn edge); a JPEG's flat blocks step by a level or two, and
-// light fades into what it clips.
+// light fades into what it clips. A guard: the tests' JPEGs pass at 2.
 constexpr int sharp_step = 4;
 // Runs at the limited range's black and white, and beyond, and at the
-// row's brightest value are clipped light, not drawn.
+// row's brightest value are clipped light, not drawn. From the format.
 constexpr int clipped_black = 16;
 constexpr int clipped_white = 235;
 // Drawn: at least half the rows with a picture repeat another row, or at
 // least half the frame lies in such runs; and at most one row in so many
-// carries noise.
+// carries noise. Guards.
 constexpr long drawn_share = 2;
 constexpr long noisy_rows_allowed = 64;
-// A JPEG's blocks are this many rows high.
+// A JPEG's blocks are this many rows high. From the format.
 constexpr long jpeg_block_rows = 8;
-// A drawn run fades by at most this many levels a row.
+// A drawn run fades by at most this many levels a row. A guard: a
+// sensor's bars fading to grey fade by a tenth of a level a row.
 constexpr int faded_step = 1;
 
 int step_between(int a, int b)

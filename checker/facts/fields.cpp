@@ -19,9 +19,10 @@ constexpr double field_ratio = 0.1;
 // halves): at most 1.1 on fields, at least 27 on the photographs.
 constexpr double neighbour_ratio = 2.0;
 // The quarters of a picture too plain to tell, a flat grey with its noise,
-// differ by less than this.
+// differ by less than this. A guard: a plain wall with a sensor's noise
+// gives 0.15.
 constexpr double min_quarter_difference = 1.0;
-// Too few rows in each field to tell a picture from its noise.
+// Too few rows in each field to tell a picture from its noise. A guard.
 constexpr long min_field_height = 32;
 
 // The rows' block sums, and one over the samples each block sums.

@@ -7,28 +7,30 @@
 
 namespace {
 
+// Flat chunks of this many pixels make a block: a guard, as are the
+// block's sizes. A block is at least 16 rows of such chunks, and at most so
+// many pixels each way: larger is an area of light.
 constexpr long chunk_pixels = 16;
-// A block is at least 16 rows of such chunks, and at most so many pixels
-// each way: larger is an area of light.
 constexpr long block_rows = 16;
 // The chunks are looked at in every so many rows: a block of 16 rows holds
 // at least 4 of them.
 constexpr long census_rows_apart = 4;
 constexpr long largest_block = 128;
 // Values that hold blocks in a noisy frame: clipped white and black, and
-// dead ones; more are flat parts of a picture without noise.
+// dead ones; more are flat parts of a picture without noise. A guard.
 constexpr long block_values_allowed = 4;
 // A dead block's edge steps by at least this many levels to the picture
-// beside it; light clipped amid noise fades into it.
+// beside it; light clipped amid noise fades into it. A guard.
 constexpr int block_edge_step = 16;
 // Dead columns and rows come alone or a few side by side; more are a band.
+// Guards, as is the share.
 constexpr long widest_dead_line = 3;
 // A dead column's neighbours hold its value in at most one row in so many.
 constexpr long neighbour_alike_share = 4;
 // A speck: a run of at most so many pixels of 0 or 255, at least so many
 // levels from the pixels on either side and above it (a JPEG's ringing
 // clipped at an edge runs along the edge); and there are at least so many
-// of them.
+// of them. Guards.
 constexpr long widest_speck = 3;
 constexpr int speck_step = 64;
 constexpr long min_specks = 16;
@@ -37,6 +39,7 @@ constexpr long min_specks = 16;
 // lie amid its detail (white paint, sharpening's rings); where most specks
 // do, they are light: a value's specks count where at most so many lie amid
 // detail for each one that sits in noise (a dead pixel lands on detail too).
+// Guards: the tests' clipped highlights pass at 53 and 5.
 constexpr int noise_around_speck = 48;
 constexpr long textured_specks_per_speck = 4;
 
