@@ -2575,6 +2575,16 @@ std::string photograph_as(const std::string &dir, const std::string &photograph,
     return result.shell_status == 0 ? read_file(file) : "";
 }
 
+// P010's luma with a low bit set in the low byte of every nth sample: the
+// stray bytes its test allows, one in 1000 of the sampled pairs.
+std::string with_p010_strays(std::string frame, std::size_t nth)
+{
+    for (std::size_t pair = 0; pair < luma_bytes / 2; pair += nth) {
+        frame[2 * pair] = static_cast<char>(static_cast<unsigned char>(frame[2 * pair]) | 1U);
+    }
+    return frame;
+}
+
 // A sensor's raw mosaic of a 1920x1620 RGB picture, its 2x2 sites in order
 // ("RGGB": red, green on the first row, green, blue on the second).
 std::string as_bayer(const std::string &rgb, const std::string &sites)
@@ -2817,6 +2827,29 @@ const std::vector<photo_fault_case> layout_fault_cases = {
      {"not-nv12"},
      "10-bit YUV",
      R"("looks_like": "p010")"},
+    // One stray low byte in 1,050 samples stays P010's, one in 950 is too
+    // many (the bytes then read as a mosaic's): either side of its 1 in
+    // 1,000 allowed.
+    {"p010_with_strays_1_in_1050",
+     "Wood",
+     [](const std::string &dir, const std::string &photo) {
+         return with_p010_strays(
+             photograph_as(dir, photo, "1920x1080", "p010le", sensor_noise).substr(0, frame_bytes),
+             1050);
+     },
+     {"not-nv12"},
+     "10-bit YUV",
+     R"("looks_like": "p010")"},
+    {"p010_with_strays_1_in_950",
+     "Wood",
+     [](const std::string &dir, const std::string &photo) {
+         return with_p010_strays(
+             photograph_as(dir, photo, "1920x1080", "p010le", sensor_noise).substr(0, frame_bytes),
+             950);
+     },
+     {"not-nv12"},
+     "not-nv12: the bytes look like",
+     R"("looks_like": "bayer")"},
     {"small_1280x720_then_zero",
      "Garden",
      [](const std::string &dir, const std::string &photo) {

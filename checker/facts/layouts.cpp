@@ -85,7 +85,8 @@ const other_layout luma_as_chroma_layout = {
 // A P010 frame's samples are 16 bits little-endian, their value in the high
 // 10: every even byte is a low byte, its 6 low bits 0, while the odd bytes
 // are a picture's. A stray byte in this many of the even ones is allowed,
-// and at least one in this many odd ones must have low bits set.
+// and at least one in this many odd ones must have low bits set (guards:
+// P010 from ffmpeg has none, a picture's even bytes have them in most).
 constexpr long p010_stray_ratio = 1000;
 constexpr long p010_varied_ratio = 100;
 constexpr unsigned p010_unused_bits = 0x3FU;
