@@ -1360,6 +1360,18 @@ std::string with_flat_block(std::string frame, std::size_t x, std::size_t y, std
     return frame;
 }
 
+// Blocks of 48 pixels square, each of its own value, 300 pixels apart
+// along row 100.
+std::string with_flat_blocks(std::string frame, const std::vector<int> &values)
+{
+    std::size_t x = 100;
+    for (const int value : values) {
+        frame = with_flat_block(std::move(frame), x, 100, 48, 48, value);
+        x += 300;
+    }
+    return frame;
+}
+
 // Specks of value, each width pixels wide, 25 to a row 64 pixels apart
 // from column 200, their rows 40 apart from first_row on. Where beside is
 // set, the pixels left of, right of and above each are beside, and the
@@ -1705,6 +1717,45 @@ const std::vector<warned_case> warned_cases = {
      },
      {"dead-pixels"},
      R"("blocks": [[901, 500, 40, 40]], "specks": 0})"},
+    // At the edges of a dead block, on the noisy wall: 128 pixels square, and
+    // 136 high (an area of light); blocks of 4 values and of 5 (flat parts of a
+    // picture without noise); a block at 100 on the wall (about 116 there),
+    // whose edge steps the 16 levels a dead block's needs, and one at 101,
+    // which steps less (light clipped amid noise fades into the picture).
+    {"dead_block_128_square",
+     made_from::test_program,
+     [](const std::string &) { return with_flat_block(noisy_wall(), 800, 400, 128, 128, 0); },
+     {"dead-pixels"},
+     R"("blocks": [[800, 400, 128, 128]])"},
+    {"flat_block_128_wide_136_high",
+     made_from::test_program,
+     [](const std::string &) { return with_flat_block(noisy_wall(), 800, 400, 128, 136, 0); },
+     {},
+     ""},
+    {"dead_blocks_of_4_values",
+     made_from::test_program,
+     [](const std::string &) {
+         return with_flat_blocks(noisy_wall(), {0, 30, 60, 255});
+     },
+     {"dead-pixels"},
+     R"("blocks": [[100, 100, 48, 48], [400, 100, 48, 48], [700, 100, 48, 48], [1000, 100, 48, 48]])"},
+    {"flat_blocks_of_5_values",
+     made_from::test_program,
+     [](const std::string &) {
+         return with_flat_blocks(noisy_wall(), {0, 30, 60, 255, 220});
+     },
+     {},
+     ""},
+    {"dead_block_at_100_on_the_wall",
+     made_from::test_program,
+     [](const std::string &) { return with_flat_block(noisy_wall(), 800, 400, 48, 48, 100); },
+     {"dead-pixels"},
+     R"("blocks": [[800, 400, 48, 48]])"},
+    {"flat_block_at_101_on_the_wall",
+     made_from::test_program,
+     [](const std::string &) { return with_flat_block(noisy_wall(), 800, 400, 48, 48, 101); },
+     {},
+     ""},
     // At each edge of dead pixels, on a noisy wall: 3 dead columns side by
     // side and 4 (a band); a dead column whose neighbour holds its value
     // in a quarter of the rows, and in 300 of 1080.
