@@ -524,15 +524,14 @@ run_record cut_short_record(long run, const time_text &started, bool after_kille
     return record;
 }
 
-const run_outcome &cut_short_outcome()
+run_outcome cut_short_outcome()
 {
-    static const run_outcome outcome = [] {
-        run_outcome made{};
-        made.failure_count = 1;
-        static_cast<void>(std::snprintf(made.kinds[0].data(), made.kinds[0].size(), "cut short"));
-        made.facts[0].camera = -1;
-        return made;
-    }();
+    // Made each time: a function's static would need the C++ runtime's
+    // guard.
+    run_outcome outcome{};
+    outcome.failure_count = 1;
+    static_cast<void>(std::snprintf(outcome.kinds[0].data(), outcome.kinds[0].size(), "cut short"));
+    outcome.facts[0].camera = -1;
     return outcome;
 }
 

@@ -105,7 +105,7 @@ run_record make_record(long run, const time_text &started, const capture_result 
 // A run begun and never recorded: its record and the outcome that its
 // lines are written from, its one failure "cut short".
 run_record cut_short_record(long run, const time_text &started, bool after_killed_run);
-const run_outcome &cut_short_outcome();
+run_outcome cut_short_outcome();
 
 // The run's record as its line in soak.jsonl: the run as the JSON gives
 // it, and what the summary counts of it beyond that, with a newline.
