@@ -192,8 +192,11 @@ if(SYSTEMD_ANALYZE)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env MANPATH=${WORK_DIR}/usr/share/man
                           ${SYSTEMD_ANALYZE} verify --root=${WORK_DIR} ${unit}
                   RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  # A warning, such as an unknown key, is a finding too.
-  if(failed OR NOT output STREQUAL "")
+  # A warning, such as an unknown key, is a finding too. An older systemd's
+  # (Debian 11's 247, on the board) verifies no unit in a root of its own.
+  if(output MATCHES "--root is only supported for cat-config")
+    message(STATUS "${SYSTEMD_ANALYZE} verifies no unit in a root: ${unit} not verified here")
+  elseif(failed OR NOT output STREQUAL "")
     message(FATAL_ERROR "systemd-analyze verify ${unit}:\n${output}")
   endif()
 endif()
