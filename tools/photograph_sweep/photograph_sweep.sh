@@ -185,9 +185,12 @@ base_file() { # NAME SIZE VARIANT
 }
 
 make_base() { # PHOTO VARIANT SIZE OUT
-  local w=${3%x*} h=${3#*x}
-  "$ffmpeg" -nostdin -v error -y -i "$1" -vf "$(base_filter "$2" "$w" "$h")" -frames:v 1 \
-    -f rawvideo "$4"
+  local w=${3%x*} h=${3#*x} filter pixels
+  filter=$(base_filter "$2" "$w" "$h")
+  # swscale makes a grey picture's chroma 0 in full range: through RGB.
+  pixels=$(ffprobe -v error -select_streams v:0 -show_entries stream=pix_fmt -of csv=p=0 "$1")
+  [[ $pixels != gray* && $pixels != ya* ]] || filter="format=gbrp,$filter"
+  "$ffmpeg" -nostdin -v error -y -i "$1" -vf "$filter" -frames:v 1 -f rawvideo "$4"
 }
 
 # Noise on the clean frame, then the variant's compression, if any: a
@@ -521,7 +524,8 @@ photo_count=$(wc -l <"$out/photographs.tsv")
         if (list == "long" && !long[i]) continue
         key = size_list[s] == "own" ? own[i] : "1920x1080"
         if (!(key in groups)) { groups[key] = ++ng; group_size[ng] = key }
-        group_members[ng, ++group_count[ng]] = i
+        g = groups[key]
+        group_members[g, ++group_count[g]] = i
       }
       for (g = 1; g <= ng; g++) {
         size = group_size[g]; count = group_count[g]

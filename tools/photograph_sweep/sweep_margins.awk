@@ -12,7 +12,7 @@ function make_line(key) {
 }
 
 function describe(key,   name) {
-  name = photo_file[key]; sub(/.*\//, "", name); sub(/\.[a-z]+$/, "", name)
+  name = key_file[key]; sub(/^cam[01]_/, "", name); sub(/_[0-9]+\.yuv$/, "", name)
   return sprintf("%s %s (%s), %s, luma %s chroma %s", name, size[key], scaling[key], variant[key],
                  luma[key], chroma[key])
 }
@@ -59,6 +59,7 @@ $2 == "#file" {
   key = $1 SUBSEP $2
   frames++
   for (j = 3; j <= NF; j++) {
+    if ($j == -1) continue
     if (!(j in worst) || nearer($j, worst[j], holds[j])) { worst[j] = $j; worst_key[j] = key }
     passing = 1
     for (i = 1; i <= nkeys[j]; i++) if ((key, verdict_key[j, i]) in failed) passing = 0

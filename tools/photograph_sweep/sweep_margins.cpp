@@ -26,7 +26,9 @@
 //
 // Usage: sweep_margins WIDTHxHEIGHT FILE...
 // Prints a line of names and thresholds, "#" first, then a line a file:
-// its name and each figure, tab-separated. Exits 1 on a file it cannot
+// its name and each figure, tab-separated; -1 where a ratio has no
+// differences to divide by (a plane of one value), which no verdict
+// judges. Exits 1 on a file it cannot
 // read whole, 2 on a usage error.
 #include <array>
 #include <cstdint>
@@ -113,7 +115,8 @@ luma_lags measure_luma(const unsigned char *frame, long width, long height)
     const double lag_2 = along(2);
     const double row_1 = along(width);
     const double row_2 = along(2 * width);
-    luma_lags lags{};
+    // A plane without differences has no layout: no figure (-1).
+    luma_lags lags{-1, -1, -1, 0};
     if (lag_1 > 0 && row_1 > 0) {
         const double along_rows = lag_2 / lag_1 / 0.95;
         const double down = row_2 / row_1 / 0.95;
@@ -121,8 +124,8 @@ luma_lags measure_luma(const unsigned char *frame, long width, long height)
         lags.bayer = along_rows > down ? (along_rows > both ? along_rows : both)
                                        : (down > both ? down : both);
     }
-    lags.packed_422 = lag_1 > 0 ? along(4) / lag_1 : 0;
-    lags.three_byte = lag_1 > 0 ? along(3) / lag_1 : 0;
+    lags.packed_422 = lag_1 > 0 ? along(4) / lag_1 : -1;
+    lags.three_byte = lag_1 > 0 ? along(3) / lag_1 : -1;
     long even_set = 0;
     long pairs = 0;
     for (long index = 0; index < rows; ++index) {
@@ -161,7 +164,7 @@ double chroma_lag_ratio(const unsigned char *chroma, long width, long height)
         }
     }
     const double next = static_cast<double>(from_even > from_odd ? from_even : from_odd);
-    return next > 0 ? static_cast<double>(two_along) / 2 / next : 0;
+    return next > 0 ? static_cast<double>(two_along) / 2 / next : -1;
 }
 
 } // namespace

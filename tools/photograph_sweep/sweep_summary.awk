@@ -78,7 +78,7 @@ BEGIN {
 {
   k = kind($4); tried[k]++; total++
   sizes[$9]++
-  photo = $2; sub(/.*\//, "", photo); sub(/\.[a-z]+$/, "", photo)
+  photo = $8; sub(/^cam[01]_/, "", photo); sub(/_[0-9]+\.yuv$/, "", photo)
   bad = 0
   nv = split($11 " " $12, found, " ")
   for (i = 1; i <= nv; i++) {
