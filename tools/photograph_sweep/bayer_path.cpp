@@ -60,8 +60,7 @@ int interpolated(const mosaic &raw, long x, long y, int colour)
         return at(raw, x, y);
     }
     if (colour == 1) {
-        return (at(raw, x - 1, y) + at(raw, x + 1, y) + at(raw, x, y - 1) + at(raw, x, y + 1) +
-                2) /
+        return (at(raw, x - 1, y) + at(raw, x + 1, y) + at(raw, x, y - 1) + at(raw, x, y + 1) + 2) /
                4;
     }
     if (here != 1) {
@@ -86,8 +85,7 @@ int main(int argc, char **argv)
     long height = 0;
     if (argc != 6 || !parse_sigma(argv[3], &sigma) || !parse_seed(argv[4], &seed) ||
         !parse_size(argv[5], &width, &height)) {
-        static_cast<void>(
-            std::fputs("usage: bayer_path IN OUT SIGMA SEED WIDTHxHEIGHT\n", stderr));
+        static_cast<void>(std::fputs("usage: bayer_path IN OUT SIGMA SEED WIDTHxHEIGHT\n", stderr));
         return 2;
     }
     const auto pixels = static_cast<std::size_t>(width * height);

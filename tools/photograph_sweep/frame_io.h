@@ -52,8 +52,8 @@ inline bool read_frame(const char *program, const char *path, std::vector<unsign
         static_cast<void>(std::fclose(in));
     }
     if (got != frame->size() || longer) {
-        static_cast<void>(std::fprintf(stderr, "%s: %s: not a frame of %zu bytes\n", program,
-                                       path, frame->size()));
+        static_cast<void>(std::fprintf(stderr, "%s: %s: not a frame of %zu bytes\n", program, path,
+                                       frame->size()));
         return false;
     }
     return true;

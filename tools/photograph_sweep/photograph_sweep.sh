@@ -129,7 +129,7 @@ base_filter() { # VARIANT WIDTH HEIGHT
       local kind=${treatment#monitor}
       local degrees=${kind#*_}
       kind=${kind%_*}
-      local margin=$(((w + h) / 100 * 2 + 4))
+      local margin=$(((w + h) / 50 + 4))
       local wide=$((w + 2 * margin)) high=$((h + 2 * margin))
       local inside='between(X,W/4,3*W/4)*between(Y,H/4,3*H/4)'
       local r g b
@@ -465,6 +465,7 @@ started=$(date +%s)
 # photographs' long list is its.
 : >"$out/photographs.tsv"
 add_photograph() { # NAME FILE LONG
+  # shellcheck disable=SC2053 # PHOTOS is a glob
   [[ -z ${PHOTOS:-} || $1 == $PHOTOS ]] || return 0
   local size
   size=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$2")

@@ -82,8 +82,7 @@ inline double next_normal(noise_stream *stream)
 
 // Each sample its own draw, rounded to the nearest level and clipped to
 // 0-255.
-inline void add_noise(unsigned char *samples, std::size_t count, double sigma,
-                      noise_stream *stream)
+inline void add_noise(unsigned char *samples, std::size_t count, double sigma, noise_stream *stream)
 {
     if (sigma <= 0.0) {
         return;

@@ -2,9 +2,10 @@
 # reads it) and margins.tsv (the slot, then sweep_margins' line of each
 # frame, its header line among them): for each failing verdict the frames
 # that got it, and for each figure that sweep_margins measures the frame
-# nearest its threshold, of all frames and of those without the verdict,
-# with the --make line of each. A not-nv12 figure's verdict is not-nv12
-# with that looks_like. Variables: self (the sweep's path, for --make).
+# nearest its threshold, of all frames and of the frames that pass (where
+# no other verdict leaves the figure unjudged), with the --make line of
+# each. A not-nv12 figure's verdict is not-nv12 with that looks_like.
+# Variables: self (the sweep's path, for --make).
 
 function make_line(key) {
   return sprintf("%s --make %s %s %s %s %s %s %s", self, photo_file[key], variant[key], luma[key],
@@ -23,7 +24,7 @@ function nearer(a, b, holds) { return holds == ">" ? a + 0 > b + 0 : a + 0 < b +
 FNR == NR {
   key = $1 SUBSEP $8
   photo_file[key] = $2; size[key] = $3; variant[key] = $4; luma[key] = $5; chroma[key] = $6
-  seed[key] = $7; key_file[key] = $8; scaling[key] = $9
+  seed[key] = $7; key_file[key] = $8; scaling[key] = $9; passed[key] = $10 == "pass"
   n = split($11, failing, " ")
   for (i = 1; i <= n; i++) {
     word = failing[i]
@@ -61,9 +62,7 @@ $2 == "#file" {
   for (j = 3; j <= NF; j++) {
     if ($j == -1) continue
     if (!(j in worst) || nearer($j, worst[j], holds[j])) { worst[j] = $j; worst_key[j] = key }
-    passing = 1
-    for (i = 1; i <= nkeys[j]; i++) if ((key, verdict_key[j, i]) in failed) passing = 0
-    if (passing && (!(j in passing_worst) || nearer($j, passing_worst[j], holds[j]))) {
+    if (passed[key] && (!(j in passing_worst) || nearer($j, passing_worst[j], holds[j]))) {
       passing_worst[j] = $j; passing_key[j] = key
     }
   }
@@ -80,7 +79,7 @@ END {
       printf "    nearest of all: %s, %s\n      %s\n", worst[j], describe(worst_key[j]), make_line(worst_key[j])
     }
     if ((j in passing_worst) && passing_key[j] != worst_key[j]) {
-      printf "    nearest without the verdict: %s, %s\n      %s\n", passing_worst[j],
+      printf "    nearest of the frames that pass: %s, %s\n      %s\n", passing_worst[j],
              describe(passing_key[j]), make_line(passing_key[j])
     }
   }

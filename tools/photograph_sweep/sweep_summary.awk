@@ -2,11 +2,11 @@
 # photograph, size, variant, luma and chroma sigma, seed, file, how the
 # photograph was scaled (own, down, up), pass or FAIL, failing verdicts,
 # warnings, luma mean, the checker's line, details from its JSON): a table
-# of the frames with each verdict by variant, the false verdicts by how the
-# photograph was scaled, where the false ones sit in noise, one frame to
-# remake for each false verdict and kind of variant, and each false one
-# with the command that remakes it (both frames, and the check, for a
-# pair's second frame).
+# of the frames with each verdict by variant (not-nv12 by its looks_like),
+# the false verdicts by recipe and by how the photograph was scaled, with
+# a frame of each to remake, where the false ones sit in noise, and each
+# false one with the command that remakes it (both frames, and the check,
+# for a pair's second frame).
 #
 # False: a failure; a warning not in ALLOWED (the environment's, words
 # apart by spaces); and a cam1 of one sensor read twice (view0+0) without
@@ -51,8 +51,10 @@ function note_where(key, photo, k, luma, chroma,   g) {
   if (chroma + 0 < lo_c[g] + 0) lo_c[g] = chroma
   if (chroma + 0 > hi_c[g] + 0) hi_c[g] = chroma
   seen[g]++
-  by_scaling[key, $9]++; scalings[$9] = 1
-  if (!((key, k) in example)) { example[key, k] = remake(); examples[key SUBSEP k] = 1 }
+  by_scaling[key, $9]++
+  recipe = k; sub(/ [a-z]+$/, "", recipe)
+  by_recipe[key, recipe]++; by_recipe_scaling[key, recipe, $9]++
+  if (!((key, recipe) in example)) { example[key, recipe] = remake(); examples[key SUBSEP recipe] = 1 }
 }
 
 function figures(low, high) { return low == high ? low : low "-" high }
@@ -85,6 +87,7 @@ BEGIN {
     word = found[i]
     failing = index(" " $11 " ", " " word " ") > 0
     key = (failing ? "FAIL " : "warn ") word
+    if (word == "not-nv12" && match($15, /looks_like=[a-z0-9-]+/)) key = key " " substr($15, RSTART + 11, RLENGTH - 11)
     count[key, k]++; verdicts[key] = 1
     if (failing || !(word in allowed) && !(k ~ /^one sensor twice/ && word == "near-identical")) {
       bad = 1
@@ -125,25 +128,29 @@ END {
     }
     printf "\n"
   }
-  printf "\nFalse verdicts by how the photograph was scaled to the frame (own size, scaled down, scaled up)\n"
+  printf "\nFalse verdicts by verdict and recipe, each with the frames at the photograph's own size, scaled\n"
+  printf "down and scaled up to the frame, and a frame to remake (both frames and the check for a pair)\n"
   nf = 0
   for (g in seen) { split(g, parts, " on "); false_keys[parts[1]] = 1 }
   nf = sort_keys(false_keys, false_sorted)
+  ne = sort_keys(examples, example_keys)
   for (i = 1; i <= nf; i++) {
-    printf "  %-28s own %5d  down %5d  up %5d\n", false_sorted[i], by_scaling[false_sorted[i], "own"],
-           by_scaling[false_sorted[i], "down"], by_scaling[false_sorted[i], "up"]
+    key = false_sorted[i]
+    printf "  %s: own %d, down %d, up %d\n", key, by_scaling[key, "own"], by_scaling[key, "down"], by_scaling[key, "up"]
+    for (j = 1; j <= ne; j++) {
+      split(example_keys[j], parts, SUBSEP)
+      if (parts[1] != key) continue
+      recipe = parts[2]
+      printf "    %s: %d (own %d, down %d, up %d)\n      %s\n", recipe, by_recipe[key, recipe],
+             by_recipe_scaling[key, recipe, "own"], by_recipe_scaling[key, recipe, "down"],
+             by_recipe_scaling[key, recipe, "up"], example[key, recipe]
+    }
   }
   printf "\nWhere the false ones sit: verdict on photograph size (scaled), variant: frames (luma sigma, chroma sigma)\n"
   nw = sort_keys(seen, places)
   for (i = 1; i <= nw; i++) {
     g = places[i]
     printf "  %s: %d (luma %s, chroma %s)\n", g, seen[g], figures(lo_l[g], hi_l[g]), figures(lo_c[g], hi_c[g])
-  }
-  printf "\nA frame to remake for each false verdict and kind of variant\n"
-  ne = sort_keys(examples, example_keys)
-  for (i = 1; i <= ne; i++) {
-    split(example_keys[i], parts, SUBSEP)
-    printf "  %s, %s:\n    %s\n", parts[1], parts[2], example[parts[1], parts[2]]
   }
   printf "\n%d false verdicts (a failure, a warning not in \"%s\", or one sensor read twice not warned of) of %d frames\n",
          false_count, ENVIRON["ALLOWED"], total
