@@ -19,7 +19,7 @@ function describe(key,   name) {
 }
 
 # Whether a's figure lies nearer the threshold than b's.
-function nearer(a, b, holds) { return holds == ">" ? a + 0 > b + 0 : a + 0 < b + 0 }
+function nearer(a, b, holds) { return holds ~ /^>/ ? a + 0 > b + 0 : a + 0 < b + 0 }
 
 FNR == NR {
   key = $1 SUBSEP $8
@@ -37,7 +37,7 @@ FNR == NR {
 # The verdicts (not-nv12's with their looks_like) whose figure is column j.
 function verdicts_of(j, keys,   name) {
   name = figure[j]
-  if (name == "zero" || name == "constant" || name == "green") { keys[1] = name; return 1 }
+  if (name == "zero" || name == "constant" || name == "green" || name == "chroma-offset") { keys[1] = name; return 1 }
   if (name == "rgb24/raw12") { keys[1] = "not-nv12 rgb24"; keys[2] = "not-nv12 raw12"; return 2 }
   keys[1] = "not-nv12 " name
   return 1
