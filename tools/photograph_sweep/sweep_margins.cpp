@@ -204,6 +204,19 @@ double over(double value, double bound)
     return value > 0 ? 1e9 : 0;
 }
 
+// How far the sampled chroma rows lie from a neutral 128, on average.
+double off_neutral(const unsigned char *chroma, long width, long rows, long row_step)
+{
+    std::uint64_t sum = 0;
+    for (long index = 0; index < rows; ++index) {
+        for (long at = 0; at < width; ++at) {
+            sum +=
+                static_cast<std::uint64_t>(std::abs(chroma[index * row_step * width + at] - 128));
+        }
+    }
+    return static_cast<double>(sum) / static_cast<double>(rows * width);
+}
+
 // luma-as-chroma's four conditions (layouts.cpp's chroma_is_a_picture), the
 // least as a ratio to its bound: over an eighth of at most 128 chroma rows,
 // two along at least half as far as the next from an odd byte; over all
@@ -224,17 +237,9 @@ double luma_as_chroma_figure(const unsigned char *chroma, long width, long heigh
     const auto along = [&](long lag) {
         return mean_difference(chroma, width, rows, row_step, lag, width - 2);
     };
-    std::uint64_t off = 0;
-    for (long index = 0; index < rows; ++index) {
-        for (long at = 0; at < width; ++at) {
-            off +=
-                static_cast<std::uint64_t>(std::abs(chroma[index * row_step * width + at] - 128));
-        }
-    }
-    const double off_neutral = static_cast<double>(off) / static_cast<double>(rows * width);
     return std::min({over(first.two_along * 2, first.from_odd), over(lags.two_along, next * 1.02),
                      over(along(width / 2) * 0.8, along(width)),
-                     over(off_neutral, along(2) * 1.5)});
+                     over(off_neutral(chroma, width, rows, row_step), along(2) * 1.5)});
 }
 
 // The row pass's block sums (checker/facts/frame_pass.cpp): blocks of a
@@ -414,23 +419,6 @@ void centre_in_windows(std::vector<float> *values, const block_changes &changes)
     }
 }
 
-// How far the chroma is from neutral on average, over at most 32 chroma
-// rows spread down the plane (layouts.cpp's chroma_is_coloured).
-double off_neutral(const unsigned char *chroma, long width, long height)
-{
-    const long chroma_rows = height / 2;
-    const long rows = chroma_rows < 32 ? chroma_rows : 32;
-    const long row_step = chroma_rows / rows;
-    std::uint64_t sum = 0;
-    for (long index = 0; index < rows; ++index) {
-        for (long at = 0; at < width; ++at) {
-            sum +=
-                static_cast<std::uint64_t>(std::abs(chroma[index * row_step * width + at] - 128));
-        }
-    }
-    return static_cast<double>(sum) / static_cast<double>(rows * width);
-}
-
 double nv16_figure(const block_rows &sums, const unsigned char *chroma, long width, long height)
 {
     const long blocks = sums.blocks;
@@ -464,8 +452,12 @@ double nv16_figure(const block_rows &sums, const unsigned char *chroma, long wid
     const float as_nv16 = explained_share(changes, 0);
     const float along_grid = std::max(explained_share(changes, 4), explained_share(changes, -4));
     const float energy = explained_levels(changes, 1, sums.block_width);
-    return std::min({off_neutral(chroma, width, height) / 3, energy / 0.03, as_nv16 / 0.1,
-                     over(as_nv16, as_nv12 * 2.0), over(as_nv16, along_grid * 1.5)});
+    // Over at most 32 chroma rows spread down the plane (layouts.cpp's
+    // chroma_is_coloured).
+    const long chroma_rows = height / 2;
+    const long rows = chroma_rows < 32 ? chroma_rows : 32;
+    return std::min({off_neutral(chroma, width, rows, chroma_rows / rows) / 3, energy / 0.03,
+                     as_nv16 / 0.1, over(as_nv16, as_nv12 * 2.0), over(as_nv16, along_grid * 1.5)});
 }
 
 double chroma_offset_figure(const block_rows &sums, long height)
