@@ -33,9 +33,7 @@ CXX=$tools/usr/bin/g++-10 "$tools/usr/bin/cmake" -S . -B build/debian-11 \
 log=build/debian-11/tests/without_frame_tools.log
 : >"$log"
 started=$SECONDS
-for program in checker_test picture_test rows_test chroma_test pair_test photograph_test \
-  photograph_sample_test; do
-  [[ -x build/debian-11/tests/$program ]] || continue # not built without ffmpeg or the photographs
+for program in checker_test verdict_cases_test picture_test; do
   (cd build/debian-11/tests && FFMPEG='' CJPEG='' MATE_BACKGROUNDS='' "./$program") >>"$log" 2>&1 || {
     tail -n 40 "$log"
     echo "board_os_tools: $program fails with ffmpeg, cjpeg and the photographs hidden" >&2
