@@ -44,7 +44,6 @@ std::vector<std::string> failing_verdicts_of(const json_frame &frame)
     return failing_words_of(frame.verdicts);
 }
 
-
 // A report that cannot reach its reader is no pass.
 TEST(checker, fails_when_its_report_cannot_be_written)
 {

@@ -21,7 +21,6 @@ constexpr std::size_t frame_size = frame_bytes;
 
 } // namespace
 
-
 unsigned char clamped(double value)
 {
     return static_cast<unsigned char>(std::lround(std::clamp(value, 0.0, 255.0)));
@@ -37,7 +36,6 @@ void add_gaussian_noise(std::string &frame, std::size_t first, std::size_t last,
             clamped(static_cast<unsigned char>(frame[at]) + offset + noise(generator)));
     }
 }
-
 
 // Diagonal stripes: each row is the row above moved by step pixels.
 std::string diagonal_stripes(int step, int period)
@@ -98,7 +96,6 @@ std::string as_i420(const std::string &frame)
     return planar;
 }
 
-
 std::string with_chroma(const std::string &good, char u, char v)
 {
     std::string frame = good;
@@ -109,12 +106,10 @@ std::string with_chroma(const std::string &good, char u, char v)
     return frame;
 }
 
-
 // One of the desktop's photographs as an NV12 frame of 1920x1080, scaled to
 // cover it and cropped, through an ffmpeg filter after that (a sensor's
 // noise, say); "" when ffmpeg failed.
-std::string photo_frame(const std::string &dir, const std::string &photo,
-                        const std::string &filter)
+std::string photo_frame(const std::string &dir, const std::string &photo, const std::string &filter)
 {
     const std::string path = mate_backgrounds + "/nature/" + photo;
     const std::string file = dir + "/photo.yuv";
@@ -163,7 +158,6 @@ std::string edge_column_at_twice_the_width()
     }
     return written;
 }
-
 
 std::string photograph_frame(const std::string &dir, const std::string &name,
                              const std::string &filters, bool noise)
@@ -237,7 +231,6 @@ std::string moved_from(const std::string &frame, std::size_t row, bool chroma)
     }
     return moved;
 }
-
 
 char random_byte(std::size_t)
 {
@@ -448,7 +441,6 @@ std::string with_flat_blocks(std::string frame, const std::vector<int> &values)
     return frame;
 }
 
-
 std::string with_specks(std::string frame, std::size_t count, int value, std::size_t width,
                         std::size_t first_row, speck_look look)
 {
@@ -483,9 +475,8 @@ std::string clipped(std::string frame, double gain)
 // column bars_end, then a ramp a level a pixel (no flat run). Every 8 rows
 // the bars' values rise by rise levels, or fall, 40 times one way then
 // the other. Its chroma a tint throughout.
-std::string counted_bars(const std::vector<std::pair<int, std::size_t>> &bars,
-                         std::size_t bars_end, int counter_bright,
-                         int rise)
+std::string counted_bars(const std::vector<std::pair<int, std::size_t>> &bars, std::size_t bars_end,
+                         int counter_bright, int rise)
 {
     std::string frame(frame_bytes, '\0');
     for (std::size_t at = luma_bytes; at < frame_bytes; at += 2) {
@@ -533,7 +524,6 @@ std::string with_noisy_rows(std::string frame, std::size_t count, unsigned seed)
     }
     return frame;
 }
-
 
 // The photograph scaled and cropped to size by ffmpeg, in pixel_format,
 // through the filters after.
@@ -847,8 +837,7 @@ std::string with_luma_moved_down(const std::string &frame, std::size_t rows, int
 // The frame a library saves when it pads the luma plane to rows and lays the
 // chroma after the padding, cut at the packed size: padding of byte, or for
 // a negative byte garbage from seed.
-std::string with_luma_padded_to(const std::string &frame, std::size_t rows, int byte,
-                                unsigned seed)
+std::string with_luma_padded_to(const std::string &frame, std::size_t rows, int byte, unsigned seed)
 {
     std::string padding((rows - height) * width, static_cast<char>(byte));
     unsigned state = seed;
@@ -1000,7 +989,6 @@ std::string made_clean_photograph(const std::string &name)
     return made_photograph(name + "_limited_clean.yuv");
 }
 
-
 std::string seen(const std::string &photo, const view &how)
 {
     std::string frame(frame_size, '\0');
@@ -1055,7 +1043,6 @@ std::string made_planar(std::string frame)
     return as_i420(frame);
 }
 
-
 // The picture seen 120 pixels further along its rows, the last columns
 // repeated: in luma and in the chroma pairs over it.
 std::string seen_120_pixels_along(std::string frame)
@@ -1096,4 +1083,3 @@ std::string with_rows_zeroed_from(std::string frame, std::size_t first)
     frame.replace(chroma_at, frame_bytes - chroma_at, frame_bytes - chroma_at, '\0');
     return frame;
 }
-

@@ -13,15 +13,16 @@
 std::vector<verdict_case> history_cases()
 {
     return joined({
-    faulty_frame_cases({
-    {"copied",
-     [](const std::string &good) { return good; },
-     {"identical"},
-     "",
-     1,
-     "identical: the same bytes as good.yuv: both cameras may be one sensor",
-     ""},
-    }),
+        faulty_frame_cases({
+            {"copied",
+             [](const std::string &good) { return good; },
+             {"identical"},
+             "",
+             1,
+             "identical: the same bytes as good.yuv: both cameras may be one sensor",
+             ""},
+        }),
+        // clang-format off
     row_fault_cases({
     // A tear within 2 rows of a copy's edge is that edge: the copy begins 2
     // rows after the other picture does, or ends 2 rows before it does (a
@@ -35,9 +36,9 @@ std::vector<verdict_case> history_cases()
     {"7_rows_the_other_cameras", "Garden", "LadyBird", [](const std::string &p, const std::string &o) { return luma_rows_from(p, o, 200, 206, 0); }, {"torn"}, "torn: from row 207 on", R"("torn": 207)"},
     {"bottom_half_the_other_cameras", "Garden", "LadyBird", [](const std::string &p, const std::string &o) { return rows_from(p, o, 540, true); }, {"copied"}, "copied: rows 540-1079 the same bytes as rows of other.yuv: the library wrote part of the other frame into this buffer, or both buffers share memory", R"("copied_from": "other.yuv", "copied_rows": [540, 1079])"},
     }),
+        // clang-format on
     });
 }
-
 
 // One picture read twice with the noise of two readings is near-identical
 // to the frame before it, at ffmpeg's own PSNR; a copy of a frame further

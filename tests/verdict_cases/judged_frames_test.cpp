@@ -10,8 +10,8 @@
 
 #include "in_process_check.h"
 #include "verdict_case.h"
-#include "verdict_words.h"
 #include "verdict_tables.h"
+#include "verdict_words.h"
 
 void PrintTo(const verdict_case &row, std::ostream *out)
 {
@@ -68,8 +68,7 @@ case_outcome check(const verdict_case &row, const std::string &dir,
     json_args.insert(json_args.begin(), "--json");
     outcome.json = check_in_process(dir, json_args);
     outcome.frames = frames_in_json(outcome.json.out);
-    const std::size_t expected_frames =
-        row.checked == files_checked::as_capture ? 2 : names.size();
+    const std::size_t expected_frames = row.checked == files_checked::as_capture ? 2 : names.size();
     EXPECT_EQ(outcome.frames.size(), expected_frames) << outcome.json.out << outcome.json.err;
     if (outcome.frames.size() != expected_frames || outcome.frames.empty()) {
         return outcome;
@@ -148,16 +147,16 @@ std::string name_of(const testing::TestParamInfo<verdict_case> &info)
 // slow ones (their names' prefix ends in _slow, and so their label).
 INSTANTIATE_TEST_SUITE_P(layout, judged_frames, testing::ValuesIn(quick_cases(layout_cases())),
                          name_of);
-INSTANTIATE_TEST_SUITE_P(layout_slow, judged_frames,
-                         testing::ValuesIn(slow_cases(layout_cases())), name_of);
+INSTANTIATE_TEST_SUITE_P(layout_slow, judged_frames, testing::ValuesIn(slow_cases(layout_cases())),
+                         name_of);
 INSTANTIATE_TEST_SUITE_P(rows, judged_frames, testing::ValuesIn(quick_cases(rows_cases())),
                          name_of);
 INSTANTIATE_TEST_SUITE_P(rows_slow, judged_frames, testing::ValuesIn(slow_cases(rows_cases())),
                          name_of);
 INSTANTIATE_TEST_SUITE_P(chroma, judged_frames, testing::ValuesIn(quick_cases(chroma_cases())),
                          name_of);
-INSTANTIATE_TEST_SUITE_P(chroma_slow, judged_frames,
-                         testing::ValuesIn(slow_cases(chroma_cases())), name_of);
+INSTANTIATE_TEST_SUITE_P(chroma_slow, judged_frames, testing::ValuesIn(slow_cases(chroma_cases())),
+                         name_of);
 INSTANTIATE_TEST_SUITE_P(pairs, judged_frames, testing::ValuesIn(quick_cases(pair_cases())),
                          name_of);
 INSTANTIATE_TEST_SUITE_P(pairs_slow, judged_frames, testing::ValuesIn(slow_cases(pair_cases())),

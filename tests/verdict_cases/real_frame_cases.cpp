@@ -16,8 +16,8 @@ namespace {
 // rotation's black corners.
 std::vector<set_frame_row> set_frames()
 {
-    const std::vector<std::string> sample = {"Storm_limited_n55", "Wood_full_clean",
-                                             "night_storm", "rotated_garden"};
+    const std::vector<std::string> sample = {"Storm_limited_n55", "Wood_full_clean", "night_storm",
+                                             "rotated_garden"};
     std::vector<set_frame_row> rows;
     for (const std::string &photograph : set_photograph_names) {
         for (const char *range : {"limited", "full"}) {
@@ -55,47 +55,49 @@ std::vector<set_frame_row> set_frames()
 std::vector<verdict_case> real_frame_cases()
 {
     return joined({
-    real_picture_cases({
-    {"testsrc2", "testsrc2=size=1920x1080", nullptr},
-    {"smptehdbars", "smptehdbars=size=1920x1080", nullptr},
-    {"mandelbrot", "mandelbrot=size=1920x1080", nullptr},
-    // A camera's grain over a busy picture: nothing in it lines up exactly.
-    {"testsrc2_with_sensor_noise", "testsrc2=size=1920x1080,noise=alls=24:allf=t", nullptr},
-    {"stand_in_bars", "", [] { return stand_in_frame(0); }},
-    // Rows that line up a pixel or two apart. The second also lines up 96
-    // pixels apart, as stride 2016 would: a search that tried only the
-    // strides a library pads to would take it for one.
-    {"diagonal_stripes_45_degrees", "", [] { return diagonal_stripes(1, 8); }},
-    {"diagonal_stripes_that_fit_a_stride", "", [] { return diagonal_stripes(2, 7); }},
-    // Stripes that move 8 and 12 pixels a row, which line up as well at the
-    // padded strides 1936 and 1968 as at the width less their step.
-    {"diagonal_stripes_moving_8_pixels_a_row", "", [] { return diagonal_stripes(8, 12); }},
-    {"diagonal_stripes_moving_12_pixels_a_row", "", [] { return diagonal_stripes(12, 10); }},
-    // Rows of 1640 bytes, which end 8 bytes past their last whole 16.
-    {"testsrc2_1640x1232_with_sensor_noise", "testsrc2=size=1640x1232,noise=alls=10:allf=t",
-     nullptr, "1640x1232"},
-    // A sensor's grain as strong as real sensors give it, over a picture.
-    {"testsrc2_with_real_sensor_noise", "testsrc2=size=1920x1080,noise=alls=10:allf=t", nullptr},
-    {"dark_mandelbrot", "mandelbrot=size=1920x1080,lutyuv=y=val/4", nullptr},
-    // Bands of 16 rows: lined up with the chroma 16 rows lower as well as
-    // with none, so that no offset tells itself.
-    {"horizontal_stripes", "",
-     [] {
-         std::string frame = stand_in_frame(0);
-         for (std::size_t row = 0; row < stand_in_height; row += 32) {
-             frame = with_rows_zeroed(frame, row, row + 15, true, false);
-         }
-         return frame;
-     }},
-    // A full-range sensor's true black: rows of 0 over neutral chroma.
-    {"full_range_black_rows", "",
-     [] {
-         std::string frame = with_rows_zeroed(stand_in_frame(1), 0, 63, true, false);
-         frame.replace(luma_bytes, std::size_t{32} * stand_in_width,
-                       std::size_t{32} * stand_in_width, static_cast<char>(128));
-         return frame;
-     }},
-    }),
-    set_frame_cases(set_frames()),
+        real_picture_cases({
+            {"testsrc2", "testsrc2=size=1920x1080", nullptr},
+            {"smptehdbars", "smptehdbars=size=1920x1080", nullptr},
+            {"mandelbrot", "mandelbrot=size=1920x1080", nullptr},
+            // A camera's grain over a busy picture: nothing in it lines up exactly.
+            {"testsrc2_with_sensor_noise", "testsrc2=size=1920x1080,noise=alls=24:allf=t", nullptr},
+            {"stand_in_bars", "", [] { return stand_in_frame(0); }},
+            // Rows that line up a pixel or two apart. The second also lines up 96
+            // pixels apart, as stride 2016 would: a search that tried only the
+            // strides a library pads to would take it for one.
+            {"diagonal_stripes_45_degrees", "", [] { return diagonal_stripes(1, 8); }},
+            {"diagonal_stripes_that_fit_a_stride", "", [] { return diagonal_stripes(2, 7); }},
+            // Stripes that move 8 and 12 pixels a row, which line up as well at the
+            // padded strides 1936 and 1968 as at the width less their step.
+            {"diagonal_stripes_moving_8_pixels_a_row", "", [] { return diagonal_stripes(8, 12); }},
+            {"diagonal_stripes_moving_12_pixels_a_row", "",
+             [] { return diagonal_stripes(12, 10); }},
+            // Rows of 1640 bytes, which end 8 bytes past their last whole 16.
+            {"testsrc2_1640x1232_with_sensor_noise", "testsrc2=size=1640x1232,noise=alls=10:allf=t",
+             nullptr, "1640x1232"},
+            // A sensor's grain as strong as real sensors give it, over a picture.
+            {"testsrc2_with_real_sensor_noise", "testsrc2=size=1920x1080,noise=alls=10:allf=t",
+             nullptr},
+            {"dark_mandelbrot", "mandelbrot=size=1920x1080,lutyuv=y=val/4", nullptr},
+            // Bands of 16 rows: lined up with the chroma 16 rows lower as well as
+            // with none, so that no offset tells itself.
+            {"horizontal_stripes", "",
+             [] {
+                 std::string frame = stand_in_frame(0);
+                 for (std::size_t row = 0; row < stand_in_height; row += 32) {
+                     frame = with_rows_zeroed(frame, row, row + 15, true, false);
+                 }
+                 return frame;
+             }},
+            // A full-range sensor's true black: rows of 0 over neutral chroma.
+            {"full_range_black_rows", "",
+             [] {
+                 std::string frame = with_rows_zeroed(stand_in_frame(1), 0, 63, true, false);
+                 frame.replace(luma_bytes, std::size_t{32} * stand_in_width,
+                               std::size_t{32} * stand_in_width, static_cast<char>(128));
+                 return frame;
+             }},
+        }),
+        set_frame_cases(set_frames()),
     });
 }

@@ -477,8 +477,7 @@ std::vector<verdict_case> compressed_frame_cases(const std::vector<compressed_fr
                 return files{};
             }
             const std::string compressed = jpeg_round_trip(photo, row.quality);
-            return files{
-                {"frame.yuv", row.fault != nullptr ? row.fault(compressed) : compressed}};
+            return files{{"frame.yuv", row.fault != nullptr ? row.fault(compressed) : compressed}};
         };
         one.verdicts = row.verdicts;
         one.json = row.json;
@@ -488,7 +487,8 @@ std::vector<verdict_case> compressed_frame_cases(const std::vector<compressed_fr
     return cases;
 }
 
-std::vector<verdict_case> near_identical_pair_cases(const std::vector<near_identical_pair_row> &rows)
+std::vector<verdict_case>
+near_identical_pair_cases(const std::vector<near_identical_pair_row> &rows)
 {
     std::vector<verdict_case> cases;
     for (const near_identical_pair_row &row : rows) {
@@ -519,8 +519,8 @@ std::vector<verdict_case> near_identical_pair_cases(const std::vector<near_ident
                     second.line, match,
                     std::regex(R"re("psnr": ([0-9.]+), "detail_psnr": ([0-9.]+))re")))
                     << second.line;
-                EXPECT_NEAR(std::stod(match[1]),
-                            psnr(seen.files[0].bytes, seen.files[1].bytes), 0.01);
+                EXPECT_NEAR(std::stod(match[1]), psnr(seen.files[0].bytes, seen.files[1].bytes),
+                            0.01);
                 EXPECT_GE(std::stod(match[2]), 28.0);
             }
         };
@@ -549,8 +549,8 @@ std::vector<verdict_case> frame_pair_cases(const std::vector<frame_pair_row> &ro
                 seen(first_photo, {0, 0, 0, 0, false, false, false, sigma, 1});
             const std::string second = seen(second_photo, row.how);
             return files{
-                {"cam0_1920x1080_nv12.yuv", row.first_made != nullptr ? row.first_made(first)
-                                                                      : first},
+                {"cam0_1920x1080_nv12.yuv",
+                 row.first_made != nullptr ? row.first_made(first) : first},
                 {"cam1_1920x1080_nv12.yuv",
                  row.first_share > 0
                      ? mixed(seen(first_photo, {0, row.how.stops, 0, 0, false, false, false, 0, 0}),

@@ -176,7 +176,8 @@ struct near_identical_pair_row {
     double least_psnr; // over all bytes, as ffmpeg's psnr filter gives it
     bool near_identical;
 };
-std::vector<verdict_case> near_identical_pair_cases(const std::vector<near_identical_pair_row> &rows);
+std::vector<verdict_case>
+near_identical_pair_cases(const std::vector<near_identical_pair_row> &rows);
 
 // The first frame: the photograph with noise of sigma 3, and where a case
 // says so made again (then it gets its own verdicts). The second as a case

@@ -10,182 +10,187 @@
 std::vector<verdict_case> rows_cases()
 {
     return joined({
-    faulty_frame_cases({
-    {"zeroed",
-     [](const std::string &) { return std::string(frame_bytes, '\0'); },
-     {"zero"},
-     "",
-     1,
-     "FAIL: zero; ",
-     ""},
-    {"one_colour",
-     [](const std::string &) {
-         return with_chroma(std::string(frame_bytes, static_cast<char>(81)), 90,
-                            static_cast<char>(240));
-     },
-     {"constant"},
-     "",
-     1,
-     "FAIL: constant; ",
-     ""},
-    {"darkened",
-     [](const std::string &good) {
-         std::string frame = good;
-         for (std::size_t index = 0; index < luma_bytes; ++index) {
-             frame[index] = static_cast<char>(static_cast<unsigned char>(frame[index]) / 8);
-         }
-         return frame;
-     },
-     {"dark"},
-     "",
-     0,
-     "pass, warning: dark; ",
-     ""},
-    // A stuck black says all there is to say: no dark, no grey beside it.
-    {"black_throughout",
-     [](const std::string &) {
-         return with_chroma(std::string(frame_bytes, static_cast<char>(16)), static_cast<char>(128),
-                            static_cast<char>(128));
-     },
-     {"constant"},
-     "",
-     1,
-     "FAIL: constant; 3110400 bytes; Y min 16 max 16",
-     ""},
-    {"one_colour_but_3_bytes",
-     [](const std::string &) {
-         std::string frame = with_chroma(std::string(frame_bytes, static_cast<char>(81)), 90,
-                                         static_cast<char>(240));
-         frame[7] = frame[luma_bytes + 9] = frame[frame_bytes - 1] = 0;
-         return frame;
-     },
-     {"constant"},
-     "",
-     1,
-     "constant: one colour throughout but 3 bytes",
-     ""},
-    {"zero_but_1_byte",
-     [](const std::string &) {
-         auto frame = std::string(frame_bytes, '\0');
-         frame[12345] = 7;
-         return frame;
-     },
-     {"zero"},
-     "",
-     1,
-     "zero: every byte 0 but 1: the library never filled the buffer",
-     ""},
-    // Frames that fail only in their chroma, or only in their luma.
-    {"luma_one_level_under_colour",
-     [](const std::string &good) { return with_luma(good, [](int) { return 81; }); },
-     {},
-     "",
-     0,
-     "pass; ",
-     ""},
-    {"luma_zero_under_colour",
-     [](const std::string &good) {
-         std::string frame = with_luma(good, [](int) { return 0; });
-         for (std::size_t index = luma_bytes + 1; index < frame_bytes; index += 2) {
-             frame[index] = static_cast<char>(200);
-         }
-         return frame;
-     },
-     {"dark", "unfilled"},
-     "",
-     1,
-     "unfilled: rows 0-1079 never written: the library wrote the chroma plane alone",
-     R"("unfilled": {"luma": [0, 1079]})"},
-    {"bottom_third_never_written",
-     [](const std::string &good) { return with_rows_zeroed(good, 720, 1079, true, true); },
-     {"unfilled"},
-     "",
-     1,
-     "unfilled: rows 720-1079 never written: the library stopped filling the buffer there",
-     R"("unfilled": {"luma": [720, 1079], "chroma": [720, 1079]})"},
-    {"band_of_64_rows",
-     [](const std::string &good) { return with_rows_zeroed(good, 500, 563, true, true); },
-     {"unfilled"},
-     "",
-     1,
-     "rows 500-563 never written: the library left a band of the buffer unfilled",
-     R"("unfilled": {"luma": [500, 563], "chroma": [500, 563]})"},
-    {"last_8_rows",
-     [](const std::string &good) { return with_rows_zeroed(good, 1072, 1079, true, true); },
-     {"unfilled"},
-     "",
-     1,
-     "rows 1072-1079 never written",
-     R"("unfilled": {"luma": [1072, 1079], "chroma": [1072, 1079]})"},
-    {"chroma_half_way",
-     [](const std::string &good) { return with_rows_zeroed(good, 540, 1079, false, true); },
-     {"unfilled"},
-     "",
-     1,
-     "unfilled: no chroma from row 540 on: the chroma plane was written only part way",
-     R"("unfilled": {"chroma": [540, 1079]})"},
-    {"blown_out",
-     [](const std::string &good) { return with_luma(good, [](int y) { return 225 + y / 25; }); },
-     {"bright"},
-     "",
-     0,
-     "bright: luma mean above 224",
-     ""},
-    }),
-    frame_at_the_edge_cases({
-    // One stray byte in 10,000 of each plane is still a buffer never
-    // filled; a few more is not.
-    {"zero_but_300_bytes",
-     made_from::test_program,
-     [](const std::string &) { return zero_but(300); },
-     {"zero"},
-     {"unfilled"},
-     ""},
-    {"zero_but_1000_bytes",
-     made_from::test_program,
-     [](const std::string &) { return zero_but(1000); },
-     {"unfilled", "dark"},
-     {"zero"},
-     ""},
-    // Chroma 13 levels off grey is a colour, under which rows of 0 were never
-    // written; 6 levels off is grey, over which they are black.
-    {"black_band_under_a_light_tint",
-     made_from::photographs,
-     [](const std::string &dir) {
-         return tinted_with_a_black_band(dir, static_cast<char>(141), static_cast<char>(117));
-     },
-     {"unfilled"},
-     {},
-     R"("unfilled": {"luma": [500, 599]})"},
-    {"black_band_under_a_near_grey",
-     made_from::photographs,
-     [](const std::string &dir) {
-         return tinted_with_a_black_band(dir, static_cast<char>(134), static_cast<char>(122));
-     },
-     {},
-     {"unfilled"},
-     ""},
-    // The narrowest band that counts: 4 luma rows and their 2 chroma rows.
-    {"band_of_4_rows",
-     made_from::photographs,
-     [](const std::string &dir) {
-         const std::string photo = photo_frame(dir, "Garden.jpg");
-         return photo.empty() ? "" : with_rows_zeroed(photo, 600, 603, true, true);
-     },
-     {"unfilled"},
-     {},
-     R"("unfilled": {"luma": [600, 603], "chroma": [600, 603]})"},
-    // Chroma written for the first 200 rows only: unfilled, not luma alone.
-    {"chroma_stops_after_200_rows",
-     made_from::photographs,
-     [](const std::string &dir) {
-         const std::string photo = photo_frame(dir, "Garden.jpg");
-         return photo.empty() ? "" : with_rows_zeroed(photo, 200, 1079, false, true);
-     },
-     {"unfilled"},
-     {"green"},
-     R"("unfilled": {"chroma": [200, 1079]})"},
-    }),
+        faulty_frame_cases({
+            {"zeroed",
+             [](const std::string &) { return std::string(frame_bytes, '\0'); },
+             {"zero"},
+             "",
+             1,
+             "FAIL: zero; ",
+             ""},
+            {"one_colour",
+             [](const std::string &) {
+                 return with_chroma(std::string(frame_bytes, static_cast<char>(81)), 90,
+                                    static_cast<char>(240));
+             },
+             {"constant"},
+             "",
+             1,
+             "FAIL: constant; ",
+             ""},
+            {"darkened",
+             [](const std::string &good) {
+                 std::string frame = good;
+                 for (std::size_t index = 0; index < luma_bytes; ++index) {
+                     frame[index] = static_cast<char>(static_cast<unsigned char>(frame[index]) / 8);
+                 }
+                 return frame;
+             },
+             {"dark"},
+             "",
+             0,
+             "pass, warning: dark; ",
+             ""},
+            // A stuck black says all there is to say: no dark, no grey beside it.
+            {"black_throughout",
+             [](const std::string &) {
+                 return with_chroma(std::string(frame_bytes, static_cast<char>(16)),
+                                    static_cast<char>(128), static_cast<char>(128));
+             },
+             {"constant"},
+             "",
+             1,
+             "FAIL: constant; 3110400 bytes; Y min 16 max 16",
+             ""},
+            {"one_colour_but_3_bytes",
+             [](const std::string &) {
+                 std::string frame = with_chroma(std::string(frame_bytes, static_cast<char>(81)),
+                                                 90, static_cast<char>(240));
+                 frame[7] = frame[luma_bytes + 9] = frame[frame_bytes - 1] = 0;
+                 return frame;
+             },
+             {"constant"},
+             "",
+             1,
+             "constant: one colour throughout but 3 bytes",
+             ""},
+            {"zero_but_1_byte",
+             [](const std::string &) {
+                 auto frame = std::string(frame_bytes, '\0');
+                 frame[12345] = 7;
+                 return frame;
+             },
+             {"zero"},
+             "",
+             1,
+             "zero: every byte 0 but 1: the library never filled the buffer",
+             ""},
+            // Frames that fail only in their chroma, or only in their luma.
+            {"luma_one_level_under_colour",
+             [](const std::string &good) { return with_luma(good, [](int) { return 81; }); },
+             {},
+             "",
+             0,
+             "pass; ",
+             ""},
+            {"luma_zero_under_colour",
+             [](const std::string &good) {
+                 std::string frame = with_luma(good, [](int) { return 0; });
+                 for (std::size_t index = luma_bytes + 1; index < frame_bytes; index += 2) {
+                     frame[index] = static_cast<char>(200);
+                 }
+                 return frame;
+             },
+             {"dark", "unfilled"},
+             "",
+             1,
+             "unfilled: rows 0-1079 never written: the library wrote the chroma plane alone",
+             R"("unfilled": {"luma": [0, 1079]})"},
+            {"bottom_third_never_written",
+             [](const std::string &good) { return with_rows_zeroed(good, 720, 1079, true, true); },
+             {"unfilled"},
+             "",
+             1,
+             "unfilled: rows 720-1079 never written: the library stopped filling the buffer there",
+             R"("unfilled": {"luma": [720, 1079], "chroma": [720, 1079]})"},
+            {"band_of_64_rows",
+             [](const std::string &good) { return with_rows_zeroed(good, 500, 563, true, true); },
+             {"unfilled"},
+             "",
+             1,
+             "rows 500-563 never written: the library left a band of the buffer unfilled",
+             R"("unfilled": {"luma": [500, 563], "chroma": [500, 563]})"},
+            {"last_8_rows",
+             [](const std::string &good) { return with_rows_zeroed(good, 1072, 1079, true, true); },
+             {"unfilled"},
+             "",
+             1,
+             "rows 1072-1079 never written",
+             R"("unfilled": {"luma": [1072, 1079], "chroma": [1072, 1079]})"},
+            {"chroma_half_way",
+             [](const std::string &good) { return with_rows_zeroed(good, 540, 1079, false, true); },
+             {"unfilled"},
+             "",
+             1,
+             "unfilled: no chroma from row 540 on: the chroma plane was written only part way",
+             R"("unfilled": {"chroma": [540, 1079]})"},
+            {"blown_out",
+             [](const std::string &good) {
+                 return with_luma(good, [](int y) { return 225 + y / 25; });
+             },
+             {"bright"},
+             "",
+             0,
+             "bright: luma mean above 224",
+             ""},
+        }),
+        frame_at_the_edge_cases({
+            // One stray byte in 10,000 of each plane is still a buffer never
+            // filled; a few more is not.
+            {"zero_but_300_bytes",
+             made_from::test_program,
+             [](const std::string &) { return zero_but(300); },
+             {"zero"},
+             {"unfilled"},
+             ""},
+            {"zero_but_1000_bytes",
+             made_from::test_program,
+             [](const std::string &) { return zero_but(1000); },
+             {"unfilled", "dark"},
+             {"zero"},
+             ""},
+            // Chroma 13 levels off grey is a colour, under which rows of 0 were never
+            // written; 6 levels off is grey, over which they are black.
+            {"black_band_under_a_light_tint",
+             made_from::photographs,
+             [](const std::string &dir) {
+                 return tinted_with_a_black_band(dir, static_cast<char>(141),
+                                                 static_cast<char>(117));
+             },
+             {"unfilled"},
+             {},
+             R"("unfilled": {"luma": [500, 599]})"},
+            {"black_band_under_a_near_grey",
+             made_from::photographs,
+             [](const std::string &dir) {
+                 return tinted_with_a_black_band(dir, static_cast<char>(134),
+                                                 static_cast<char>(122));
+             },
+             {},
+             {"unfilled"},
+             ""},
+            // The narrowest band that counts: 4 luma rows and their 2 chroma rows.
+            {"band_of_4_rows",
+             made_from::photographs,
+             [](const std::string &dir) {
+                 const std::string photo = photo_frame(dir, "Garden.jpg");
+                 return photo.empty() ? "" : with_rows_zeroed(photo, 600, 603, true, true);
+             },
+             {"unfilled"},
+             {},
+             R"("unfilled": {"luma": [600, 603], "chroma": [600, 603]})"},
+            // Chroma written for the first 200 rows only: unfilled, not luma alone.
+            {"chroma_stops_after_200_rows",
+             made_from::photographs,
+             [](const std::string &dir) {
+                 const std::string photo = photo_frame(dir, "Garden.jpg");
+                 return photo.empty() ? "" : with_rows_zeroed(photo, 200, 1079, false, true);
+             },
+             {"unfilled"},
+             {"green"},
+             R"("unfilled": {"chroma": [200, 1079]})"},
+        }),
+        // clang-format off
     row_fault_cases({
     {"another_picture_from_row_300", "Dune", "GreenMeadow", [](const std::string &p, const std::string &o) { return rows_from(p, o, 300, false); }, {"torn"}, "torn: from row 300 on another picture, or the scene moved: the buffer was read while the camera was still writing it", R"("torn": 300)"},
     {"another_picture_from_row_540_both_planes", "Dune", "GreenMeadow", [](const std::string &p, const std::string &o) { return rows_from(p, o, 540, true); }, {"torn"}, "torn: from row 540 on", R"("torn": 540)"},
@@ -200,6 +205,8 @@ std::vector<verdict_case> rows_cases()
     {"every_row_twice", "Garden", "Dune", [](const std::string &p, const std::string &) { return rows_doubled(p, true); }, {"doubled"}, "doubled: rows 0-1079 each written twice, the second the first byte for byte: the camera gave half the rows", R"("doubled": [0, 1079])"},
     {"every_luma_row_twice", "Garden", "Dune", [](const std::string &p, const std::string &) { return rows_doubled(p, false); }, {"doubled"}, "doubled: rows 0-1079", R"("doubled": [0, 1079])"},
     }),
+        // clang-format on
+        // clang-format off
     row_real_frame_cases({
     {"horizon_over_a_meadow", "GreenMeadow", "", true},
     {"horizon_over_water", "Aqua", "", true},
@@ -216,397 +223,418 @@ std::vector<verdict_case> rows_cases()
     // rows of 0 under its blue, the dark end of the picture.
     {"night_with_rows_of_0_under_a_blue_sky", "Storm", ",format=yuv420p,geq=lum='max(lum(X\\,Y)/3-12-70*max(0\\,1-Y/270)\\,0)':cb='cb(X\\,Y)':cr='cr(X\\,Y)'", false},
     }),
-    warned_picture_cases({
-    {"stand_in_bars",
-     made_from::test_program,
-     [](const std::string &) { return stand_in_frame(0); },
-     {"test-pattern"},
-     ""},
-    {"smptehdbars",
-     made_from::ffmpeg,
-     [](const std::string &dir) { return ffmpeg_frame(dir, "smptehdbars=size=1920x1080"); },
-     {"test-pattern"},
-     ""},
-    {"bars_fading_to_grey",
-     made_from::test_program,
-     [](const std::string &) { return bars_fading_to_grey(); },
-     {"test-pattern"},
-     ""},
-    {"walking_ones",
-     made_from::test_program,
-     [](const std::string &) { return walking_ones(0); },
-     {"test-pattern"},
-     ""},
-    {"walking_ones_moving_down",
-     made_from::test_program,
-     [](const std::string &) { return walking_ones(1); },
-     {"test-pattern"},
-     ""},
-    // At each edge of what is drawn: bars 4 levels apart and 3 (a JPEG's
-    // flat blocks step by a level or two); bars at 17 and 16, at 234 and
-    // 235 (clipped light), and at the row's brightest value; the bars over
-    // 53% of the width and over 47%; 16 rows of 1080 with noise and 17;
-    // bars that fade a level each 8 rows and 2.
-    {"bars_4_levels_apart",
-     made_from::test_program,
-     [](const std::string &) {
-         return counted_bars({{100, 64}, {104, 64}});
-     },
-     {"test-pattern"},
-     ""},
-    {"bars_3_levels_apart",
-     made_from::test_program,
-     [](const std::string &) {
-         return counted_bars({{100, 64}, {103, 64}});
-     },
-     {},
-     ""},
-    {"bars_at_17",
-     made_from::test_program,
-     [](const std::string &) {
-         return counted_bars({{17, 48}, {255, 16}});
-     },
-     {"test-pattern"},
-     ""},
-    {"bars_at_16",
-     made_from::test_program,
-     [](const std::string &) {
-         return counted_bars({{16, 48}, {255, 16}});
-     },
-     {},
-     ""},
-    {"bars_at_234",
-     made_from::test_program,
-     [](const std::string &) {
-         return counted_bars({{234, 48}, {16, 16}});
-     },
-     {"test-pattern"},
-     ""},
-    {"bars_at_235",
-     made_from::test_program,
-     [](const std::string &) {
-         return counted_bars({{235, 48}, {16, 16}});
-     },
-     {},
-     ""},
-    {"bars_at_the_brightest_value",
-     made_from::test_program,
-     [](const std::string &) {
-         return counted_bars({{200, 48}, {40, 16}}, stand_in_width, 100);
-     },
-     {},
-     ""},
-    {"bars_over_53_percent",
-     made_from::test_program,
-     [](const std::string &) {
-         return counted_bars({{100, 64}, {140, 64}}, 32 + 1024);
-     },
-     {"test-pattern"},
-     ""},
-    {"bars_over_47_percent",
-     made_from::test_program,
-     [](const std::string &) {
-         return counted_bars({{100, 64}, {140, 64}}, 32 + 896);
-     },
-     {},
-     ""},
-    {"a_ramp_whose_last_552_rows_are_one",
-     made_from::test_program,
-     [](const std::string &) {
-         return with_counter_stopped(counted_bars({{0, 1}}, 32), 528);
-     },
-     {"test-pattern"},
-     ""},
-    {"a_ramp_whose_last_536_rows_are_one",
-     made_from::test_program,
-     [](const std::string &) {
-         return with_counter_stopped(counted_bars({{0, 1}}, 32), 544);
-     },
-     {},
-     ""},
-    {"bars_with_16_noisy_rows",
-     made_from::test_program,
-     [](const std::string &) {
-         return with_noisy_rows(counted_bars({{40, 64}, {80, 64}}, 1280), 16, 3);
-     },
-     {"test-pattern"},
-     ""},
-    {"bars_with_17_noisy_rows",
-     made_from::test_program,
-     [](const std::string &) {
-         return with_noisy_rows(counted_bars({{40, 64}, {80, 64}}, 1280), 17, 3);
-     },
-     {},
-     ""},
-    {"bars_fading_a_level_a_block_row",
-     made_from::test_program,
-     [](const std::string &) {
-         return counted_bars({{40, 64}, {80, 64}}, stand_in_width, 255, 1);
-     },
-     {"test-pattern"},
-     ""},
-    {"bars_fading_2_levels_a_block_row",
-     made_from::test_program,
-     [](const std::string &) {
-         return counted_bars({{40, 64}, {80, 64}}, stand_in_width, 255, 2);
-     },
-     {},
-     ""},
-    {"stand_in_bars_with_noise",
-     made_from::test_program,
-     [](const std::string &) { return with_noise(stand_in_frame(0), 3, 11); },
-     {},
-     ""},
-    {"bars_fading_to_grey_with_noise",
-     made_from::test_program,
-     [](const std::string &) { return with_noise(bars_fading_to_grey(), 3, 12); },
-     {},
-     ""},
-    {"photograph_without_noise",
-     made_from::photographs,
-     [](const std::string &dir) { return photograph_frame(dir, "Dune", "", false); },
-     {},
-     ""},
-    // Motion-blurred, its rows repeat one another within 8-row blocks.
-    {"jpeg_of_a_storm",
-     made_from::photographs,
-     [](const std::string &dir) { return jpeg_photograph(dir, "Storm"); },
-     {},
-     ""},
-    {"jpeg_of_blinds",
-     made_from::photographs,
-     [](const std::string &dir) { return jpeg_photograph(dir, "Blinds"); },
-     {},
-     ""},
-    // libjpeg's lowest qualities: flat blocks a quantum apart, and in
-    // full range a sharp edge's ringing clipped to 0 and 255.
-    {"libjpeg_quality_5_of_a_sea",
-     made_from::libjpeg,
-     [](const std::string &dir) { return libjpeg_photograph(dir, "nature/Aqua.jpg", "tv", 5); },
-     {},
-     ""},
-    {"libjpeg_quality_5_of_blinds",
-     made_from::libjpeg,
-     [](const std::string &dir) { return libjpeg_photograph(dir, "nature/Blinds.jpg", "pc", 5); },
-     {},
-     ""},
-    {"libjpeg_quality_10_of_elephants_in_full_range",
-     made_from::libjpeg,
-     [](const std::string &dir) {
-         return libjpeg_photograph(dir, "abstract/Elephants.jpg", "pc", 10);
-     },
-     {},
-     ""},
-    {"sky_clipped_white",
-     made_from::photographs,
-     [](const std::string &dir) { return clipped(photograph_frame(dir, "Dune"), 2); },
-     {},
-     ""},
-    {"clipped_white_and_black",
-     made_from::photographs,
-     [](const std::string &dir) { return clipped(photograph_frame(dir, "Aqua"), 3); },
-     {},
-     ""},
-    {"highlights_of_elephants_clipped_in_full_range",
-     made_from::photographs,
-     [](const std::string &dir) { return overexposed_elephants(dir); },
-     {},
-     ""},
-    {"column_stuck_at_255",
-     made_from::photographs,
-     [](const std::string &dir) {
-         return with_dead_column(photograph_frame(dir, "Garden"), 777, static_cast<char>(255));
-     },
-     {"dead-pixels"},
-     R"("dead_pixels": {"columns": [777], "rows": [], "blocks": [], "specks": 0})"},
-    {"column_dead_at_0",
-     made_from::photographs,
-     [](const std::string &dir) {
-         return with_dead_column(photograph_frame(dir, "Storm"), 1001, 0);
-     },
-     {"dead-pixels"},
-     R"("columns": [1001], "rows": [])"},
-    {"row_stuck_at_255",
-     made_from::photographs,
-     [](const std::string &dir) {
-         return with_dead_row(photograph_frame(dir, "Wood"), 701, static_cast<char>(255));
-     },
-     {"dead-pixels"},
-     R"("columns": [], "rows": [701], "blocks": [])"},
-    {"row_dead_at_0",
-     made_from::photographs,
-     [](const std::string &dir) { return with_dead_row(photograph_frame(dir, "Aqua"), 333, 0); },
-     {"dead-pixels"},
-     R"("rows": [333])"},
-    {"block_of_40x40_dead",
-     made_from::photographs,
-     [](const std::string &dir) {
-         return with_dead_block(photograph_frame(dir, "LadyBird"), 901, 500, 40);
-     },
-     {"dead-pixels"},
-     R"("blocks": [[901, 500, 40, 40]], "specks": 0})"},
-    // At the edges of a dead block, on the noisy wall: 128 pixels square, and
-    // 136 high (an area of light); blocks of 4 values and of 5 (flat parts of a
-    // picture without noise); a block at 100 on the wall (about 116 there),
-    // whose edge steps the 16 levels a dead block's needs, and one at 101,
-    // which steps less (light clipped amid noise fades into the picture).
-    {"dead_block_128_square",
-     made_from::test_program,
-     [](const std::string &) { return with_flat_block(noisy_wall(), 800, 400, 128, 128, 0); },
-     {"dead-pixels"},
-     R"("blocks": [[800, 400, 128, 128]])"},
-    {"flat_block_128_wide_136_high",
-     made_from::test_program,
-     [](const std::string &) { return with_flat_block(noisy_wall(), 800, 400, 128, 136, 0); },
-     {},
-     ""},
-    {"dead_blocks_of_4_values",
-     made_from::test_program,
-     [](const std::string &) {
-         return with_flat_blocks(noisy_wall(), {0, 30, 60, 255});
-     },
-     {"dead-pixels"},
-     R"("blocks": [[100, 100, 48, 48], [400, 100, 48, 48], [700, 100, 48, 48], [1000, 100, 48, 48]])"},
-    {"flat_blocks_of_5_values",
-     made_from::test_program,
-     [](const std::string &) {
-         return with_flat_blocks(noisy_wall(), {0, 30, 60, 255, 220});
-     },
-     {},
-     ""},
-    {"dead_block_at_100_on_the_wall",
-     made_from::test_program,
-     [](const std::string &) { return with_flat_block(noisy_wall(), 800, 400, 48, 48, 100); },
-     {"dead-pixels"},
-     R"("blocks": [[800, 400, 48, 48]])"},
-    {"flat_block_at_101_on_the_wall",
-     made_from::test_program,
-     [](const std::string &) { return with_flat_block(noisy_wall(), 800, 400, 48, 48, 101); },
-     {},
-     ""},
-    // At each edge of dead pixels, on a noisy wall: 3 dead columns side by
-    // side and 4 (a band); a dead column whose neighbour holds its value
-    // in a quarter of the rows, and in 300 of 1080.
-    {"three_dead_columns",
-     made_from::test_program,
-     [](const std::string &) {
-         return with_flat_block(noisy_wall(), 700, 0, 3, stand_in_height, 0);
-     },
-     {"dead-pixels"},
-     R"("columns": [700, 701, 702], "rows": [])"},
-    {"four_dead_columns",
-     made_from::test_program,
-     [](const std::string &) {
-         return with_flat_block(noisy_wall(), 700, 0, 4, stand_in_height, 0);
-     },
-     {},
-     ""},
-    {"dead_column_beside_a_quarter_alike",
-     made_from::test_program,
-     [](const std::string &) {
-         return with_flat_block(with_flat_block(noisy_wall(), 700, 0, 1, stand_in_height, 0), 699,
-                                0, 1, 270, 0);
-     },
-     {"dead-pixels"},
-     R"("columns": [700], "rows": [])"},
-    {"dead_column_beside_300_rows_alike",
-     made_from::test_program,
-     [](const std::string &) {
-         return with_flat_block(with_flat_block(noisy_wall(), 700, 0, 1, stand_in_height, 0), 699,
-                                0, 1, 300, 0);
-     },
-     {},
-     ""},
-    // 16 specks and 15; specks of 255; 3 pixels wide and 4; 64 levels
-    // from the pixels beside and 63; their neighbours 48 levels from the
-    // pixels beyond, summed, and 49; 64 specks amid detail for 16 in noise,
-    // and 65.
-    {"sixteen_specks",
-     made_from::test_program,
-     [](const std::string &) { return with_specks(noisy_wall(), 16, 0); },
-     {"dead-pixels"},
-     R"("specks": 16})"},
-    {"fifteen_specks",
-     made_from::test_program,
-     [](const std::string &) { return with_specks(noisy_wall(), 15, 0); },
-     {},
-     ""},
-    {"specks_of_255",
-     made_from::test_program,
-     [](const std::string &) { return with_specks(noisy_wall(), 20, 255); },
-     {"dead-pixels"},
-     R"("specks": 20})"},
-    {"specks_3_pixels_wide",
-     made_from::test_program,
-     [](const std::string &) { return with_specks(noisy_wall(), 20, 0, 3); },
-     {"dead-pixels"},
-     R"("specks": 20})"},
-    {"specks_4_pixels_wide",
-     made_from::test_program,
-     [](const std::string &) { return with_specks(noisy_wall(), 20, 0, 4); },
-     {},
-     ""},
-    {"specks_64_levels_from_beside",
-     made_from::test_program,
-     [](const std::string &) {
-         return with_specks(noisy_wall(), 20, 0, 1, 100, {64, 64, 64});
-     },
-     {"dead-pixels"},
-     R"("specks": 20})"},
-    {"specks_63_levels_from_beside",
-     made_from::test_program,
-     [](const std::string &) {
-         return with_specks(noisy_wall(), 20, 0, 1, 100, {63, 63, 63});
-     },
-     {},
-     ""},
-    {"specks_amid_48_levels",
-     made_from::test_program,
-     [](const std::string &) {
-         return with_specks(noisy_wall(), 20, 0, 1, 100, {100, 116, 116});
-     },
-     {"dead-pixels"},
-     R"("specks": 20})"},
-    {"specks_amid_49_levels",
-     made_from::test_program,
-     [](const std::string &) {
-         return with_specks(noisy_wall(), 20, 0, 1, 100, {100, 116, 117});
-     },
-     {},
-     ""},
-    {"specks_amid_64_textured",
-     made_from::test_program,
-     [](const std::string &) {
-         return with_specks(with_specks(noisy_wall(), 16, 0), 64, 0, 1, 300, {100, 200, 200});
-     },
-     {"dead-pixels"},
-     R"("specks": 16})"},
-    {"specks_amid_65_textured",
-     made_from::test_program,
-     [](const std::string &) {
-         return with_specks(with_specks(noisy_wall(), 16, 0), 65, 0, 1, 300, {100, 200, 200});
-     },
-     {},
-     ""},
-    // Specks where half the rows carry noise, and where one fewer does.
-    {"specks_in_540_noisy_rows",
-     made_from::test_program,
-     [](const std::string &) { return with_specks(wall_noisy_above(540), 20, 0); },
-     {"dead-pixels"},
-     R"("specks": 20})"},
-    {"specks_in_539_noisy_rows",
-     made_from::test_program,
-     [](const std::string &) { return with_specks(wall_noisy_above(539), 20, 0); },
-     {},
-     ""},
-    {"dead_specks",
-     made_from::photographs,
-     [](const std::string &dir) {
-         return with_dead_specks(photograph_frame(dir, "TwoWings"), 200, 5);
-     },
-     {"dead-pixels"},
-     R"("columns": [], "rows": [], "blocks": [], "specks": )"},
-    }),
+        // clang-format on
+        warned_picture_cases({
+            {"stand_in_bars",
+             made_from::test_program,
+             [](const std::string &) { return stand_in_frame(0); },
+             {"test-pattern"},
+             ""},
+            {"smptehdbars",
+             made_from::ffmpeg,
+             [](const std::string &dir) { return ffmpeg_frame(dir, "smptehdbars=size=1920x1080"); },
+             {"test-pattern"},
+             ""},
+            {"bars_fading_to_grey",
+             made_from::test_program,
+             [](const std::string &) { return bars_fading_to_grey(); },
+             {"test-pattern"},
+             ""},
+            {"walking_ones",
+             made_from::test_program,
+             [](const std::string &) { return walking_ones(0); },
+             {"test-pattern"},
+             ""},
+            {"walking_ones_moving_down",
+             made_from::test_program,
+             [](const std::string &) { return walking_ones(1); },
+             {"test-pattern"},
+             ""},
+            // At each edge of what is drawn: bars 4 levels apart and 3 (a JPEG's
+            // flat blocks step by a level or two); bars at 17 and 16, at 234 and
+            // 235 (clipped light), and at the row's brightest value; the bars over
+            // 53% of the width and over 47%; 16 rows of 1080 with noise and 17;
+            // bars that fade a level each 8 rows and 2.
+            {"bars_4_levels_apart",
+             made_from::test_program,
+             [](const std::string &) {
+                 return counted_bars({{100, 64}, {104, 64}});
+             },
+             {"test-pattern"},
+             ""},
+            {"bars_3_levels_apart",
+             made_from::test_program,
+             [](const std::string &) {
+                 return counted_bars({{100, 64}, {103, 64}});
+             },
+             {},
+             ""},
+            {"bars_at_17",
+             made_from::test_program,
+             [](const std::string &) {
+                 return counted_bars({{17, 48}, {255, 16}});
+             },
+             {"test-pattern"},
+             ""},
+            {"bars_at_16",
+             made_from::test_program,
+             [](const std::string &) {
+                 return counted_bars({{16, 48}, {255, 16}});
+             },
+             {},
+             ""},
+            {"bars_at_234",
+             made_from::test_program,
+             [](const std::string &) {
+                 return counted_bars({{234, 48}, {16, 16}});
+             },
+             {"test-pattern"},
+             ""},
+            {"bars_at_235",
+             made_from::test_program,
+             [](const std::string &) {
+                 return counted_bars({{235, 48}, {16, 16}});
+             },
+             {},
+             ""},
+            {"bars_at_the_brightest_value",
+             made_from::test_program,
+             [](const std::string &) {
+                 return counted_bars({{200, 48}, {40, 16}}, stand_in_width, 100);
+             },
+             {},
+             ""},
+            {"bars_over_53_percent",
+             made_from::test_program,
+             [](const std::string &) {
+                 return counted_bars({{100, 64}, {140, 64}}, 32 + 1024);
+             },
+             {"test-pattern"},
+             ""},
+            {"bars_over_47_percent",
+             made_from::test_program,
+             [](const std::string &) {
+                 return counted_bars({{100, 64}, {140, 64}}, 32 + 896);
+             },
+             {},
+             ""},
+            {"a_ramp_whose_last_552_rows_are_one",
+             made_from::test_program,
+             [](const std::string &) {
+                 return with_counter_stopped(counted_bars({{0, 1}}, 32), 528);
+             },
+             {"test-pattern"},
+             ""},
+            {"a_ramp_whose_last_536_rows_are_one",
+             made_from::test_program,
+             [](const std::string &) {
+                 return with_counter_stopped(counted_bars({{0, 1}}, 32), 544);
+             },
+             {},
+             ""},
+            {"bars_with_16_noisy_rows",
+             made_from::test_program,
+             [](const std::string &) {
+                 return with_noisy_rows(counted_bars({{40, 64}, {80, 64}}, 1280), 16, 3);
+             },
+             {"test-pattern"},
+             ""},
+            {"bars_with_17_noisy_rows",
+             made_from::test_program,
+             [](const std::string &) {
+                 return with_noisy_rows(counted_bars({{40, 64}, {80, 64}}, 1280), 17, 3);
+             },
+             {},
+             ""},
+            {"bars_fading_a_level_a_block_row",
+             made_from::test_program,
+             [](const std::string &) {
+                 return counted_bars({{40, 64}, {80, 64}}, stand_in_width, 255, 1);
+             },
+             {"test-pattern"},
+             ""},
+            {"bars_fading_2_levels_a_block_row",
+             made_from::test_program,
+             [](const std::string &) {
+                 return counted_bars({{40, 64}, {80, 64}}, stand_in_width, 255, 2);
+             },
+             {},
+             ""},
+            {"stand_in_bars_with_noise",
+             made_from::test_program,
+             [](const std::string &) { return with_noise(stand_in_frame(0), 3, 11); },
+             {},
+             ""},
+            {"bars_fading_to_grey_with_noise",
+             made_from::test_program,
+             [](const std::string &) { return with_noise(bars_fading_to_grey(), 3, 12); },
+             {},
+             ""},
+            {"photograph_without_noise",
+             made_from::photographs,
+             [](const std::string &dir) { return photograph_frame(dir, "Dune", "", false); },
+             {},
+             ""},
+            // Motion-blurred, its rows repeat one another within 8-row blocks.
+            {"jpeg_of_a_storm",
+             made_from::photographs,
+             [](const std::string &dir) { return jpeg_photograph(dir, "Storm"); },
+             {},
+             ""},
+            {"jpeg_of_blinds",
+             made_from::photographs,
+             [](const std::string &dir) { return jpeg_photograph(dir, "Blinds"); },
+             {},
+             ""},
+            // libjpeg's lowest qualities: flat blocks a quantum apart, and in
+            // full range a sharp edge's ringing clipped to 0 and 255.
+            {"libjpeg_quality_5_of_a_sea",
+             made_from::libjpeg,
+             [](const std::string &dir) {
+                 return libjpeg_photograph(dir, "nature/Aqua.jpg", "tv", 5);
+             },
+             {},
+             ""},
+            {"libjpeg_quality_5_of_blinds",
+             made_from::libjpeg,
+             [](const std::string &dir) {
+                 return libjpeg_photograph(dir, "nature/Blinds.jpg", "pc", 5);
+             },
+             {},
+             ""},
+            {"libjpeg_quality_10_of_elephants_in_full_range",
+             made_from::libjpeg,
+             [](const std::string &dir) {
+                 return libjpeg_photograph(dir, "abstract/Elephants.jpg", "pc", 10);
+             },
+             {},
+             ""},
+            {"sky_clipped_white",
+             made_from::photographs,
+             [](const std::string &dir) { return clipped(photograph_frame(dir, "Dune"), 2); },
+             {},
+             ""},
+            {"clipped_white_and_black",
+             made_from::photographs,
+             [](const std::string &dir) { return clipped(photograph_frame(dir, "Aqua"), 3); },
+             {},
+             ""},
+            {"highlights_of_elephants_clipped_in_full_range",
+             made_from::photographs,
+             [](const std::string &dir) { return overexposed_elephants(dir); },
+             {},
+             ""},
+            {"column_stuck_at_255",
+             made_from::photographs,
+             [](const std::string &dir) {
+                 return with_dead_column(photograph_frame(dir, "Garden"), 777,
+                                         static_cast<char>(255));
+             },
+             {"dead-pixels"},
+             R"("dead_pixels": {"columns": [777], "rows": [], "blocks": [], "specks": 0})"},
+            {"column_dead_at_0",
+             made_from::photographs,
+             [](const std::string &dir) {
+                 return with_dead_column(photograph_frame(dir, "Storm"), 1001, 0);
+             },
+             {"dead-pixels"},
+             R"("columns": [1001], "rows": [])"},
+            {"row_stuck_at_255",
+             made_from::photographs,
+             [](const std::string &dir) {
+                 return with_dead_row(photograph_frame(dir, "Wood"), 701, static_cast<char>(255));
+             },
+             {"dead-pixels"},
+             R"("columns": [], "rows": [701], "blocks": [])"},
+            {"row_dead_at_0",
+             made_from::photographs,
+             [](const std::string &dir) {
+                 return with_dead_row(photograph_frame(dir, "Aqua"), 333, 0);
+             },
+             {"dead-pixels"},
+             R"("rows": [333])"},
+            {"block_of_40x40_dead",
+             made_from::photographs,
+             [](const std::string &dir) {
+                 return with_dead_block(photograph_frame(dir, "LadyBird"), 901, 500, 40);
+             },
+             {"dead-pixels"},
+             R"("blocks": [[901, 500, 40, 40]], "specks": 0})"},
+            // At the edges of a dead block, on the noisy wall: 128 pixels square, and
+            // 136 high (an area of light); blocks of 4 values and of 5 (flat parts of a
+            // picture without noise); a block at 100 on the wall (about 116 there),
+            // whose edge steps the 16 levels a dead block's needs, and one at 101,
+            // which steps less (light clipped amid noise fades into the picture).
+            {"dead_block_128_square",
+             made_from::test_program,
+             [](const std::string &) {
+                 return with_flat_block(noisy_wall(), 800, 400, 128, 128, 0);
+             },
+             {"dead-pixels"},
+             R"("blocks": [[800, 400, 128, 128]])"},
+            {"flat_block_128_wide_136_high",
+             made_from::test_program,
+             [](const std::string &) {
+                 return with_flat_block(noisy_wall(), 800, 400, 128, 136, 0);
+             },
+             {},
+             ""},
+            {"dead_blocks_of_4_values",
+             made_from::test_program,
+             [](const std::string &) {
+                 return with_flat_blocks(noisy_wall(), {0, 30, 60, 255});
+             },
+             {"dead-pixels"},
+             R"("blocks": [[100, 100, 48, 48], [400, 100, 48, 48], [700, 100, 48, 48], [1000, 100, 48, 48]])"},
+            {"flat_blocks_of_5_values",
+             made_from::test_program,
+             [](const std::string &) {
+                 return with_flat_blocks(noisy_wall(), {0, 30, 60, 255, 220});
+             },
+             {},
+             ""},
+            {"dead_block_at_100_on_the_wall",
+             made_from::test_program,
+             [](const std::string &) {
+                 return with_flat_block(noisy_wall(), 800, 400, 48, 48, 100);
+             },
+             {"dead-pixels"},
+             R"("blocks": [[800, 400, 48, 48]])"},
+            {"flat_block_at_101_on_the_wall",
+             made_from::test_program,
+             [](const std::string &) {
+                 return with_flat_block(noisy_wall(), 800, 400, 48, 48, 101);
+             },
+             {},
+             ""},
+            // At each edge of dead pixels, on a noisy wall: 3 dead columns side by
+            // side and 4 (a band); a dead column whose neighbour holds its value
+            // in a quarter of the rows, and in 300 of 1080.
+            {"three_dead_columns",
+             made_from::test_program,
+             [](const std::string &) {
+                 return with_flat_block(noisy_wall(), 700, 0, 3, stand_in_height, 0);
+             },
+             {"dead-pixels"},
+             R"("columns": [700, 701, 702], "rows": [])"},
+            {"four_dead_columns",
+             made_from::test_program,
+             [](const std::string &) {
+                 return with_flat_block(noisy_wall(), 700, 0, 4, stand_in_height, 0);
+             },
+             {},
+             ""},
+            {"dead_column_beside_a_quarter_alike",
+             made_from::test_program,
+             [](const std::string &) {
+                 return with_flat_block(
+                     with_flat_block(noisy_wall(), 700, 0, 1, stand_in_height, 0), 699, 0, 1, 270,
+                     0);
+             },
+             {"dead-pixels"},
+             R"("columns": [700], "rows": [])"},
+            {"dead_column_beside_300_rows_alike",
+             made_from::test_program,
+             [](const std::string &) {
+                 return with_flat_block(
+                     with_flat_block(noisy_wall(), 700, 0, 1, stand_in_height, 0), 699, 0, 1, 300,
+                     0);
+             },
+             {},
+             ""},
+            // 16 specks and 15; specks of 255; 3 pixels wide and 4; 64 levels
+            // from the pixels beside and 63; their neighbours 48 levels from the
+            // pixels beyond, summed, and 49; 64 specks amid detail for 16 in noise,
+            // and 65.
+            {"sixteen_specks",
+             made_from::test_program,
+             [](const std::string &) { return with_specks(noisy_wall(), 16, 0); },
+             {"dead-pixels"},
+             R"("specks": 16})"},
+            {"fifteen_specks",
+             made_from::test_program,
+             [](const std::string &) { return with_specks(noisy_wall(), 15, 0); },
+             {},
+             ""},
+            {"specks_of_255",
+             made_from::test_program,
+             [](const std::string &) { return with_specks(noisy_wall(), 20, 255); },
+             {"dead-pixels"},
+             R"("specks": 20})"},
+            {"specks_3_pixels_wide",
+             made_from::test_program,
+             [](const std::string &) { return with_specks(noisy_wall(), 20, 0, 3); },
+             {"dead-pixels"},
+             R"("specks": 20})"},
+            {"specks_4_pixels_wide",
+             made_from::test_program,
+             [](const std::string &) { return with_specks(noisy_wall(), 20, 0, 4); },
+             {},
+             ""},
+            {"specks_64_levels_from_beside",
+             made_from::test_program,
+             [](const std::string &) {
+                 return with_specks(noisy_wall(), 20, 0, 1, 100, {64, 64, 64});
+             },
+             {"dead-pixels"},
+             R"("specks": 20})"},
+            {"specks_63_levels_from_beside",
+             made_from::test_program,
+             [](const std::string &) {
+                 return with_specks(noisy_wall(), 20, 0, 1, 100, {63, 63, 63});
+             },
+             {},
+             ""},
+            {"specks_amid_48_levels",
+             made_from::test_program,
+             [](const std::string &) {
+                 return with_specks(noisy_wall(), 20, 0, 1, 100, {100, 116, 116});
+             },
+             {"dead-pixels"},
+             R"("specks": 20})"},
+            {"specks_amid_49_levels",
+             made_from::test_program,
+             [](const std::string &) {
+                 return with_specks(noisy_wall(), 20, 0, 1, 100, {100, 116, 117});
+             },
+             {},
+             ""},
+            {"specks_amid_64_textured",
+             made_from::test_program,
+             [](const std::string &) {
+                 return with_specks(with_specks(noisy_wall(), 16, 0), 64, 0, 1, 300,
+                                    {100, 200, 200});
+             },
+             {"dead-pixels"},
+             R"("specks": 16})"},
+            {"specks_amid_65_textured",
+             made_from::test_program,
+             [](const std::string &) {
+                 return with_specks(with_specks(noisy_wall(), 16, 0), 65, 0, 1, 300,
+                                    {100, 200, 200});
+             },
+             {},
+             ""},
+            // Specks where half the rows carry noise, and where one fewer does.
+            {"specks_in_540_noisy_rows",
+             made_from::test_program,
+             [](const std::string &) { return with_specks(wall_noisy_above(540), 20, 0); },
+             {"dead-pixels"},
+             R"("specks": 20})"},
+            {"specks_in_539_noisy_rows",
+             made_from::test_program,
+             [](const std::string &) { return with_specks(wall_noisy_above(539), 20, 0); },
+             {},
+             ""},
+            {"dead_specks",
+             made_from::photographs,
+             [](const std::string &dir) {
+                 return with_dead_specks(photograph_frame(dir, "TwoWings"), 200, 5);
+             },
+             {"dead-pixels"},
+             R"("columns": [], "rows": [], "blocks": [], "specks": )"},
+        }),
+        // clang-format off
     row_verdict_cases({
     // Three stops and more over a sky or water clipped white: the blocks
     // left with detail are few, and their rows continue from one another
@@ -665,13 +693,14 @@ std::vector<verdict_case> rows_cases()
     // smooth rows beside it, yet no more than other grid rows.
     {"elephants_through_mjpeg_25", "abstract/Elephants.jpg", nullptr, [](const std::string &p, const std::string &) { return with_plane_noise(p, 9); }, {}, -1, 25},
     }),
-    set_fault_cases({
-    {"unfilled_from_row_700",
-     "GreenMeadow_limited_n55.yuv",
-     [](const std::string &photograph) { return with_rows_zeroed_from(photograph, 700); },
-     {"unfilled"},
-     "unfilled: rows 700-1079 never written",
-     R"("unfilled": {"luma": [700, 1079], "chroma": [700, 1079]})"},
-    }),
+        // clang-format on
+        set_fault_cases({
+            {"unfilled_from_row_700",
+             "GreenMeadow_limited_n55.yuv",
+             [](const std::string &photograph) { return with_rows_zeroed_from(photograph, 700); },
+             {"unfilled"},
+             "unfilled: rows 700-1079 never written",
+             R"("unfilled": {"luma": [700, 1079], "chroma": [700, 1079]})"},
+        }),
     });
 }
