@@ -35,8 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t luma_bytes = std::size_t{stand_in_width} * stand_in_height;
-
 // What the checker's JSON says of its first frame (the format is the
 // checker's own, one frame to a line); a real parser reads it further below.
 std::vector<std::string> failing_verdicts_of(const json_frame &frame)

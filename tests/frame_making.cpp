@@ -958,10 +958,10 @@ std::string moon(const std::string &photo, std::size_t shift)
                 continue;
             }
             // The texture moves with the disc.
-            const auto seen = static_cast<unsigned char>(
+            const auto texture = static_cast<unsigned char>(
                 photo[static_cast<std::size_t>(centre_y + y) * width + width / 2 + x]);
             frame[static_cast<std::size_t>(centre_y + y) * width + centre_x + x] =
-                static_cast<char>(30 + seen / 2);
+                static_cast<char>(30 + texture / 2);
         }
     }
     return frame;
@@ -1040,7 +1040,13 @@ std::string made_grey(std::string frame)
 // The chroma as two planes, U then V, as I420 lays it out.
 std::string made_planar(std::string frame)
 {
-    return as_i420(frame);
+    const std::string chroma = frame.substr(luma_size);
+    const std::size_t pairs = chroma.size() / 2;
+    for (std::size_t pair = 0; pair < pairs; ++pair) {
+        frame[luma_size + pair] = chroma[2 * pair];
+        frame[luma_size + pairs + pair] = chroma[2 * pair + 1];
+    }
+    return frame;
 }
 
 // The picture seen 120 pixels further along its rows, the last columns

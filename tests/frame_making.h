@@ -70,15 +70,15 @@ struct speck_look {
 // brighter (as light through a transfer of a power of 2.2), with a cast of
 // Cb and Cr levels, U and V swapped, turned, and with a sensor's noise.
 struct view {
-    std::size_t shift;
-    double stops;
-    double cast_cb;
-    double cast_cr;
-    bool swapped;
-    bool upside_down;
-    bool mirrored;
-    double sigma;
-    unsigned seed;
+    std::size_t shift{};
+    double stops{};
+    double cast_cb{};
+    double cast_cr{};
+    bool swapped{};
+    bool upside_down{};
+    bool mirrored{};
+    double sigma{};
+    unsigned seed{};
     double swapped_share = 1; // of each of U and V that is the other, where swapped
     double saturation = 1;    // of the chroma, against the photograph's
 };
@@ -287,8 +287,6 @@ std::string as_it_is(const std::string &frame);
 // The photograph (under mate-backgrounds) scaled and cropped to 1920x1080
 // NV12, in limited range, with no noise; "" where ffmpeg failed.
 std::string photograph_clean(const std::string &dir, const std::string &file);
-
-unsigned char clamped(double value);
 
 // A sensor's Gaussian noise of sigma in both planes, each plane's from its
 // own seed; the luma of odd rows, which an interlaced sensor reads as its

@@ -23,19 +23,19 @@ std::vector<verdict_case> history_cases()
              ""},
         }),
         // clang-format off
-    row_fault_cases({
-    // A tear within 2 rows of a copy's edge is that edge: the copy begins 2
-    // rows after the other picture does, or ends 2 rows before it does (a
-    // level off there); 3 rows before, it is a tear of its own.
-    {"copy_from_2_rows_after_the_other_picture", "Garden", "LadyBird", [](const std::string &p, const std::string &o) { return luma_rows_from(luma_rows_from(p, o, 538, 539, 1), o, 540, 1079, 0); }, {"copied"}, "copied: rows 540-1079 the same bytes as rows of other.yuv", R"("copied_rows": [540, 1079])"},
-    {"copy_to_2_rows_before_the_other_picture_ends", "Garden", "LadyBird", [](const std::string &p, const std::string &o) { return luma_rows_from(luma_rows_from(p, o, 0, 539, 0), o, 540, 541, 1); }, {"copied"}, "copied: rows 0-539 the same bytes as rows of other.yuv", R"("copied_rows": [0, 539])"},
-    {"copy_to_3_rows_before_the_other_picture_ends", "Garden", "LadyBird", [](const std::string &p, const std::string &o) { return luma_rows_from(luma_rows_from(p, o, 0, 539, 0), o, 540, 542, 1); }, {"torn", "copied"}, "copied: rows 0-539 the same bytes as rows of other.yuv", R"("torn": 543, "copied_from": "other.yuv", "copied_rows": [0, 539])"},
-    // Copies of 8 rows are found, wherever they lie; of 7 rows not: those
-    // are a tear where the picture comes back.
-    {"8_rows_the_other_cameras", "Garden", "LadyBird", [](const std::string &p, const std::string &o) { return luma_rows_from(p, o, 201, 208, 0); }, {"copied"}, "copied: rows 201-208", R"("copied_rows": [201, 208])"},
-    {"7_rows_the_other_cameras", "Garden", "LadyBird", [](const std::string &p, const std::string &o) { return luma_rows_from(p, o, 200, 206, 0); }, {"torn"}, "torn: from row 207 on", R"("torn": 207)"},
-    {"bottom_half_the_other_cameras", "Garden", "LadyBird", [](const std::string &p, const std::string &o) { return rows_from(p, o, 540, true); }, {"copied"}, "copied: rows 540-1079 the same bytes as rows of other.yuv: the library wrote part of the other frame into this buffer, or both buffers share memory", R"("copied_from": "other.yuv", "copied_rows": [540, 1079])"},
-    }),
+        row_fault_cases({
+            // A tear within 2 rows of a copy's edge is that edge: the copy begins 2
+            // rows after the other picture does, or ends 2 rows before it does (a
+            // level off there); 3 rows before, it is a tear of its own.
+            {"copy_from_2_rows_after_the_other_picture", "Garden", "LadyBird", [](const std::string &p, const std::string &o) { return luma_rows_from(luma_rows_from(p, o, 538, 539, 1), o, 540, 1079, 0); }, {"copied"}, "copied: rows 540-1079 the same bytes as rows of other.yuv", R"("copied_rows": [540, 1079])"},
+            {"copy_to_2_rows_before_the_other_picture_ends", "Garden", "LadyBird", [](const std::string &p, const std::string &o) { return luma_rows_from(luma_rows_from(p, o, 0, 539, 0), o, 540, 541, 1); }, {"copied"}, "copied: rows 0-539 the same bytes as rows of other.yuv", R"("copied_rows": [0, 539])"},
+            {"copy_to_3_rows_before_the_other_picture_ends", "Garden", "LadyBird", [](const std::string &p, const std::string &o) { return luma_rows_from(luma_rows_from(p, o, 0, 539, 0), o, 540, 542, 1); }, {"torn", "copied"}, "copied: rows 0-539 the same bytes as rows of other.yuv", R"("torn": 543, "copied_from": "other.yuv", "copied_rows": [0, 539])"},
+            // Copies of 8 rows are found, wherever they lie; of 7 rows not: those
+            // are a tear where the picture comes back.
+            {"8_rows_the_other_cameras", "Garden", "LadyBird", [](const std::string &p, const std::string &o) { return luma_rows_from(p, o, 201, 208, 0); }, {"copied"}, "copied: rows 201-208", R"("copied_rows": [201, 208])"},
+            {"7_rows_the_other_cameras", "Garden", "LadyBird", [](const std::string &p, const std::string &o) { return luma_rows_from(p, o, 200, 206, 0); }, {"torn"}, "torn: from row 207 on", R"("torn": 207)"},
+            {"bottom_half_the_other_cameras", "Garden", "LadyBird", [](const std::string &p, const std::string &o) { return rows_from(p, o, 540, true); }, {"copied"}, "copied: rows 540-1079 the same bytes as rows of other.yuv: the library wrote part of the other frame into this buffer, or both buffers share memory", R"("copied_from": "other.yuv", "copied_rows": [540, 1079])"},
+        }),
         // clang-format on
     });
 }

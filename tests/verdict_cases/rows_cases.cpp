@@ -191,38 +191,38 @@ std::vector<verdict_case> rows_cases()
              R"("unfilled": {"chroma": [200, 1079]})"},
         }),
         // clang-format off
-    row_fault_cases({
-    {"another_picture_from_row_300", "Dune", "GreenMeadow", [](const std::string &p, const std::string &o) { return rows_from(p, o, 300, false); }, {"torn"}, "torn: from row 300 on another picture, or the scene moved: the buffer was read while the camera was still writing it", R"("torn": 300)"},
-    {"another_picture_from_row_540_both_planes", "Dune", "GreenMeadow", [](const std::string &p, const std::string &o) { return rows_from(p, o, 540, true); }, {"torn"}, "torn: from row 540 on", R"("torn": 540)"},
-    {"another_picture_from_row_777", "Dune", "GreenMeadow", [](const std::string &p, const std::string &o) { return rows_from(p, o, 777, false); }, {"torn"}, "torn: from row 777 on", R"("torn": 777)"},
-    {"scene_moved_from_row_300_both_planes", "Garden", "Dune", [](const std::string &p, const std::string &) { return moved_from(p, 300, true); }, {"torn"}, "torn: from row 300 on", R"("torn": 300)"},
-    {"scene_moved_from_row_540", "Garden", "Dune", [](const std::string &p, const std::string &) { return moved_from(p, 540, false); }, {"torn"}, "torn: from row 540 on", R"("torn": 540)"},
-    {"scene_moved_from_row_777", "Garden", "Dune", [](const std::string &p, const std::string &) { return moved_from(p, 777, false); }, {"torn"}, "torn: from row 777 on", R"("torn": 777)"},
-    {"random_bytes_in_luma", "Garden", "Dune", [](const std::string &p, const std::string &) { return band_of(p, false, random_byte); }, {"garbage"}, "garbage: rows 500-579 hold bytes no camera writes (random, or a piece of the buffer repeated)", R"("garbage": [500, 579])"},
-    {"random_bytes_in_both_planes", "Garden", "Dune", [](const std::string &p, const std::string &) { return band_of(p, true, random_byte); }, {"garbage"}, "garbage: rows 500-579", R"("garbage": [500, 579])"},
-    {"a_4_kib_piece_repeated", "Garden", "Dune", [](const std::string &p, const std::string &) { return band_of(p, false, [&p](std::size_t at) { return p[std::size_t{300} * stand_in_width + (at - band_start) % 4096]; }); }, {"garbage"}, "garbage: rows 500-579", R"("garbage": [500, 579])"},
-    {"a_band_of_0xff", "Garden", "Dune", [](const std::string &p, const std::string &) { return band_of(p, true, [](std::size_t) { return static_cast<char>(0xff); }); }, {"unfilled"}, "unfilled: rows 500-579 never written: the library left a band of the buffer unfilled", R"("unfilled": {"luma": [500, 579]})"},
-    {"every_row_twice", "Garden", "Dune", [](const std::string &p, const std::string &) { return rows_doubled(p, true); }, {"doubled"}, "doubled: rows 0-1079 each written twice, the second the first byte for byte: the camera gave half the rows", R"("doubled": [0, 1079])"},
-    {"every_luma_row_twice", "Garden", "Dune", [](const std::string &p, const std::string &) { return rows_doubled(p, false); }, {"doubled"}, "doubled: rows 0-1079", R"("doubled": [0, 1079])"},
-    }),
+        row_fault_cases({
+            {"another_picture_from_row_300", "Dune", "GreenMeadow", [](const std::string &p, const std::string &o) { return rows_from(p, o, 300, false); }, {"torn"}, "torn: from row 300 on another picture, or the scene moved: the buffer was read while the camera was still writing it", R"("torn": 300)"},
+            {"another_picture_from_row_540_both_planes", "Dune", "GreenMeadow", [](const std::string &p, const std::string &o) { return rows_from(p, o, 540, true); }, {"torn"}, "torn: from row 540 on", R"("torn": 540)"},
+            {"another_picture_from_row_777", "Dune", "GreenMeadow", [](const std::string &p, const std::string &o) { return rows_from(p, o, 777, false); }, {"torn"}, "torn: from row 777 on", R"("torn": 777)"},
+            {"scene_moved_from_row_300_both_planes", "Garden", "Dune", [](const std::string &p, const std::string &) { return moved_from(p, 300, true); }, {"torn"}, "torn: from row 300 on", R"("torn": 300)"},
+            {"scene_moved_from_row_540", "Garden", "Dune", [](const std::string &p, const std::string &) { return moved_from(p, 540, false); }, {"torn"}, "torn: from row 540 on", R"("torn": 540)"},
+            {"scene_moved_from_row_777", "Garden", "Dune", [](const std::string &p, const std::string &) { return moved_from(p, 777, false); }, {"torn"}, "torn: from row 777 on", R"("torn": 777)"},
+            {"random_bytes_in_luma", "Garden", "Dune", [](const std::string &p, const std::string &) { return band_of(p, false, random_byte); }, {"garbage"}, "garbage: rows 500-579 hold bytes no camera writes (random, or a piece of the buffer repeated)", R"("garbage": [500, 579])"},
+            {"random_bytes_in_both_planes", "Garden", "Dune", [](const std::string &p, const std::string &) { return band_of(p, true, random_byte); }, {"garbage"}, "garbage: rows 500-579", R"("garbage": [500, 579])"},
+            {"a_4_kib_piece_repeated", "Garden", "Dune", [](const std::string &p, const std::string &) { return band_of(p, false, [&p](std::size_t at) { return p[std::size_t{300} * stand_in_width + (at - band_start) % 4096]; }); }, {"garbage"}, "garbage: rows 500-579", R"("garbage": [500, 579])"},
+            {"a_band_of_0xff", "Garden", "Dune", [](const std::string &p, const std::string &) { return band_of(p, true, [](std::size_t) { return static_cast<char>(0xff); }); }, {"unfilled"}, "unfilled: rows 500-579 never written: the library left a band of the buffer unfilled", R"("unfilled": {"luma": [500, 579]})"},
+            {"every_row_twice", "Garden", "Dune", [](const std::string &p, const std::string &) { return rows_doubled(p, true); }, {"doubled"}, "doubled: rows 0-1079 each written twice, the second the first byte for byte: the camera gave half the rows", R"("doubled": [0, 1079])"},
+            {"every_luma_row_twice", "Garden", "Dune", [](const std::string &p, const std::string &) { return rows_doubled(p, false); }, {"doubled"}, "doubled: rows 0-1079", R"("doubled": [0, 1079])"},
+        }),
         // clang-format on
         // clang-format off
-    row_real_frame_cases({
-    {"horizon_over_a_meadow", "GreenMeadow", "", true},
-    {"horizon_over_water", "Aqua", "", true},
-    {"horizon_over_sand", "Dune", "", false},
-    {"the_sharp_edges_of_blinds", "Blinds", "", true},
-    {"blinds_clean", "Blinds", "", false},
-    {"shelves", "LadyBird", ",drawbox=y=400:h=24:w=iw:color=0x303030@1:t=fill,drawbox=y=760:h=12:w=iw:color=0xd0d0d0@1:t=fill", true},
-    {"a_grid_of_shelves", "Wood", ",drawgrid=w=iw:h=90:t=6:c=0xf0f0f0@1", true},
-    {"letterbox_edges", "GreenMeadow", ",scale=1920:804,pad=1920:1080:0:138", true},
-    {"rotated_black_corners", "Garden", ",rotate=-0.35", true},
-    {"upside_down", "Storm", ",vflip", true},
-    {"lines_of_text", "Wood", text_lines(), true},
-    // A night darkened in luma alone, the sky darkest at the top: whole
-    // rows of 0 under its blue, the dark end of the picture.
-    {"night_with_rows_of_0_under_a_blue_sky", "Storm", ",format=yuv420p,geq=lum='max(lum(X\\,Y)/3-12-70*max(0\\,1-Y/270)\\,0)':cb='cb(X\\,Y)':cr='cr(X\\,Y)'", false},
-    }),
+        row_real_frame_cases({
+            {"horizon_over_a_meadow", "GreenMeadow", "", true},
+            {"horizon_over_water", "Aqua", "", true},
+            {"horizon_over_sand", "Dune", "", false},
+            {"the_sharp_edges_of_blinds", "Blinds", "", true},
+            {"blinds_clean", "Blinds", "", false},
+            {"shelves", "LadyBird", ",drawbox=y=400:h=24:w=iw:color=0x303030@1:t=fill,drawbox=y=760:h=12:w=iw:color=0xd0d0d0@1:t=fill", true},
+            {"a_grid_of_shelves", "Wood", ",drawgrid=w=iw:h=90:t=6:c=0xf0f0f0@1", true},
+            {"letterbox_edges", "GreenMeadow", ",scale=1920:804,pad=1920:1080:0:138", true},
+            {"rotated_black_corners", "Garden", ",rotate=-0.35", true},
+            {"upside_down", "Storm", ",vflip", true},
+            {"lines_of_text", "Wood", text_lines(), true},
+            // A night darkened in luma alone, the sky darkest at the top: whole
+            // rows of 0 under its blue, the dark end of the picture.
+            {"night_with_rows_of_0_under_a_blue_sky", "Storm", ",format=yuv420p,geq=lum='max(lum(X\\,Y)/3-12-70*max(0\\,1-Y/270)\\,0)':cb='cb(X\\,Y)':cr='cr(X\\,Y)'", false},
+        }),
         // clang-format on
         warned_picture_cases({
             {"stand_in_bars",
@@ -635,64 +635,64 @@ std::vector<verdict_case> rows_cases()
              R"("columns": [], "rows": [], "blocks": [], "specks": )"},
         }),
         // clang-format off
-    row_verdict_cases({
-    // Three stops and more over a sky or water clipped white: the blocks
-    // left with detail are few, and their rows continue from one another
-    // barely above the tear's least continuation, which noise then crossed.
-    {"water_pushed_5_times_clipped_at_235", "nature/Aqua.jpg", nullptr, [](const std::string &p, const std::string &) { return with_plane_noise(pushed(p, 5, 0, 235), 2); }, {}, -1},
-    {"water_pushed_7_times_from_16_clipped_at_235", "nature/Aqua.jpg", nullptr, [](const std::string &p, const std::string &) { return with_plane_noise(pushed(p, 7, 16, 235), 2); }, {}, -1},
-    {"water_pushed_8_times_clipped_at_235", "nature/Aqua.jpg", nullptr, [](const std::string &p, const std::string &) { return with_plane_noise(pushed(p, 8, 0, 235), 3); }, {}, -1},
-    {"sky_pushed_8_times_clipped_at_255", "nature/Storm.jpg", nullptr, [](const std::string &p, const std::string &) { return with_plane_noise(pushed(p, 8, 16, 255), 1); }, {}, -1},
-    // Two fields, in both planes and in luma alone; those whose halves
-    // match least well (a picture whose rows change most from one to the
-    // next), and a picture alike all the way down, which no fields show.
-    {"fields_of_a_flower", "nature/Garden.jpg", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_plane_noise(p, 1), true); }, {"interlaced"}, -1},
-    {"fields_in_luma_alone", "nature/YellowFlower.jpg", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_plane_noise(p, 1), false); }, {"interlaced"}, -1},
-    {"fields_of_a_busy_drawing", "abstract/Elephants.jpg", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_plane_noise(p, 1), true); }, {"interlaced"}, -1},
-    {"fields_of_a_smooth_wallpaper", "desktop/Ubuntu-Mate-Dark-no-logo.png", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_plane_noise(p, 1), true); }, {"interlaced"}, -1},
-    {"fields_of_vertical_stripes", "desktop/Stripes.png", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_plane_noise(p, 1), true); }, {"interlaced"}, -1},
-    {"halves_alike_in_a_meadow", "nature/GreenMeadow.jpg", nullptr, [](const std::string &p, const std::string &) { return with_plane_noise(p, 1); }, {}, -1},
-    {"halves_alike_in_raindrops", "nature/RainDrops.jpg", nullptr, [](const std::string &p, const std::string &) { return with_plane_noise(p, 1); }, {}, -1},
-    {"halves_alike_byte_for_byte", "nature/Garden.jpg", nullptr, [](const std::string &p, const std::string &) { return halves_repeated(with_plane_noise(p, 1)); }, {"garbage"}, -1},
-    {"a_plain_wall_in_fields", "desktop/MATE-Stripes-Light.png", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_plane_noise(p, 1), true); }, {}, -1},
-    // At each edge of what tells fields. A picture nearly twice over, its
-    // bottom half its top half mixed with a share of its own, so that its
-    // quarters differ little: the fields' halves differ 0.095 and 0.11
-    // times as much as the quarters.
-    {"fields_of_a_flower_nearly_twice_over", "nature/Garden.jpg", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_plane_noise(halves_mixed(p, 0.042), 1), true); }, {"interlaced"}, -1},
-    {"fields_of_a_flower_twice_over", "nature/Garden.jpg", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_plane_noise(halves_mixed(p, 0.039), 1), true); }, {}, -1},
-    // A second field brighter, its halves differing 1.88 and 2.13 times as
-    // much as a row and the next: beyond, the step between them is a tear.
-    {"second_field_brighter_by_0_64", "desktop/Ubuntu-Mate-Dark-no-logo.png", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_plane_noise(p, 1, 3, 0.64), true); }, {"interlaced"}, -1},
-    {"second_field_brighter_by_0_72", "desktop/Ubuntu-Mate-Dark-no-logo.png", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_plane_noise(p, 1, 3, 0.72), true); }, {"torn"}, 540},
-    // A wallpaper made faint, with little noise: its quarters differ 1.07
-    // and 0.94.
-    {"fields_of_a_faint_wallpaper", "desktop/Ubuntu-Mate-Dark-no-logo.png", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_plane_noise(with_contrast(p, 0.081), 1, 1), true); }, {"interlaced"}, -1},
-    {"fields_of_a_fainter_wallpaper", "desktop/Ubuntu-Mate-Dark-no-logo.png", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_plane_noise(with_contrast(p, 0.08), 1, 2), true); }, {}, -1},
-    // Fields of 64 rows each, and of 62.
-    {"fields_128_rows_high", "nature/Garden.jpg", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_plane_noise(top_rows(p, 128), 1), true); }, {"interlaced"}, -1, 0, "1920x128"},
-    {"fields_124_rows_high", "nature/Garden.jpg", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_plane_noise(top_rows(p, 124), 1), true); }, {}, -1, 0, "1920x124"},
-    // Detail above, a smooth wallpaper below: a straight step across the
-    // whole width, in both planes and in luma alone.
-    {"ladybird_over_a_blue_wallpaper", "nature/LadyBird.jpg", "desktop/Ubuntu-Mate-Cold-no-logo.png", [](const std::string &p, const std::string &o) { return with_plane_noise(torn_into(p, o, 301, true), 1); }, {"torn"}, 301},
-    {"ladybird_over_a_blue_wallpaper_in_luma_alone", "nature/LadyBird.jpg", "desktop/Ubuntu-Mate-Cold-no-logo.png", [](const std::string &p, const std::string &o) { return with_plane_noise(torn_into(p, o, 301, false), 1); }, {"torn"}, 301},
-    {"flower_over_a_warm_wallpaper_in_luma_alone", "nature/Garden.jpg", "desktop/Ubuntu-Mate-Warm-no-logo.png", [](const std::string &p, const std::string &o) { return with_plane_noise(torn_into(p, o, 777, false), 1); }, {"torn"}, 777},
-    {"wings_over_a_blue_wallpaper", "nature/TwoWings.jpg", "desktop/Float-into-MATE.png", [](const std::string &p, const std::string &o) { return with_plane_noise(torn_into(p, o, 540, true), 1); }, {"torn"}, 540},
-    // On a 16-row boundary, where a JPEG's grid steps, in a frame with no
-    // grid and in one with it (at -q:v 3: from 5 on the wallpaper's noise
-    // is gone, and with it what tells a tear from a drawn edge).
-    {"ladybird_over_a_blue_wallpaper_on_a_16_row_boundary", "nature/LadyBird.jpg", "desktop/Ubuntu-Mate-Cold-no-logo.png", [](const std::string &p, const std::string &o) { return with_plane_noise(torn_into(p, o, 304, false), 1); }, {"torn"}, 304},
-    {"ladybird_over_a_blue_wallpaper_through_mjpeg_3", "nature/LadyBird.jpg", "desktop/Ubuntu-Mate-Cold-no-logo.png", [](const std::string &p, const std::string &o) { return with_plane_noise(torn_into(p, o, 304, true), 3); }, {"torn"}, 304, 3},
-    // A lens's own edges across the width: a sea's horizon, a road's, clean
-    // and with noise.
-    {"sea_horizon", "nature/Dune.jpg", nullptr, [](const std::string &p, const std::string &) { return with_plane_noise(p, 1); }, {}, -1},
-    {"sea_horizon_clean", "nature/Dune.jpg", nullptr, [](const std::string &p, const std::string &) { return p; }, {}, -1},
-    {"road_horizon", "nature/Storm.jpg", nullptr, [](const std::string &p, const std::string &) { return with_plane_noise(p, 1); }, {}, -1},
-    // A busy painting through a camera's MJPEG: its grid rows all step a
-    // little, row 1024 in 13 of the 16 blocks three times as much as the
-    // smooth rows beside it, yet no more than other grid rows.
-    {"elephants_through_mjpeg_25", "abstract/Elephants.jpg", nullptr, [](const std::string &p, const std::string &) { return with_plane_noise(p, 9); }, {}, -1, 25},
-    }),
+        row_verdict_cases({
+            // Three stops and more over a sky or water clipped white: the blocks
+            // left with detail are few, and their rows continue from one another
+            // barely above the tear's least continuation, which noise then crossed.
+            {"water_pushed_5_times_clipped_at_235", "nature/Aqua.jpg", nullptr, [](const std::string &p, const std::string &) { return with_plane_noise(pushed(p, 5, 0, 235), 2); }, {}, -1},
+            {"water_pushed_7_times_from_16_clipped_at_235", "nature/Aqua.jpg", nullptr, [](const std::string &p, const std::string &) { return with_plane_noise(pushed(p, 7, 16, 235), 2); }, {}, -1},
+            {"water_pushed_8_times_clipped_at_235", "nature/Aqua.jpg", nullptr, [](const std::string &p, const std::string &) { return with_plane_noise(pushed(p, 8, 0, 235), 3); }, {}, -1},
+            {"sky_pushed_8_times_clipped_at_255", "nature/Storm.jpg", nullptr, [](const std::string &p, const std::string &) { return with_plane_noise(pushed(p, 8, 16, 255), 1); }, {}, -1},
+            // Two fields, in both planes and in luma alone; those whose halves
+            // match least well (a picture whose rows change most from one to the
+            // next), and a picture alike all the way down, which no fields show.
+            {"fields_of_a_flower", "nature/Garden.jpg", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_plane_noise(p, 1), true); }, {"interlaced"}, -1},
+            {"fields_in_luma_alone", "nature/YellowFlower.jpg", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_plane_noise(p, 1), false); }, {"interlaced"}, -1},
+            {"fields_of_a_busy_drawing", "abstract/Elephants.jpg", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_plane_noise(p, 1), true); }, {"interlaced"}, -1},
+            {"fields_of_a_smooth_wallpaper", "desktop/Ubuntu-Mate-Dark-no-logo.png", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_plane_noise(p, 1), true); }, {"interlaced"}, -1},
+            {"fields_of_vertical_stripes", "desktop/Stripes.png", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_plane_noise(p, 1), true); }, {"interlaced"}, -1},
+            {"halves_alike_in_a_meadow", "nature/GreenMeadow.jpg", nullptr, [](const std::string &p, const std::string &) { return with_plane_noise(p, 1); }, {}, -1},
+            {"halves_alike_in_raindrops", "nature/RainDrops.jpg", nullptr, [](const std::string &p, const std::string &) { return with_plane_noise(p, 1); }, {}, -1},
+            {"halves_alike_byte_for_byte", "nature/Garden.jpg", nullptr, [](const std::string &p, const std::string &) { return halves_repeated(with_plane_noise(p, 1)); }, {"garbage"}, -1},
+            {"a_plain_wall_in_fields", "desktop/MATE-Stripes-Light.png", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_plane_noise(p, 1), true); }, {}, -1},
+            // At each edge of what tells fields. A picture nearly twice over, its
+            // bottom half its top half mixed with a share of its own, so that its
+            // quarters differ little: the fields' halves differ 0.095 and 0.11
+            // times as much as the quarters.
+            {"fields_of_a_flower_nearly_twice_over", "nature/Garden.jpg", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_plane_noise(halves_mixed(p, 0.042), 1), true); }, {"interlaced"}, -1},
+            {"fields_of_a_flower_twice_over", "nature/Garden.jpg", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_plane_noise(halves_mixed(p, 0.039), 1), true); }, {}, -1},
+            // A second field brighter, its halves differing 1.88 and 2.13 times as
+            // much as a row and the next: beyond, the step between them is a tear.
+            {"second_field_brighter_by_0_64", "desktop/Ubuntu-Mate-Dark-no-logo.png", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_plane_noise(p, 1, 3, 0.64), true); }, {"interlaced"}, -1},
+            {"second_field_brighter_by_0_72", "desktop/Ubuntu-Mate-Dark-no-logo.png", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_plane_noise(p, 1, 3, 0.72), true); }, {"torn"}, 540},
+            // A wallpaper made faint, with little noise: its quarters differ 1.07
+            // and 0.94.
+            {"fields_of_a_faint_wallpaper", "desktop/Ubuntu-Mate-Dark-no-logo.png", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_plane_noise(with_contrast(p, 0.081), 1, 1), true); }, {"interlaced"}, -1},
+            {"fields_of_a_fainter_wallpaper", "desktop/Ubuntu-Mate-Dark-no-logo.png", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_plane_noise(with_contrast(p, 0.08), 1, 2), true); }, {}, -1},
+            // Fields of 64 rows each, and of 62.
+            {"fields_128_rows_high", "nature/Garden.jpg", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_plane_noise(top_rows(p, 128), 1), true); }, {"interlaced"}, -1, 0, "1920x128"},
+            {"fields_124_rows_high", "nature/Garden.jpg", nullptr, [](const std::string &p, const std::string &) { return as_fields(with_plane_noise(top_rows(p, 124), 1), true); }, {}, -1, 0, "1920x124"},
+            // Detail above, a smooth wallpaper below: a straight step across the
+            // whole width, in both planes and in luma alone.
+            {"ladybird_over_a_blue_wallpaper", "nature/LadyBird.jpg", "desktop/Ubuntu-Mate-Cold-no-logo.png", [](const std::string &p, const std::string &o) { return with_plane_noise(torn_into(p, o, 301, true), 1); }, {"torn"}, 301},
+            {"ladybird_over_a_blue_wallpaper_in_luma_alone", "nature/LadyBird.jpg", "desktop/Ubuntu-Mate-Cold-no-logo.png", [](const std::string &p, const std::string &o) { return with_plane_noise(torn_into(p, o, 301, false), 1); }, {"torn"}, 301},
+            {"flower_over_a_warm_wallpaper_in_luma_alone", "nature/Garden.jpg", "desktop/Ubuntu-Mate-Warm-no-logo.png", [](const std::string &p, const std::string &o) { return with_plane_noise(torn_into(p, o, 777, false), 1); }, {"torn"}, 777},
+            {"wings_over_a_blue_wallpaper", "nature/TwoWings.jpg", "desktop/Float-into-MATE.png", [](const std::string &p, const std::string &o) { return with_plane_noise(torn_into(p, o, 540, true), 1); }, {"torn"}, 540},
+            // On a 16-row boundary, where a JPEG's grid steps, in a frame with no
+            // grid and in one with it (at -q:v 3: from 5 on the wallpaper's noise
+            // is gone, and with it what tells a tear from a drawn edge).
+            {"ladybird_over_a_blue_wallpaper_on_a_16_row_boundary", "nature/LadyBird.jpg", "desktop/Ubuntu-Mate-Cold-no-logo.png", [](const std::string &p, const std::string &o) { return with_plane_noise(torn_into(p, o, 304, false), 1); }, {"torn"}, 304},
+            {"ladybird_over_a_blue_wallpaper_through_mjpeg_3", "nature/LadyBird.jpg", "desktop/Ubuntu-Mate-Cold-no-logo.png", [](const std::string &p, const std::string &o) { return with_plane_noise(torn_into(p, o, 304, true), 3); }, {"torn"}, 304, 3},
+            // A lens's own edges across the width: a sea's horizon, a road's, clean
+            // and with noise.
+            {"sea_horizon", "nature/Dune.jpg", nullptr, [](const std::string &p, const std::string &) { return with_plane_noise(p, 1); }, {}, -1},
+            {"sea_horizon_clean", "nature/Dune.jpg", nullptr, [](const std::string &p, const std::string &) { return p; }, {}, -1},
+            {"road_horizon", "nature/Storm.jpg", nullptr, [](const std::string &p, const std::string &) { return with_plane_noise(p, 1); }, {}, -1},
+            // A busy painting through a camera's MJPEG: its grid rows all step a
+            // little, row 1024 in 13 of the 16 blocks three times as much as the
+            // smooth rows beside it, yet no more than other grid rows.
+            {"elephants_through_mjpeg_25", "abstract/Elephants.jpg", nullptr, [](const std::string &p, const std::string &) { return with_plane_noise(p, 9); }, {}, -1, 25},
+        }),
         // clang-format on
         set_fault_cases({
             {"unfilled_from_row_700",

@@ -20,7 +20,7 @@
 struct frame_file {
     std::string name;
     std::string bytes;
-    std::string link_to = "";
+    std::string link_to{};
 };
 
 // Which of a frame's verdicts a case compares: all of them, the failing
@@ -63,12 +63,12 @@ struct verdict_case {
     std::vector<std::string> verdicts = {};
     std::vector<std::string> present = {};
     std::vector<std::string> absent = {};
-    std::string json = ""; // in its JSON line
+    std::string json{}; // in its JSON line
     // Each earlier frame's verdicts, from the first, as compared there.
     std::vector<std::pair<verdicts_compared, std::vector<std::string>>> earlier = {};
-    std::string json_report = ""; // anywhere in the JSON report
+    std::string json_report{}; // anywhere in the JSON report
     int status = 0;
-    std::string error = ""; // standard error, exactly
+    std::string error{}; // standard error, exactly
 
     // The text report, made where any of these is given: what it holds,
     // and how its lines begin, from the first.
