@@ -170,6 +170,5 @@ INSTANTIATE_TEST_SUITE_P(real_frames, judged_frames,
                          testing::ValuesIn(quick_cases(real_frame_cases())), name_of);
 INSTANTIATE_TEST_SUITE_P(real_frames_slow, judged_frames,
                          testing::ValuesIn(slow_cases(real_frame_cases())), name_of);
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(judged_frames);
 
 } // namespace

@@ -3,8 +3,8 @@
 # board-library mode its suite also builds), against a Debian 11 arm64 root
 # (glibc 2.31) held to GLIBC_2.17, configured, built and tested with CMake
 # 3.16; the whole suite runs under qemu-aarch64 -L on that root's loader and
-# libraries, but for the photographs' whole table (photograph_table), whose
-# sample runs, as docs/board.md gives it. Its Debian package, made by its
+# libraries, but for the verdict tables' slow cases (photograph_table), as
+# docs/board.md gives it. Its Debian package, made by its
 # package test, then goes through lintian and hardening-check.
 # Usage: tools/ci/deploy_build.sh CMAKE_ARCHIVE ROOT
 #   ROOT: tools/roots/make_arm64_root.sh's root, or the emulated board's
