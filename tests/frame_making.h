@@ -18,6 +18,9 @@
 
 inline constexpr std::size_t luma_bytes = std::size_t{stand_in_width} * stand_in_height;
 
+// ---- Noise: a sensor's, each helper from its own generator and seed, so
+// that every case keeps the stream it was measured with.
+
 // A sample rounded and held to 0-255.
 unsigned char clamped(double value);
 
@@ -28,6 +31,126 @@ unsigned char clamped(double value);
 // one after another from one generator give the stream one pass would.
 void add_gaussian_noise(std::string &frame, std::size_t first, std::size_t last, double sigma,
                         std::mt19937 &generator, double odd_rows_brighter = 0);
+
+// The chroma this many hundredths as far from grey.
+template <int percent> std::string desaturated(std::string frame)
+{
+    for (std::size_t at = luma_bytes; at < frame_bytes; ++at) {
+        const double level = static_cast<unsigned char>(frame[at]);
+        frame[at] = static_cast<char>(clamped(128 + (level - 128) * percent / 100));
+    }
+    return frame;
+}
+
+// Gaussian noise of sigma on every byte, as a sensor gives it, from seed.
+std::string with_noise(std::string frame, double sigma, unsigned seed);
+
+// A plain wall lit from one side, luma from 90 at the left to 150 at the
+// right, with a sensor's noise (sigma 3); tinted chroma.
+std::string noisy_wall();
+
+// The wall with its noise in its first noisy rows alone.
+std::string wall_noisy_above(std::size_t noisy);
+
+// Gaussian noise of sigma 10 from seed in count luma rows, one in each
+// 8-row block from the top, away from the rows that the blocks begin and
+// end with.
+std::string with_noisy_rows(std::string frame, std::size_t count, unsigned seed);
+
+// A sensor's noise: Gaussian, of its own sigma in luma and in chroma.
+std::string with_gaussian_noise(std::string frame, double luma_sigma, double chroma_sigma,
+                                unsigned seed);
+
+// A sensor's Gaussian noise of sigma in both planes, each plane's from its
+// own seed; the luma of odd rows, which an interlaced sensor reads as its
+// second field, odd_rows_brighter levels brighter.
+std::string with_plane_noise(std::string frame, unsigned seed, double sigma = 3,
+                             double odd_rows_brighter = 0);
+
+// A sensor's noise, independent for each reading: sigma in luma, half
+// that in chroma.
+std::string with_half_chroma_noise(std::string frame, double sigma, unsigned seed);
+
+// ---- Photographs: mate-backgrounds through ffmpeg (or cjpeg), and the
+// frames of tests/make_photographs.sh's set.
+
+// Bytes of another layout at NV12's size, and a smaller frame at the start
+// of the buffer, made from Debian's mate-backgrounds photographs: a real
+// scene's colours, texture and noise, which ffmpeg's test sources lack.
+const std::string photograph_dir = mate_backgrounds + "/nature";
+const std::string sensor_noise = ",noise=c0s=10:c1s=5:c2s=5:allf=t:all_seed=7";
+const std::string rgb_noise = ",noise=alls=10:allf=t:all_seed=7";
+const std::string full_range = ",scale=out_range=full";
+
+// Debian's mate-backgrounds photographs (tests/make_photographs.sh), one at
+// a time: scaled and cropped to 1920x1080 by ffmpeg, the filters given
+// applied, then a sensor's noise of sigma 5.5 (half that in chroma) unless
+// clean. "" where ffmpeg failed.
+const std::string nature_photographs = mate_backgrounds + "/nature";
+
+// One of the desktop's photographs as an NV12 frame of 1920x1080, scaled to
+// cover it and cropped, through an ffmpeg filter after that (a sensor's
+// noise, say); "" when ffmpeg failed.
+std::string photo_frame(const std::string &dir, const std::string &photo,
+                        const std::string &filter = "");
+
+// A photograph in grey, tinted with one Cb and Cr throughout, with luma rows
+// 500-599 left 0.
+std::string tinted_with_a_black_band(const std::string &dir, char u, char v);
+
+std::string photograph_frame(const std::string &dir, const std::string &name,
+                             const std::string &filters = "", bool noise = true);
+
+// Elephants (white paint splatter) in full range, its light doubled and
+// clipped in RGB as a saturated sensor clips, then the noise: highlights
+// clipped to 255 in dots. "" where ffmpeg failed.
+std::string overexposed_elephants(const std::string &dir);
+
+// Lines of text, 24 pixels high and as far apart, in white across the left of
+// the picture.
+std::string text_lines();
+
+// A photograph compressed as a camera's MJPEG at ffmpeg's lowest quality
+// (31: its 8x8 blocks flat, rows repeated within them), then decoded.
+std::string jpeg_photograph(const std::string &dir, const std::string &name);
+
+// A photograph (a path under mate-backgrounds) in range tv or pc,
+// compressed by libjpeg's cjpeg at quality, decoded by ffmpeg; "" where one
+// of them failed.
+std::string libjpeg_photograph(const std::string &dir, const std::string &photograph,
+                               const std::string &range, int quality);
+
+// The photograph scaled and cropped to size by ffmpeg, in pixel_format,
+// through the filters after.
+std::string photograph_as(const std::string &dir, const std::string &photograph,
+                          const std::string &size, const std::string &pixel_format,
+                          const std::string &after);
+
+// The photograph (under mate-backgrounds) scaled and cropped to 1920x1080
+// NV12, in limited range, with no noise; "" where ffmpeg failed.
+std::string photograph_clean(const std::string &dir, const std::string &file);
+
+// The frame through ffmpeg's MJPEG at -q:v quality and decoded back, as a
+// camera that sends JPEG gives it, in limited range; "" where that failed.
+std::string mjpeg_round_trip(const std::string &dir, const std::string &frame, int quality);
+
+// A photograph made by tests/make_photographs.sh.
+std::string made_photograph(const std::string &name);
+
+// The frame through a JPEG of libjpeg's quality (1 to 100) and back, as a
+// camera's MJPEG at a low bit rate gives it: each plane's 8x8 blocks (the
+// chroma's of 4:2:0, Cb and Cr apart) through the DCT, rounded to the
+// standard tables scaled as libjpeg scales them.
+std::string jpeg_round_trip(std::string frame, int quality);
+
+std::string dune();
+
+// A clean photograph in limited range made by tests/make_photographs.sh.
+std::string made_clean_photograph(const std::string &name);
+
+std::string photograph_path(const std::string &file);
+
+// ---- Pictures drawn here, and faults made from a frame.
 
 // Each luma sample mapped through f.
 template <typename function> std::string with_luma(const std::string &frame, function f)
@@ -83,30 +206,6 @@ struct view {
     double saturation = 1;    // of the chroma, against the photograph's
 };
 
-// The chroma this many hundredths as far from grey.
-template <int percent> std::string desaturated(std::string frame)
-{
-    for (std::size_t at = luma_bytes; at < frame_bytes; ++at) {
-        const double level = static_cast<unsigned char>(frame[at]);
-        frame[at] = static_cast<char>(clamped(128 + (level - 128) * percent / 100));
-    }
-    return frame;
-}
-
-// Bytes of another layout at NV12's size, and a smaller frame at the start
-// of the buffer, made from Debian's mate-backgrounds photographs: a real
-// scene's colours, texture and noise, which ffmpeg's test sources lack.
-const std::string photograph_dir = mate_backgrounds + "/nature";
-const std::string sensor_noise = ",noise=c0s=10:c1s=5:c2s=5:allf=t:all_seed=7";
-const std::string rgb_noise = ",noise=alls=10:allf=t:all_seed=7";
-const std::string full_range = ",scale=out_range=full";
-
-// Debian's mate-backgrounds photographs (tests/make_photographs.sh), one at
-// a time: scaled and cropped to 1920x1080 by ffmpeg, the filters given
-// applied, then a sensor's noise of sigma 5.5 (half that in chroma) unless
-// clean. "" where ffmpeg failed.
-const std::string nature_photographs = mate_backgrounds + "/nature";
-
 // Diagonal stripes: each row is the row above moved by step pixels.
 std::string diagonal_stripes(int step, int period);
 
@@ -124,32 +223,14 @@ std::string as_i420(const std::string &frame);
 
 std::string with_chroma(const std::string &good, char u, char v);
 
-// One of the desktop's photographs as an NV12 frame of 1920x1080, scaled to
-// cover it and cropped, through an ffmpeg filter after that (a sensor's
-// noise, say); "" when ffmpeg failed.
-std::string photo_frame(const std::string &dir, const std::string &photo,
-                        const std::string &filter = "");
-
 // A buffer of zeros but count bytes at the start, two thirds of them the
 // luma plane's and a third the chroma plane's: a library that began to
 // fill it and stopped.
 std::string zero_but(std::size_t count);
 
-// A photograph in grey, tinted with one Cb and Cr throughout, with luma rows
-// 500-599 left 0.
-std::string tinted_with_a_black_band(const std::string &dir, char u, char v);
-
 // Only the last 8 of 1640 columns carry the picture, the rest black at 0;
 // re-laid with stride 3280, every other row of the buffer padding of 0.
 std::string edge_column_at_twice_the_width();
-
-std::string photograph_frame(const std::string &dir, const std::string &name,
-                             const std::string &filters = "", bool noise = true);
-
-// Elephants (white paint splatter) in full range, its light doubled and
-// clipped in RGB as a saturated sensor clips, then the noise: highlights
-// clipped to 255 in dots. "" where ffmpeg failed.
-std::string overexposed_elephants(const std::string &dir);
 
 // Luma rows from row on (and with chroma, their chroma rows) taken from
 // another frame.
@@ -168,20 +249,6 @@ char random_byte(std::size_t);
 // Each row written twice: a picture of half the rows, stretched.
 std::string rows_doubled(std::string frame, bool chroma);
 
-// Lines of text, 24 pixels high and as far apart, in white across the left of
-// the picture.
-std::string text_lines();
-
-// A photograph compressed as a camera's MJPEG at ffmpeg's lowest quality
-// (31: its 8x8 blocks flat, rows repeated within them), then decoded.
-std::string jpeg_photograph(const std::string &dir, const std::string &name);
-
-// A photograph (a path under mate-backgrounds) in range tv or pc,
-// compressed by libjpeg's cjpeg at quality, decoded by ffmpeg; "" where one
-// of them failed.
-std::string libjpeg_photograph(const std::string &dir, const std::string &photograph,
-                               const std::string &range, int quality);
-
 // 75% colour bars in BT.601 limited range, fading to grey from the top row
 // to the bottom one, as a sensor's fade-to-grey pattern draws them.
 std::string bars_fading_to_grey();
@@ -189,9 +256,6 @@ std::string bars_fading_to_grey();
 // Walking ones: each luma sample a power of two, the one bit moving by a
 // column a pixel (and with shift, by one more each row), over a tint.
 std::string walking_ones(std::size_t shift);
-
-// Gaussian noise of sigma on every byte, as a sensor gives it, from seed.
-std::string with_noise(std::string frame, double sigma, unsigned seed);
 
 // Pixels of a noisy photograph set to value: columns, rows, a block, and
 // specks spread by a generator from seed.
@@ -202,13 +266,6 @@ std::string with_dead_row(std::string frame, std::size_t row, char value);
 std::string with_dead_block(std::string frame, std::size_t x, std::size_t y, std::size_t side);
 
 std::string with_dead_specks(std::string frame, std::size_t count, unsigned seed);
-
-// A plain wall lit from one side, luma from 90 at the left to 150 at the
-// right, with a sensor's noise (sigma 3); tinted chroma.
-std::string noisy_wall();
-
-// The wall with its noise in its first noisy rows alone.
-std::string wall_noisy_above(std::size_t noisy);
 
 // Luma pixels of a rectangle set to value.
 std::string with_flat_block(std::string frame, std::size_t x, std::size_t y, std::size_t width,
@@ -238,17 +295,6 @@ std::string counted_bars(const std::vector<std::pair<int, std::size_t>> &bars,
 // The counter's columns at 16 from row first on: those rows one row.
 std::string with_counter_stopped(std::string frame, std::size_t first);
 
-// Gaussian noise of sigma 10 from seed in count luma rows, one in each
-// 8-row block from the top, away from the rows that the blocks begin and
-// end with.
-std::string with_noisy_rows(std::string frame, std::size_t count, unsigned seed);
-
-// The photograph scaled and cropped to size by ffmpeg, in pixel_format,
-// through the filters after.
-std::string photograph_as(const std::string &dir, const std::string &photograph,
-                          const std::string &size, const std::string &pixel_format,
-                          const std::string &after);
-
 // P010's luma with a low bit set in the low byte of every nth sample: the
 // stray bytes its test allows, one in 1000 of the sampled pairs.
 std::string with_p010_strays(std::string frame, std::size_t nth);
@@ -270,10 +316,6 @@ std::string with_luma_as_chroma(std::string frame);
 // luma's height, cut to NV12's size.
 std::string as_nv16_cut(const std::string &planar);
 
-// A sensor's noise: Gaussian, of its own sigma in luma and in chroma.
-std::string with_gaussian_noise(std::string frame, double luma_sigma, double chroma_sigma,
-                                unsigned seed);
-
 // The frame's colour turned to a dark green of Cb and Cr alike, levels
 // under neutral: each pair's Cb and Cr both their mean less levels.
 std::string with_alike_chroma(std::string frame, int levels);
@@ -283,16 +325,6 @@ std::string with_alike_chroma(std::string frame, int levels);
 std::string at_buffer_start(const std::string &smaller, const std::string &rest);
 
 std::string as_it_is(const std::string &frame);
-
-// The photograph (under mate-backgrounds) scaled and cropped to 1920x1080
-// NV12, in limited range, with no noise; "" where ffmpeg failed.
-std::string photograph_clean(const std::string &dir, const std::string &file);
-
-// A sensor's Gaussian noise of sigma in both planes, each plane's from its
-// own seed; the luma of odd rows, which an interlaced sensor reads as its
-// second field, odd_rows_brighter levels brighter.
-std::string with_plane_noise(std::string frame, unsigned seed, double sigma = 3,
-                             double odd_rows_brighter = 0);
 
 // Luma contrast times gain about the luma's mean: a plainer picture.
 std::string with_contrast(std::string frame, double gain);
@@ -321,13 +353,6 @@ std::string halves_repeated(std::string frame);
 // picture.
 std::string torn_into(std::string frame, const std::string &other, std::size_t row, bool chroma);
 
-// The frame through ffmpeg's MJPEG at -q:v quality and decoded back, as a
-// camera that sends JPEG gives it, in limited range; "" where that failed.
-std::string mjpeg_round_trip(const std::string &dir, const std::string &frame, int quality);
-
-// A photograph made by tests/make_photographs.sh.
-std::string made_photograph(const std::string &name);
-
 // The chroma plane written with its rows stride bytes apart, the luma as it
 // was; the rest of the buffer 0.
 std::string with_chroma_stride(const std::string &frame, std::size_t stride);
@@ -342,26 +367,11 @@ std::string with_luma_moved_down(const std::string &frame, std::size_t rows, int
 std::string with_luma_padded_to(const std::string &frame, std::size_t rows, int byte,
                                 unsigned seed);
 
-// The frame through a JPEG of libjpeg's quality (1 to 100) and back, as a
-// camera's MJPEG at a low bit rate gives it: each plane's 8x8 blocks (the
-// chroma's of 4:2:0, Cb and Cr apart) through the DCT, rounded to the
-// standard tables scaled as libjpeg scales them.
-std::string jpeg_round_trip(std::string frame, int quality);
-
-// A sensor's noise, independent for each reading: sigma in luma, half
-// that in chroma.
-std::string with_half_chroma_noise(std::string frame, double sigma, unsigned seed);
-
 // The moon: a disc of a photograph's luma, dimmed, on black, its centre
 // shift pixels right of the middle; no colour.
 std::string moon(const std::string &photo, std::size_t shift);
 
 double psnr(const std::string &a, const std::string &b);
-
-std::string dune();
-
-// A clean photograph in limited range made by tests/make_photographs.sh.
-std::string made_clean_photograph(const std::string &name);
 
 std::string seen(const std::string &photo, const view &how);
 
@@ -376,8 +386,6 @@ std::string made_planar(std::string frame);
 std::string seen_120_pixels_along(std::string frame);
 
 std::string mixed(const std::string &first, const std::string &second, double first_share);
-
-std::string photograph_path(const std::string &file);
 
 // Luma rows from first on left 0, and the chroma rows that cover them.
 std::string with_rows_zeroed_from(std::string frame, std::size_t first);
