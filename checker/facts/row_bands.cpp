@@ -96,9 +96,15 @@ constexpr double step_ratio = 3.0;
 // at 10 and above, 0.51 to 1). A grid row is then torn where the step that
 // min_step_blocks of its blocks reach is at least the figure times the
 // largest at any other grid row (which in those MJPEG frames it comes
-// within 1.25 of, while a tear into a wallpaper is 18 to 30 times it).
+// within 1.25 of, and a photograph's own JPEG grid, where a horizon or a
+// screen's edge falls on a grid row, 5.5 at most; while a tear into a
+// wallpaper is 16 to 30 times it).
 constexpr long grid_rows = 8;
-constexpr double grid_step_ratio = 2.0;
+constexpr double grid_step_ratio = 8.0;
+// A step this near the frame's top or bottom (a share of its rows) is no
+// tear's evidence: a sensor's dark first rows meet the lit scene there, and
+// a vertical blur's edge ends the picture in a step.
+constexpr long step_edge_share = 16;
 
 // Random bytes differ from their neighbours along the row by a third of the
 // range on average, a photograph's sharpest texture by far less: the mean
@@ -569,7 +575,8 @@ long stepped_row(frame_geometry geometry, const row_figures &rows)
     const block_grid grid = find_block_grid(geometry, rows);
     long stepped = -1;
     long steps = 0;
-    for (long row = 2; row + 1 < geometry.height; ++row) {
+    const long edge_rows = geometry.height / step_edge_share;
+    for (long row = std::max(2L, edge_rows); row + 1 < geometry.height - edge_rows; ++row) {
         if (!row_has_noise(geometry.width, rows, row - 1) ||
             !row_has_noise(geometry.width, rows, row)) {
             continue;
