@@ -1360,6 +1360,17 @@ std::string with_flat_block(std::string frame, std::size_t x, std::size_t y, std
     return frame;
 }
 
+// The column brighter by levels in every row, its noise kept (a column's
+// readout offset).
+std::string with_column_raised(std::string frame, std::size_t column, int levels)
+{
+    for (std::size_t row = 0; row < stand_in_height; ++row) {
+        const std::size_t at = row * stand_in_width + column;
+        frame[at] = static_cast<char>(std::min(255, static_cast<unsigned char>(frame[at]) + levels));
+    }
+    return frame;
+}
+
 // Blocks of 48 pixels square, each of its own value, 300 pixels apart
 // along row 100.
 std::string with_flat_blocks(std::string frame, const std::vector<int> &values)
@@ -1690,21 +1701,21 @@ const std::vector<warned_case> warned_cases = {
          return with_dead_column(photograph_frame(dir, "Garden"), 777, static_cast<char>(255));
      },
      {"dead-pixels"},
-     R"("dead_pixels": {"columns": [777], "rows": [], "blocks": [], "specks": 0})"},
+     R"("dead_pixels": {"columns": [777], "column_rows": [[0, 1079]], "hot_columns": [], "hot_column_rows": [], "rows": [], "blocks": [], "specks": 0})"},
     {"column_dead_at_0",
      made_from::photographs,
      [](const std::string &dir) {
          return with_dead_column(photograph_frame(dir, "Storm"), 1001, 0);
      },
      {"dead-pixels"},
-     R"("columns": [1001], "rows": [])"},
+     R"("columns": [1001], "column_rows": [[0, 1079]], "hot_columns": [], "hot_column_rows": [], "rows": [])"},
     {"row_stuck_at_255",
      made_from::photographs,
      [](const std::string &dir) {
          return with_dead_row(photograph_frame(dir, "Wood"), 701, static_cast<char>(255));
      },
      {"dead-pixels"},
-     R"("columns": [], "rows": [701], "blocks": [])"},
+     R"("columns": [], "column_rows": [], "hot_columns": [], "hot_column_rows": [], "rows": [701], "blocks": [])"},
     {"row_dead_at_0",
      made_from::photographs,
      [](const std::string &dir) { return with_dead_row(photograph_frame(dir, "Aqua"), 333, 0); },
@@ -1765,7 +1776,7 @@ const std::vector<warned_case> warned_cases = {
          return with_flat_block(noisy_wall(), 700, 0, 3, stand_in_height, 0);
      },
      {"dead-pixels"},
-     R"("columns": [700, 701, 702], "rows": [])"},
+     R"("columns": [700, 701, 702], "column_rows": [[0, 1079], [0, 1079], [0, 1079]], "hot_columns": [], "hot_column_rows": [], "rows": [])"},
     {"four_dead_columns",
      made_from::test_program,
      [](const std::string &) {
@@ -1780,13 +1791,46 @@ const std::vector<warned_case> warned_cases = {
                                 0, 1, 270, 0);
      },
      {"dead-pixels"},
-     R"("columns": [700], "rows": [])"},
+     R"("columns": [700], "column_rows": [[0, 1079]], "hot_columns": [], "hot_column_rows": [], "rows": [])"},
     {"dead_column_beside_300_rows_alike",
      made_from::test_program,
      [](const std::string &) {
          return with_flat_block(with_flat_block(noisy_wall(), 700, 0, 1, stand_in_height, 0), 699,
                                 0, 1, 300, 0);
      },
+     {},
+     ""},
+    // A column stuck from row 540 down (a sensor column's fault from a row
+    // on), and over the last 64 rows and 63; a column 30 levels brighter
+    // with its noise, and 17 and 15.
+    {"column_stuck_from_row_540",
+     made_from::test_program,
+     [](const std::string &) { return with_flat_block(noisy_wall(), 700, 540, 1, 540, 200); },
+     {"dead-pixels"},
+     R"("columns": [700], "column_rows": [[540, 1079]], "hot_columns": [])"},
+    {"column_stuck_over_the_last_64_rows",
+     made_from::test_program,
+     [](const std::string &) { return with_flat_block(noisy_wall(), 700, 1016, 1, 64, 200); },
+     {"dead-pixels"},
+     R"("columns": [700], "column_rows": [[1016, 1079]])"},
+    {"column_stuck_over_the_last_63_rows",
+     made_from::test_program,
+     [](const std::string &) { return with_flat_block(noisy_wall(), 700, 1017, 1, 63, 200); },
+     {},
+     ""},
+    {"hot_column_30_levels",
+     made_from::test_program,
+     [](const std::string &) { return with_column_raised(noisy_wall(), 901, 30); },
+     {"dead-pixels"},
+     R"("columns": [], "column_rows": [], "hot_columns": [901], "hot_column_rows": [[0, 1079]], "rows": [])"},
+    {"hot_column_17_levels",
+     made_from::test_program,
+     [](const std::string &) { return with_column_raised(noisy_wall(), 901, 17); },
+     {"dead-pixels"},
+     R"("hot_columns": [901])"},
+    {"hot_column_15_levels",
+     made_from::test_program,
+     [](const std::string &) { return with_column_raised(noisy_wall(), 901, 15); },
      {},
      ""},
     // 16 specks and 15; specks of 255; 3 pixels wide and 4; 64 levels
@@ -1877,7 +1921,7 @@ const std::vector<warned_case> warned_cases = {
          return with_dead_specks(photograph_frame(dir, "TwoWings"), 200, 5);
      },
      {"dead-pixels"},
-     R"("columns": [], "rows": [], "blocks": [], "specks": )"},
+     R"("columns": [], "column_rows": [], "hot_columns": [], "hot_column_rows": [], "rows": [], "blocks": [], "specks": )"},
 };
 
 class warned_picture : public testing::TestWithParam<warned_case> {};
