@@ -742,6 +742,19 @@ std::string edge_column_at_twice_the_width()
     return written;
 }
 
+// A monochrome sensor's frame at width x height: a ramp under noise, chroma
+// 128 throughout.
+std::string monochrome_frame(std::size_t width, std::size_t height)
+{
+    std::string frame(width * height * 3 / 2, static_cast<char>(128));
+    std::uint32_t state = 7;
+    for (std::size_t at = 0; at < width * height; ++at) {
+        state = state * 1664525U + 1013904223U;
+        frame[at] = static_cast<char>(60 + at % width * 120 / width + (state >> 28));
+    }
+    return frame;
+}
+
 const std::vector<edge_case> edge_cases = {
     // One stray byte in 10,000 of each plane is still a buffer never
     // filled; a few more is not.
@@ -823,6 +836,15 @@ const std::vector<edge_case> edge_cases = {
      {"planar"},
      {},
      ""},
+    // A monochrome frame whose width is no whole number of the chroma's
+    // blocks: its last, narrower block is no plane of its own.
+    {"monochrome_at_1680x1050",
+     made_from::test_program,
+     [](const std::string &) { return monochrome_frame(1680, 1050); },
+     {"grey"},
+     {"planar"},
+     "",
+     "1680x1050"},
     // Chroma written for the first 200 rows only: unfilled, not luma alone.
     {"chroma_stops_after_200_rows",
      made_from::photographs,

@@ -183,6 +183,35 @@ std::string mjpeg_round_trip(const std::string &dir, const std::string &frame, i
                                                                   : "";
 }
 
+// The luma's first rows a sensor's dark rows, at 20, over the lit scene.
+std::string dark_first_rows(std::string frame, std::size_t rows)
+{
+    frame.replace(0, rows * width, rows * width, static_cast<char>(20));
+    return frame;
+}
+
+// A calibration rig's chessboard at 640x480, turned so that no edge lies
+// along a row, its squares 40 pixels and at 50 and 200, under dark first
+// rows.
+std::string turned_chessboard(std::size_t dark_rows)
+{
+    constexpr std::size_t board_width = 640;
+    constexpr std::size_t board_height = 480;
+    std::string frame(board_width * board_height * 3 / 2, static_cast<char>(128));
+    for (std::size_t row = 0; row < board_height; ++row) {
+        for (std::size_t column = 0; column < board_width; ++column) {
+            const auto x = static_cast<double>(column);
+            const auto y = static_cast<double>(row);
+            const auto u = static_cast<long>(std::floor((x * 0.97 + y * 0.24) / 40));
+            const auto v = static_cast<long>(std::floor((y * 0.97 - x * 0.24) / 40));
+            const bool light = ((u + v) % 2 + 2) % 2 == 1;
+            frame[row * board_width + column] =
+                static_cast<char>(row < dark_rows ? 20 : light ? 200 : 50);
+        }
+    }
+    return frame;
+}
+
 // A frame made from one or two photographs, noise given last as a camera
 // gives it; the failing verdicts it gets, and its tear's row (-1 for none).
 struct row_case {
@@ -250,6 +279,10 @@ const std::vector<row_case> row_cases = {
     // is gone, and with it what tells a tear from a drawn edge).
     {"ladybird_over_a_blue_wallpaper_on_a_16_row_boundary", "nature/LadyBird.jpg", "desktop/Ubuntu-Mate-Cold-no-logo.png", [](const std::string &p, const std::string &o) { return with_noise(torn_into(p, o, 304, false), 1); }, {"torn"}, 304},
     {"ladybird_over_a_blue_wallpaper_through_mjpeg_3", "nature/LadyBird.jpg", "desktop/Ubuntu-Mate-Cold-no-logo.png", [](const std::string &p, const std::string &o) { return with_noise(torn_into(p, o, 304, true), 3); }, {"torn"}, 304, 3},
+    // A sensor's dark first rows meet the lit scene in a straight step, as
+    // they do at the foot of a vertical blur: no tear.
+    {"dark_first_rows_over_a_lit_scene", "nature/Garden.jpg", nullptr, [](const std::string &p, const std::string &) { return with_noise(dark_first_rows(p, 5), 1, 2); }, {}, -1},
+    {"turned_chessboard_under_dark_first_rows", "nature/Garden.jpg", nullptr, [](const std::string &, const std::string &) { return with_noise(turned_chessboard(5), 1, 2); }, {}, -1, 0, "640x480"},
     // A lens's own edges across the width: a sea's horizon, a road's, clean
     // and with noise.
     {"sea_horizon", "nature/Dune.jpg", nullptr, [](const std::string &p, const std::string &) { return with_noise(p, 1); }, {}, -1},
