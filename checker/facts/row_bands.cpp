@@ -101,6 +101,13 @@ constexpr double step_ratio = 3.0;
 // wallpaper is 16 to 30 times it).
 constexpr long grid_rows = 8;
 constexpr double grid_step_ratio = 8.0;
+// And it is a step from one row to the next, in min_step_blocks blocks at
+// least this many times the step between the rows beside it: a tear on a
+// grid row leaves smooth rows on both sides, while an edge the lens drew
+// (a sign's, overexposed, that leaves the other grid rows flat) fades in
+// over the rows above it (there 1 to 1.5 times, where a tear into a
+// wallpaper through MJPEG steps 8 times and more).
+constexpr double grid_beside_ratio = 3.0;
 // A step this near the frame's top or bottom (a share of its rows) is no
 // tear's evidence: a sensor's dark first rows meet the lit scene there, and
 // a vertical blur's edge ends the picture in a step.
@@ -582,8 +589,18 @@ long stepped_row(frame_geometry geometry, const row_figures &rows)
             continue;
         }
         if (grid.found && row % grid_rows == 0) {
+            long sharp_blocks = 0;
+            for (long block = 0; block < detail_blocks; ++block) {
+                const std::int64_t beside =
+                    std::max(block_step(rows, row - 1, block), block_step(rows, row + 1, block));
+                sharp_blocks += static_cast<double>(block_step(rows, row, block)) >=
+                                        grid_beside_ratio * static_cast<double>(beside)
+                                    ? 1
+                                    : 0;
+            }
             if (row == grid.sharpest_row && grid.sharpest >= min_step &&
-                grid.sharpest >= grid_step_ratio * grid.next_sharpest) {
+                grid.sharpest >= grid_step_ratio * grid.next_sharpest &&
+                sharp_blocks >= min_step_blocks) {
                 stepped = row;
                 ++steps;
             }
