@@ -169,11 +169,17 @@ bool column_varies(const unsigned char *frame, frame_geometry geometry, long col
 }
 
 // The first row from which the column is stuck to the last, where it is
-// stuck over enough noisy rows while it varies before; -1 for none.
-long stuck_from(frame_geometry geometry, const row_figures &rows, long column)
+// stuck over enough noisy rows while it varies before; -1 for none. Walked
+// up from the last row: a working column stops within a row or two.
+long stuck_from(const unsigned char *frame, frame_geometry geometry, const row_figures &rows,
+                long column)
 {
-    // The last row that differs from the row above is the first of the run.
-    const long first = static_cast<long>(rows.column_last_change[column]);
+    const unsigned char *at = frame + (geometry.height - 1) * geometry.width + column;
+    const unsigned char value = *at;
+    long first = geometry.height - 1;
+    while (first > 0 && at[(first - 1 - (geometry.height - 1)) * geometry.width] == value) {
+        --first;
+    }
     if (first <= 0 || geometry.height - first < min_stuck_column_rows) {
         return -1;
     }
@@ -217,18 +223,18 @@ void find_columns_stuck_below(const unsigned char *frame, frame_geometry geometr
     const long width = geometry.width;
     const unsigned char *last_line = frame + (geometry.height - 1) * width;
     for (long column = 1; column + 1 < width;) {
-        const long first = stuck_from(geometry, rows, column);
+        const long first = stuck_from(frame, geometry, rows, column);
         if (first < 0) {
             ++column;
             continue;
         }
         long end = column + 1;
-        while (end + 1 < width && stuck_from(geometry, rows, end) >= 0) {
+        while (end + 1 < width && stuck_from(frame, geometry, rows, end) >= 0) {
             ++end;
         }
         if (end - column <= widest_dead_line && end < width) {
             for (long dead = column; dead < end; ++dead) {
-                const long from = stuck_from(geometry, rows, dead);
+                const long from = stuck_from(frame, geometry, rows, dead);
                 const unsigned char value = last_line[dead];
                 if (column_varies(frame, geometry, column - 1, value, from) &&
                     column_varies(frame, geometry, end, value, from)) {
@@ -250,7 +256,8 @@ bool column_peaks_often(const row_figures &rows, long column, long height)
 void find_hot_columns(frame_geometry geometry, const row_figures &rows, dead_pixel_places *places)
 {
     const long width = geometry.width;
-    const long height = geometry.height;
+    // The rows summed: every census row.
+    const long height = (geometry.height + census_rows_apart - 1) / census_rows_apart;
     for (long column = 1; column + 1 < width; ++column) {
         const auto here = static_cast<long>(rows.column_sums[column]);
         const auto left = static_cast<long>(rows.column_sums[column - 1]);
@@ -273,7 +280,7 @@ void find_hot_columns(frame_geometry geometry, const row_figures &rows, dead_pix
         if (places->hot_column_count < places->hot_columns.size()) {
             const std::size_t at = places->hot_column_count;
             places->hot_columns[at] = column;              // NOLINT(*-constant-array-index)
-            places->hot_column_rows[at] = {0, height - 1}; // NOLINT(*-constant-array-index)
+            places->hot_column_rows[at] = {0, geometry.height - 1}; // NOLINT(*-constant-array-index)
             places->hot_column_levels[at] = above / height; // NOLINT(*-constant-array-index)
         }
         ++places->hot_column_count;
@@ -363,7 +370,7 @@ std::size_t dead_figures_size(frame_geometry geometry)
     const auto columns = static_cast<std::size_t>(geometry.width);
     return memory_for(sizeof(flat_census)) +
            memory_for(static_cast<std::size_t>(geometry.height) * sizeof(std::uint32_t)) +
-           memory_for(columns) + 3 * memory_for(columns * sizeof(std::uint32_t)) +
+           memory_for(columns) + 2 * memory_for(columns * sizeof(std::uint32_t)) +
            memory_for(chunks * sizeof(long)) + memory_for(chunks);
 }
 
@@ -376,18 +383,16 @@ bool allocate_dead_figures(frame_geometry geometry, row_figures *rows)
     rows->column_changes =
         take_array<unsigned char>(rows->work, static_cast<std::size_t>(geometry.width));
     const auto columns = static_cast<std::size_t>(geometry.width);
-    rows->column_last_change = take_array<std::int32_t>(rows->work, columns);
     rows->column_sums = take_array<std::uint32_t>(rows->work, columns);
     rows->column_peaks = take_array<std::uint32_t>(rows->work, columns);
     auto *run_start = take_array<long>(rows->work, chunks);
     auto *run_value = take_array<unsigned char>(rows->work, chunks);
     if (rows->flat == nullptr || rows->drawn_pixels == nullptr || rows->column_changes == nullptr ||
-        rows->column_last_change == nullptr || rows->column_sums == nullptr ||
+        rows->column_sums == nullptr ||
         rows->column_peaks == nullptr || run_start == nullptr || run_value == nullptr) {
         return false;
     }
     for (std::size_t column = 0; column < columns; ++column) {
-        rows->column_last_change[column] = -1;
         rows->column_sums[column] = 0;
         rows->column_peaks[column] = 0;
     }
@@ -408,19 +413,19 @@ void measure_dead_row(const unsigned char *line, const unsigned char *first, lon
     // Through a local pointer that the stores cannot change, so that the
     // compiler takes many bytes at a time.
     unsigned char *changes = rows.column_changes;
-    std::int32_t *last_change = rows.column_last_change;
-    std::uint32_t *sums = rows.column_sums;
-    std::uint32_t *peaks = rows.column_peaks;
-    const unsigned char *above_line = row > 0 ? line - width : line;
-    const auto row_number = static_cast<std::int32_t>(row);
     for (long column = 0; column < width; ++column) {
         changes[column] |= static_cast<unsigned char>(line[column] ^ first[column]);
-        last_change[column] = line[column] != above_line[column] ? row_number : last_change[column];
-        sums[column] += line[column];
     }
-    for (long column = 1; column + 1 < width; ++column) {
-        peaks[column] += static_cast<std::uint32_t>(line[column] > line[column - 1]) &
-                         static_cast<std::uint32_t>(line[column] > line[column + 1]);
+    if (row % census_rows_apart == 0) {
+        std::uint32_t *sums = rows.column_sums;
+        std::uint32_t *peaks = rows.column_peaks;
+        for (long column = 0; column < width; ++column) {
+            sums[column] += line[column];
+        }
+        for (long column = 1; column + 1 < width; ++column) {
+            peaks[column] += static_cast<std::uint32_t>(line[column] > line[column - 1]) &
+                             static_cast<std::uint32_t>(line[column] > line[column + 1]);
+        }
     }
     // Specks are rare: only a row that holds 0 or 255 is looked at, and
     // pixel by pixel only where one of them stands out from the pixels
