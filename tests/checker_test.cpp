@@ -1388,7 +1388,8 @@ std::string with_column_raised(std::string frame, std::size_t column, int levels
 {
     for (std::size_t row = 0; row < stand_in_height; ++row) {
         const std::size_t at = row * stand_in_width + column;
-        frame[at] = static_cast<char>(std::min(255, static_cast<unsigned char>(frame[at]) + levels));
+        frame[at] =
+            static_cast<char>(std::min(255, static_cast<unsigned char>(frame[at]) + levels));
     }
     return frame;
 }

@@ -205,8 +205,9 @@ std::string turned_chessboard(std::size_t dark_rows)
             const auto u = static_cast<long>(std::floor((x * 0.97 + y * 0.24) / 40));
             const auto v = static_cast<long>(std::floor((y * 0.97 - x * 0.24) / 40));
             const bool light = ((u + v) % 2 + 2) % 2 == 1;
-            frame[row * board_width + column] =
-                static_cast<char>(row < dark_rows ? 20 : light ? 200 : 50);
+            frame[row * board_width + column] = static_cast<char>(row < dark_rows ? 20
+                                                                  : light         ? 200
+                                                                                  : 50);
         }
     }
     return frame;

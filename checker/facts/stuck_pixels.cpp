@@ -279,8 +279,9 @@ void find_hot_columns(frame_geometry geometry, const row_figures &rows, dead_pix
         }
         if (places->hot_column_count < places->hot_columns.size()) {
             const std::size_t at = places->hot_column_count;
-            places->hot_columns[at] = column;              // NOLINT(*-constant-array-index)
-            places->hot_column_rows[at] = {0, geometry.height - 1}; // NOLINT(*-constant-array-index)
+            const row_band whole{0, geometry.height - 1};
+            places->hot_columns[at] = column;               // NOLINT(*-constant-array-index)
+            places->hot_column_rows[at] = whole;            // NOLINT(*-constant-array-index)
             places->hot_column_levels[at] = above / height; // NOLINT(*-constant-array-index)
         }
         ++places->hot_column_count;
@@ -388,8 +389,8 @@ bool allocate_dead_figures(frame_geometry geometry, row_figures *rows)
     auto *run_start = take_array<long>(rows->work, chunks);
     auto *run_value = take_array<unsigned char>(rows->work, chunks);
     if (rows->flat == nullptr || rows->drawn_pixels == nullptr || rows->column_changes == nullptr ||
-        rows->column_sums == nullptr ||
-        rows->column_peaks == nullptr || run_start == nullptr || run_value == nullptr) {
+        rows->column_sums == nullptr || rows->column_peaks == nullptr || run_start == nullptr ||
+        run_value == nullptr) {
         return false;
     }
     for (std::size_t column = 0; column < columns; ++column) {

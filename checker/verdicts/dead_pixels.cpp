@@ -68,11 +68,10 @@ void print_columns(std::FILE *out, const dead_pixel_places &dead, long height, c
         return;
     }
     print_to(out, "%s%s ", *joint, dead.column_count == 1 ? "column" : "columns");
-    for (std::size_t index = 0; index < dead.column_count && index < dead.columns.size();
-         ++index) {
+    for (std::size_t index = 0; index < dead.column_count && index < dead.columns.size(); ++index) {
         const row_band rows = dead.column_rows[index]; // NOLINT(*-constant-array-index)
-        print_to(out, "%s%ld", index == 0 ? "" : ", ",
-                 dead.columns[index]); // NOLINT(*-constant-array-index)
+        const long column = dead.columns[index];       // NOLINT(*-constant-array-index)
+        print_to(out, "%s%ld", index == 0 ? "" : ", ", column);
         if (rows.first != 0 || rows.last != height - 1) {
             print_to(out, " rows %ld-%ld", rows.first, rows.last);
         }
@@ -113,10 +112,12 @@ void dead_pixels_meaning(std::FILE *out, const checked_frame &frame, frame_geome
     for (std::size_t index = 0; index < dead.hot_column_count && index < dead.hot_columns.size();
          ++index) {
         const row_band rows = dead.hot_column_rows[index]; // NOLINT(*-constant-array-index)
-        print_to(out, "%shot column %ld rows %ld-%ld, %ld levels above the columns beside it with "
-                      "its noise kept: a sensor column's readout offset",
-                 joint, dead.hot_columns[index], rows.first, rows.last, // NOLINT(*-constant-array-index)
-                 dead.hot_column_levels[index]); // NOLINT(*-constant-array-index)
+        const long column = dead.hot_columns[index];       // NOLINT(*-constant-array-index)
+        const long levels = dead.hot_column_levels[index]; // NOLINT(*-constant-array-index)
+        print_to(out,
+                 "%shot column %ld rows %ld-%ld, %ld levels above the columns beside it with "
+                 "its noise kept: a sensor column's readout offset",
+                 joint, column, rows.first, rows.last, levels);
         joint = "; ";
     }
     print_text(out, dead.hot_column_count > dead.hot_columns.size() ? " and more" : "");
