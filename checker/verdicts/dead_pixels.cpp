@@ -109,11 +109,10 @@ void dead_pixels_meaning(std::FILE *out, const checked_frame &frame, frame_geome
                    "pixels (a whole column or row is its readout line), or the image processor's "
                    "defect pixel correction is off");
     }
-    for (std::size_t index = 0; index < dead.hot_column_count && index < dead.hot_columns.size();
-         ++index) {
-        const row_band rows = dead.hot_column_rows[index]; // NOLINT(*-constant-array-index)
-        const long column = dead.hot_columns[index];       // NOLINT(*-constant-array-index)
-        const long levels = dead.hot_column_levels[index]; // NOLINT(*-constant-array-index)
+    for (std::size_t hot = 0; hot < dead.hot_column_count && hot < dead.hot_columns.size(); ++hot) {
+        const row_band rows = dead.hot_column_rows[hot]; // NOLINT(*-constant-array-index)
+        const long column = dead.hot_columns[hot];       // NOLINT(*-constant-array-index)
+        const long levels = dead.hot_column_levels[hot]; // NOLINT(*-constant-array-index)
         print_to(out,
                  "%shot column %ld rows %ld-%ld, %ld levels above the columns beside it with "
                  "its noise kept: a sensor column's readout offset",
