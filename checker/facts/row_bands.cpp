@@ -120,6 +120,11 @@ constexpr long step_edge_share = 16;
 // second.
 constexpr double garbage_detail = 12000;
 constexpr double garbage_correlation = 0.04;
+// And so the row's samples, one from the next, differ by at least this many
+// levels on average (random bytes by 85, over 192 levels by 64): a
+// photograph's sharpest texture sharpened (a baboon's fur) passes the
+// detail's figures, its samples still 30 levels apart at most.
+constexpr long garbage_neighbour_step = 48;
 constexpr long min_garbage_rows = 8;
 // Repeated rows and random rows this close together are one band.
 constexpr long garbage_gap = 0;
@@ -192,6 +197,17 @@ long bit_count(long bits)
         ++count;
     }
     return count;
+}
+
+// Whether the row's samples step from one to the next as random bytes do.
+bool random_steps(const unsigned char *line, long width)
+{
+    long steps = 0;
+    for (long column = 1; column < width; ++column) {
+        steps += line[column] > line[column - 1] ? line[column] - line[column - 1]
+                                                 : line[column - 1] - line[column];
+    }
+    return width > 1 && steps >= garbage_neighbour_step * (width - 1);
 }
 
 bool same_rows(const unsigned char *frame, long width, long a, long b)
@@ -710,7 +726,10 @@ row_band garbage_rows(const unsigned char *frame, frame_geometry geometry, const
         const bool noisy = row_has_noise(geometry.width, rows, row);
         const bool apart =
             (row == 0 || unrelated(row)) && (row + 1 == geometry.height || unrelated(row + 1));
-        flags[row] = busy && noisy && apart && geometry.height > 1 ? 1 : 0;
+        flags[row] = busy && noisy && apart && geometry.height > 1 &&
+                             random_steps(frame + row * geometry.width, geometry.width)
+                         ? 1
+                         : 0;
     }
     row_band band{-1, -1};
     if (flag_repeated_rows(frame, geometry, rows, flags)) {
