@@ -429,6 +429,53 @@ std::string with_flat_block(std::string frame, std::size_t x, std::size_t y, std
     return frame;
 }
 
+std::string with_column_raised(std::string frame, std::size_t column, int levels)
+{
+    for (std::size_t row = 0; row < stand_in_height; ++row) {
+        const std::size_t at = row * stand_in_width + column;
+        frame[at] =
+            static_cast<char>(std::min(255, static_cast<unsigned char>(frame[at]) + levels));
+    }
+    return frame;
+}
+
+std::string monochrome_frame(std::size_t width, std::size_t height)
+{
+    std::string frame(width * height * 3 / 2, static_cast<char>(128));
+    std::uint32_t state = 7;
+    for (std::size_t at = 0; at < width * height; ++at) {
+        state = state * 1664525U + 1013904223U;
+        frame[at] = static_cast<char>(60 + at % width * 120 / width + (state >> 28));
+    }
+    return frame;
+}
+
+std::string dark_first_rows(std::string frame, std::size_t rows)
+{
+    frame.replace(0, rows * stand_in_width, rows * stand_in_width, static_cast<char>(20));
+    return frame;
+}
+
+std::string turned_chessboard(std::size_t dark_rows)
+{
+    constexpr std::size_t board_width = 640;
+    constexpr std::size_t board_height = 480;
+    std::string frame(board_width * board_height * 3 / 2, static_cast<char>(128));
+    for (std::size_t row = 0; row < board_height; ++row) {
+        for (std::size_t column = 0; column < board_width; ++column) {
+            const auto x = static_cast<double>(column);
+            const auto y = static_cast<double>(row);
+            const auto u = static_cast<long>(std::floor((x * 0.97 + y * 0.24) / 40));
+            const auto v = static_cast<long>(std::floor((y * 0.97 - x * 0.24) / 40));
+            const bool light = ((u + v) % 2 + 2) % 2 == 1;
+            frame[row * board_width + column] = static_cast<char>(row < dark_rows ? 20
+                                                                  : light         ? 200
+                                                                                  : 50);
+        }
+    }
+    return frame;
+}
+
 // Blocks of 48 pixels square, each of its own value, 300 pixels apart
 // along row 100.
 std::string with_flat_blocks(std::string frame, const std::vector<int> &values)

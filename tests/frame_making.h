@@ -275,6 +275,22 @@ std::string with_flat_block(std::string frame, std::size_t x, std::size_t y, std
 // along row 100.
 std::string with_flat_blocks(std::string frame, const std::vector<int> &values);
 
+// The column brighter by levels in every row, its noise kept (a column's
+// readout offset).
+std::string with_column_raised(std::string frame, std::size_t column, int levels);
+
+// A monochrome sensor's frame at width x height: a ramp under noise, chroma
+// 128 throughout.
+std::string monochrome_frame(std::size_t width, std::size_t height);
+
+// The luma's first rows a sensor's dark rows, at 20, over the lit scene.
+std::string dark_first_rows(std::string frame, std::size_t rows);
+
+// A calibration rig's chessboard at 640x480, turned so that no edge lies
+// along a row, its squares 40 pixels and at 50 and 200, under dark first
+// rows.
+std::string turned_chessboard(std::size_t dark_rows);
+
 std::string with_specks(std::string frame, std::size_t count, int value, std::size_t width = 1,
                         std::size_t first_row = 100, speck_look look = {});
 

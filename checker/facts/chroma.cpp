@@ -413,7 +413,10 @@ bool chroma_rows_are_planar_rows(const unsigned char *frame, frame_geometry geom
 
 bool planar_chroma(frame_geometry geometry, const row_figures &rows)
 {
-    if (geometry.width < 4 || rows.block_count < 2) {
+    // Whole blocks alone: a last block narrower than the others sums less,
+    // which is no difference of the picture's.
+    const long whole_blocks = geometry.width / rows.block_width;
+    if (geometry.width < 4 || whole_blocks < 2) {
         return false;
     }
     std::uint64_t pair_difference = 0;
@@ -422,7 +425,7 @@ bool planar_chroma(frame_geometry geometry, const row_figures &rows)
     for (long row = 0; row < geometry.height / 2; ++row) {
         const std::uint32_t *u = rows.u_blocks + row * blocks;
         const std::uint32_t *v = rows.v_blocks + row * blocks;
-        for (long block = 0; block + 1 < blocks; ++block) {
+        for (long block = 0; block + 1 < whole_blocks; ++block) {
             pair_difference += u[block] > v[block] ? u[block] - v[block] : v[block] - u[block];
             block_difference +=
                 u[block] > u[block + 1] ? u[block] - u[block + 1] : u[block + 1] - u[block];
@@ -431,7 +434,7 @@ bool planar_chroma(frame_geometry geometry, const row_figures &rows)
     // The blocks' sums, in levels of a sample.
     const double samples = static_cast<double>(rows.block_width) / 2;
     const double block_pairs =
-        static_cast<double>(blocks - 1) * (static_cast<double>(geometry.height) / 2);
+        static_cast<double>(whole_blocks - 1) * (static_cast<double>(geometry.height) / 2);
     const double mean_pair_difference =
         static_cast<double>(pair_difference) / samples / block_pairs;
     const double mean_block_difference =

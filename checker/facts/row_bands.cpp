@@ -96,9 +96,22 @@ constexpr double step_ratio = 3.0;
 // at 10 and above, 0.51 to 1). A grid row is then torn where the step that
 // min_step_blocks of its blocks reach is at least the figure times the
 // largest at any other grid row (which in those MJPEG frames it comes
-// within 1.25 of, while a tear into a wallpaper is 18 to 30 times it).
+// within 1.25 of, and a photograph's own JPEG grid, where a horizon or a
+// screen's edge falls on a grid row, 5.5 at most; while a tear into a
+// wallpaper is 16 to 30 times it).
 constexpr long grid_rows = 8;
-constexpr double grid_step_ratio = 2.0;
+constexpr double grid_step_ratio = 8.0;
+// And it is a step from one row to the next, in min_step_blocks blocks at
+// least this many times the step between the rows beside it: a tear on a
+// grid row leaves smooth rows on both sides, while an edge the lens drew
+// (a sign's, overexposed, that leaves the other grid rows flat) fades in
+// over the rows above it (there 1 to 1.5 times, where a tear into a
+// wallpaper through MJPEG steps 8 times and more).
+constexpr double grid_beside_ratio = 3.0;
+// A step this near the frame's top or bottom (a share of its rows) is no
+// tear's evidence: a sensor's dark first rows meet the lit scene there, and
+// a vertical blur's edge ends the picture in a step.
+constexpr long step_edge_share = 16;
 
 // Random bytes differ from their neighbours along the row by a third of the
 // range on average, a photograph's sharpest texture by far less: the mean
@@ -107,6 +120,11 @@ constexpr double grid_step_ratio = 2.0;
 // second.
 constexpr double garbage_detail = 12000;
 constexpr double garbage_correlation = 0.04;
+// And so the row's samples, one from the next, differ by at least this many
+// levels on average (random bytes by 85, over 192 levels by 64): a
+// photograph's sharpest texture sharpened (a baboon's fur) passes the
+// detail's figures, its samples still 30 levels apart at most.
+constexpr long garbage_neighbour_step = 48;
 constexpr long min_garbage_rows = 8;
 // Repeated rows and random rows this close together are one band.
 constexpr long garbage_gap = 0;
@@ -179,6 +197,17 @@ long bit_count(long bits)
         ++count;
     }
     return count;
+}
+
+// Whether the row's samples step from one to the next as random bytes do.
+bool random_steps(const unsigned char *line, long width)
+{
+    long steps = 0;
+    for (long column = 1; column < width; ++column) {
+        steps += line[column] > line[column - 1] ? line[column] - line[column - 1]
+                                                 : line[column - 1] - line[column];
+    }
+    return width > 1 && steps >= garbage_neighbour_step * (width - 1);
 }
 
 bool same_rows(const unsigned char *frame, long width, long a, long b)
@@ -569,14 +598,25 @@ long stepped_row(frame_geometry geometry, const row_figures &rows)
     const block_grid grid = find_block_grid(geometry, rows);
     long stepped = -1;
     long steps = 0;
-    for (long row = 2; row + 1 < geometry.height; ++row) {
+    const long edge_rows = geometry.height / step_edge_share;
+    for (long row = std::max(2L, edge_rows); row + 1 < geometry.height - edge_rows; ++row) {
         if (!row_has_noise(geometry.width, rows, row - 1) ||
             !row_has_noise(geometry.width, rows, row)) {
             continue;
         }
         if (grid.found && row % grid_rows == 0) {
+            long sharp_blocks = 0;
+            for (long block = 0; block < detail_blocks; ++block) {
+                const std::int64_t beside =
+                    std::max(block_step(rows, row - 1, block), block_step(rows, row + 1, block));
+                sharp_blocks += static_cast<double>(block_step(rows, row, block)) >=
+                                        grid_beside_ratio * static_cast<double>(beside)
+                                    ? 1
+                                    : 0;
+            }
             if (row == grid.sharpest_row && grid.sharpest >= min_step &&
-                grid.sharpest >= grid_step_ratio * grid.next_sharpest) {
+                grid.sharpest >= grid_step_ratio * grid.next_sharpest &&
+                sharp_blocks >= min_step_blocks) {
                 stepped = row;
                 ++steps;
             }
@@ -686,7 +726,10 @@ row_band garbage_rows(const unsigned char *frame, frame_geometry geometry, const
         const bool noisy = row_has_noise(geometry.width, rows, row);
         const bool apart =
             (row == 0 || unrelated(row)) && (row + 1 == geometry.height || unrelated(row + 1));
-        flags[row] = busy && noisy && apart && geometry.height > 1 ? 1 : 0;
+        flags[row] = busy && noisy && apart && geometry.height > 1 &&
+                             random_steps(frame + row * geometry.width, geometry.width)
+                         ? 1
+                         : 0;
     }
     row_band band{-1, -1};
     if (flag_repeated_rows(frame, geometry, rows, flags)) {

@@ -33,6 +33,8 @@ struct row_figures {
     // Taken apart, by allocate_dead_figures (stuck_pixels.h).
     std::uint32_t *drawn_pixels;   // a row: in flat runs with sharp ends (drawn.h)
     unsigned char *column_changes; // a column: its bytes' differences from row 0, ored
+    std::uint32_t *column_sums;    // a column: its bytes' sum, in every 4th row
+    std::uint32_t *column_peaks;   // a column: those rows where it is above both neighbours
     flat_census *flat;             // the flat chunks and specks (stuck_pixels.h)
     // Where all of the above lie, and what the verdicts take while they
     // look.

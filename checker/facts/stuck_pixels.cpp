@@ -42,6 +42,21 @@ constexpr long min_specks = 16;
 // Guards: the tests' clipped highlights pass at 53 and 5.
 constexpr int noise_around_speck = 48;
 constexpr long textured_specks_per_speck = 4;
+// A column stuck from a row down to the last: at least so many rows, most
+// of them carrying noise, while its neighbours vary there (as a whole dead
+// column's do).
+constexpr long min_stuck_column_rows = 64;
+// A hot column: its mean at least so many levels above the mean of the two
+// columns beside it, which differ from each other by at most a share of
+// that; above both of them in at least 3 rows of 4 (noise makes it a third
+// of a column's rows); and alone, no column within so many each way above
+// both its neighbours in half its rows. A thin bright line of a scene
+// leans, ends or shades off; a readout's offset holds down the whole
+// frame.
+constexpr long min_hot_column_levels = 16;
+constexpr long hot_neighbours_share = 4;
+constexpr long hot_rows_share_of_four = 3;
+constexpr long hot_column_alone = 8;
 
 constexpr std::uint64_t byte_ones = 0x0101010101010101ULL;
 
@@ -112,6 +127,14 @@ void keep(std::array<long, dead_places_kept> *list, std::size_t *count, long pla
     ++*count;
 }
 
+void keep_column(dead_pixel_places *places, long column, row_band rows)
+{
+    if (places->column_count < places->columns.size()) {
+        places->column_rows[places->column_count] = rows; // NOLINT(*-constant-array-index)
+    }
+    keep(&places->columns, &places->column_count, column);
+}
+
 void find_dead_rows(frame_geometry geometry, const row_figures &rows, dead_pixel_places *places)
 {
     for (long row = 0; row < geometry.height;) {
@@ -133,15 +156,38 @@ void find_dead_rows(frame_geometry geometry, const row_figures &rows, dead_pixel
     }
 }
 
-// Whether the column holds value in at most a share of the rows.
+// Whether the column holds value in at most a share of the rows from
+// first on.
 bool column_varies(const unsigned char *frame, frame_geometry geometry, long column,
-                   unsigned char value)
+                   unsigned char value, long first = 0)
 {
     long alike = 0;
-    for (long row = 0; row < geometry.height; ++row) {
+    for (long row = first; row < geometry.height; ++row) {
         alike += frame[row * geometry.width + column] == value ? 1 : 0;
     }
-    return alike * neighbour_alike_share <= geometry.height;
+    return alike * neighbour_alike_share <= geometry.height - first;
+}
+
+// The first row from which the column is stuck to the last, where it is
+// stuck over enough noisy rows while it varies before; -1 for none. Walked
+// up from the last row: a working column stops within a row or two.
+long stuck_from(const unsigned char *frame, frame_geometry geometry, const row_figures &rows,
+                long column)
+{
+    const unsigned char *at = frame + (geometry.height - 1) * geometry.width + column;
+    const unsigned char value = *at;
+    long first = geometry.height - 1;
+    while (first > 0 && at[(first - 1 - (geometry.height - 1)) * geometry.width] == value) {
+        --first;
+    }
+    if (first <= 0 || geometry.height - first < min_stuck_column_rows) {
+        return -1;
+    }
+    long noisy = 0;
+    for (long row = first; row < geometry.height; ++row) {
+        noisy += row_carries_noise(geometry.width, rows, row) ? 1 : 0;
+    }
+    return noisy * 2 >= geometry.height - first ? first : -1;
 }
 
 void find_dead_columns(const unsigned char *frame, frame_geometry geometry, const row_figures &rows,
@@ -162,10 +208,83 @@ void find_dead_columns(const unsigned char *frame, frame_geometry geometry, cons
             column_varies(frame, geometry, column - 1, value) &&
             column_varies(frame, geometry, end, value)) {
             for (long dead = column; dead < end; ++dead) {
-                keep(&places->columns, &places->column_count, dead);
+                keep_column(places, dead, {0, geometry.height - 1});
             }
         }
         column = end;
+    }
+}
+
+// Columns stuck from a row down to the last, a sensor's column fault from
+// that row on.
+void find_columns_stuck_below(const unsigned char *frame, frame_geometry geometry,
+                              const row_figures &rows, dead_pixel_places *places)
+{
+    const long width = geometry.width;
+    const unsigned char *last_line = frame + (geometry.height - 1) * width;
+    for (long column = 1; column + 1 < width;) {
+        const long first = stuck_from(frame, geometry, rows, column);
+        if (first < 0) {
+            ++column;
+            continue;
+        }
+        long end = column + 1;
+        while (end + 1 < width && stuck_from(frame, geometry, rows, end) >= 0) {
+            ++end;
+        }
+        if (end - column <= widest_dead_line && end < width) {
+            for (long dead = column; dead < end; ++dead) {
+                const long from = stuck_from(frame, geometry, rows, dead);
+                const unsigned char value = last_line[dead];
+                if (column_varies(frame, geometry, column - 1, value, from) &&
+                    column_varies(frame, geometry, end, value, from)) {
+                    keep_column(places, dead, {from, geometry.height - 1});
+                }
+            }
+        }
+        column = end;
+    }
+}
+
+// Whether the column stands above both its neighbours in half its rows or
+// more.
+bool column_peaks_often(const row_figures &rows, long column, long height)
+{
+    return static_cast<long>(rows.column_peaks[column]) * 2 >= height;
+}
+
+void find_hot_columns(frame_geometry geometry, const row_figures &rows, dead_pixel_places *places)
+{
+    const long width = geometry.width;
+    // The rows summed: every census row.
+    const long height = (geometry.height + census_rows_apart - 1) / census_rows_apart;
+    for (long column = 1; column + 1 < width; ++column) {
+        const auto here = static_cast<long>(rows.column_sums[column]);
+        const auto left = static_cast<long>(rows.column_sums[column - 1]);
+        const auto right = static_cast<long>(rows.column_sums[column + 1]);
+        const long above = here - (left + right) / 2;
+        const long apart = left > right ? left - right : right - left;
+        if (rows.column_changes[column] == 0 || above < min_hot_column_levels * height ||
+            apart * hot_neighbours_share > above ||
+            static_cast<long>(rows.column_peaks[column]) * 4 < hot_rows_share_of_four * height) {
+            continue;
+        }
+        bool alone = true;
+        for (long other = column - hot_column_alone; other <= column + hot_column_alone; ++other) {
+            alone = alone && (other == column || other < 1 || other + 1 >= width ||
+                              !column_peaks_often(rows, other, height));
+        }
+        if (!alone) {
+            continue;
+        }
+        if (places->hot_column_count < places->hot_columns.size()) {
+            const std::size_t at = places->hot_column_count;
+            const row_band whole{0, geometry.height - 1};
+            places->hot_columns[at] = column;               // NOLINT(*-constant-array-index)
+            places->hot_column_rows[at] = whole;            // NOLINT(*-constant-array-index)
+            places->hot_column_levels[at] = above / height; // NOLINT(*-constant-array-index)
+        }
+        ++places->hot_column_count;
     }
 }
 
@@ -249,9 +368,10 @@ void end_run(flat_census *census, long chunk, long end)
 std::size_t dead_figures_size(frame_geometry geometry)
 {
     const std::size_t chunks = chunk_count(geometry);
+    const auto columns = static_cast<std::size_t>(geometry.width);
     return memory_for(sizeof(flat_census)) +
            memory_for(static_cast<std::size_t>(geometry.height) * sizeof(std::uint32_t)) +
-           memory_for(static_cast<std::size_t>(geometry.width)) +
+           memory_for(columns) + 2 * memory_for(columns * sizeof(std::uint32_t)) +
            memory_for(chunks * sizeof(long)) + memory_for(chunks);
 }
 
@@ -263,11 +383,19 @@ bool allocate_dead_figures(frame_geometry geometry, row_figures *rows)
         take_array<std::uint32_t>(rows->work, static_cast<std::size_t>(geometry.height));
     rows->column_changes =
         take_array<unsigned char>(rows->work, static_cast<std::size_t>(geometry.width));
+    const auto columns = static_cast<std::size_t>(geometry.width);
+    rows->column_sums = take_array<std::uint32_t>(rows->work, columns);
+    rows->column_peaks = take_array<std::uint32_t>(rows->work, columns);
     auto *run_start = take_array<long>(rows->work, chunks);
     auto *run_value = take_array<unsigned char>(rows->work, chunks);
     if (rows->flat == nullptr || rows->drawn_pixels == nullptr || rows->column_changes == nullptr ||
-        run_start == nullptr || run_value == nullptr) {
+        rows->column_sums == nullptr || rows->column_peaks == nullptr || run_start == nullptr ||
+        run_value == nullptr) {
         return false;
+    }
+    for (std::size_t column = 0; column < columns; ++column) {
+        rows->column_sums[column] = 0;
+        rows->column_peaks[column] = 0;
     }
     for (flat_area &area : rows->flat->values) {
         area = {-1, -1, 0, 0, false};
@@ -288,6 +416,17 @@ void measure_dead_row(const unsigned char *line, const unsigned char *first, lon
     unsigned char *changes = rows.column_changes;
     for (long column = 0; column < width; ++column) {
         changes[column] |= static_cast<unsigned char>(line[column] ^ first[column]);
+    }
+    if (row % census_rows_apart == 0) {
+        std::uint32_t *sums = rows.column_sums;
+        std::uint32_t *peaks = rows.column_peaks;
+        for (long column = 0; column < width; ++column) {
+            sums[column] += line[column];
+        }
+        for (long column = 1; column + 1 < width; ++column) {
+            peaks[column] += static_cast<std::uint32_t>(line[column] > line[column - 1]) &
+                             static_cast<std::uint32_t>(line[column] > line[column + 1]);
+        }
     }
     // Specks are rare: only a row that holds 0 or 255 is looked at, and
     // pixel by pixel only where one of them stands out from the pixels
@@ -351,13 +490,15 @@ bool find_dead_pixels(const unsigned char *frame, frame_geometry geometry, const
     }
     find_dead_rows(geometry, rows, places);
     find_dead_columns(frame, geometry, rows, places);
-    // Blocks and specks only where the picture carries noise.
+    find_columns_stuck_below(frame, geometry, rows, places);
+    // Blocks, specks and hot columns only where the picture carries noise.
     long noisy = 0;
     for (long row = 0; row < geometry.height; ++row) {
         noisy += row_carries_noise(geometry.width, rows, row) ? 1 : 0;
     }
     if (noisy * 2 >= geometry.height) {
         find_dead_blocks(frame, geometry, rows, places);
+        find_hot_columns(geometry, rows, places);
         // Each value on its own: a bright picture's white highlights leave
         // its black dead pixels counted.
         for (std::size_t white = 0; white < 2; ++white) {
@@ -368,5 +509,8 @@ bool find_dead_pixels(const unsigned char *frame, frame_geometry geometry, const
         }
         places->specks = places->specks >= min_specks ? places->specks : 0;
     }
-    return places->row_count + places->column_count + places->block_count > 0 || places->specks > 0;
+    return places->row_count + places->column_count + places->hot_column_count +
+                   places->block_count >
+               0 ||
+           places->specks > 0;
 }

@@ -39,7 +39,14 @@ struct dead_block {
 
 struct dead_pixel_places {
     std::array<long, dead_places_kept> columns;
+    std::array<row_band, dead_places_kept> column_rows; // the rows each column is stuck in
     std::size_t column_count;
+    // Columns that keep their noise a steady step brighter than the columns
+    // beside them, over the rows given, by so many levels.
+    std::array<long, dead_places_kept> hot_columns;
+    std::array<row_band, dead_places_kept> hot_column_rows;
+    std::array<long, dead_places_kept> hot_column_levels;
+    std::size_t hot_column_count;
     std::array<long, dead_places_kept> rows;
     std::size_t row_count;
     std::array<dead_block, dead_places_kept> blocks;

@@ -140,6 +140,15 @@ std::vector<verdict_case> layout_cases()
              {"planar"},
              {},
              ""},
+            // A monochrome frame whose width is no whole number of the chroma's
+            // blocks: its last, narrower block is no plane of its own.
+            {"monochrome_at_1680x1050",
+             made_from::test_program,
+             [](const std::string &) { return monochrome_frame(1680, 1050); },
+             {"grey"},
+             {"planar"},
+             "",
+             "1680x1050"},
             // A shear that only the last 8 columns of 1640, past the last whole 16 bytes, show.
             {"sheared_in_the_last_columns_alone",
              made_from::test_program,

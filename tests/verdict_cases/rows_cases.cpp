@@ -199,6 +199,8 @@ std::vector<verdict_case> rows_cases()
             {"scene_moved_from_row_540", "Garden", "Dune", [](const std::string &p, const std::string &) { return moved_from(p, 540, false); }, {"torn"}, "torn: from row 540 on", R"("torn": 540)"},
             {"scene_moved_from_row_777", "Garden", "Dune", [](const std::string &p, const std::string &) { return moved_from(p, 777, false); }, {"torn"}, "torn: from row 777 on", R"("torn": 777)"},
             {"random_bytes_in_luma", "Garden", "Dune", [](const std::string &p, const std::string &) { return band_of(p, false, random_byte); }, {"garbage"}, "garbage: rows 500-579 hold bytes no camera writes (random, or a piece of the buffer repeated)", R"("garbage": [500, 579])"},
+            // Random bytes over 192 levels alone still step a third of that from one to the next.
+            {"random_bytes_over_192_levels", "Garden", "Dune", [](const std::string &p, const std::string &) { return band_of(p, false, [](std::size_t at) { return static_cast<char>(32 + static_cast<unsigned char>(random_byte(at)) * 192 / 256); }); }, {"garbage"}, "garbage: rows 500-579", R"("garbage": [500, 579])"},
             {"random_bytes_in_both_planes", "Garden", "Dune", [](const std::string &p, const std::string &) { return band_of(p, true, random_byte); }, {"garbage"}, "garbage: rows 500-579", R"("garbage": [500, 579])"},
             {"a_4_kib_piece_repeated", "Garden", "Dune", [](const std::string &p, const std::string &) { return band_of(p, false, [&p](std::size_t at) { return p[std::size_t{300} * stand_in_width + (at - band_start) % 4096]; }); }, {"garbage"}, "garbage: rows 500-579", R"("garbage": [500, 579])"},
             {"a_band_of_0xff", "Garden", "Dune", [](const std::string &p, const std::string &) { return band_of(p, true, [](std::size_t) { return static_cast<char>(0xff); }); }, {"unfilled"}, "unfilled: rows 500-579 never written: the library left a band of the buffer unfilled", R"("unfilled": {"luma": [500, 579]})"},
@@ -431,21 +433,21 @@ std::vector<verdict_case> rows_cases()
                                          static_cast<char>(255));
              },
              {"dead-pixels"},
-             R"("dead_pixels": {"columns": [777], "rows": [], "blocks": [], "specks": 0})"},
+             R"("dead_pixels": {"columns": [777], "column_rows": [[0, 1079]], "hot_columns": [], "hot_column_rows": [], "rows": [], "blocks": [], "specks": 0})"},
             {"column_dead_at_0",
              made_from::photographs,
              [](const std::string &dir) {
                  return with_dead_column(photograph_frame(dir, "Storm"), 1001, 0);
              },
              {"dead-pixels"},
-             R"("columns": [1001], "rows": [])"},
+             R"("columns": [1001], "column_rows": [[0, 1079]], "hot_columns": [], "hot_column_rows": [], "rows": [])"},
             {"row_stuck_at_255",
              made_from::photographs,
              [](const std::string &dir) {
                  return with_dead_row(photograph_frame(dir, "Wood"), 701, static_cast<char>(255));
              },
              {"dead-pixels"},
-             R"("columns": [], "rows": [701], "blocks": [])"},
+             R"("columns": [], "column_rows": [], "hot_columns": [], "hot_column_rows": [], "rows": [701], "blocks": [])"},
             {"row_dead_at_0",
              made_from::photographs,
              [](const std::string &dir) {
@@ -516,7 +518,7 @@ std::vector<verdict_case> rows_cases()
                  return with_flat_block(noisy_wall(), 700, 0, 3, stand_in_height, 0);
              },
              {"dead-pixels"},
-             R"("columns": [700, 701, 702], "rows": [])"},
+             R"("columns": [700, 701, 702], "column_rows": [[0, 1079], [0, 1079], [0, 1079]], "hot_columns": [], "hot_column_rows": [], "rows": [])"},
             {"four_dead_columns",
              made_from::test_program,
              [](const std::string &) {
@@ -532,7 +534,7 @@ std::vector<verdict_case> rows_cases()
                      0);
              },
              {"dead-pixels"},
-             R"("columns": [700], "rows": [])"},
+             R"("columns": [700], "column_rows": [[0, 1079]], "hot_columns": [], "hot_column_rows": [], "rows": [])"},
             {"dead_column_beside_300_rows_alike",
              made_from::test_program,
              [](const std::string &) {
@@ -540,6 +542,39 @@ std::vector<verdict_case> rows_cases()
                      with_flat_block(noisy_wall(), 700, 0, 1, stand_in_height, 0), 699, 0, 1, 300,
                      0);
              },
+             {},
+             ""},
+            // A column stuck from row 540 down (a sensor column's fault from a row
+            // on), and over the last 64 rows and 63; a column 30 levels brighter
+            // with its noise, and 17 and 15.
+            {"column_stuck_from_row_540",
+             made_from::test_program,
+             [](const std::string &) { return with_flat_block(noisy_wall(), 700, 540, 1, 540, 200); },
+             {"dead-pixels"},
+             R"("columns": [700], "column_rows": [[540, 1079]], "hot_columns": [])"},
+            {"column_stuck_over_the_last_64_rows",
+             made_from::test_program,
+             [](const std::string &) { return with_flat_block(noisy_wall(), 700, 1016, 1, 64, 200); },
+             {"dead-pixels"},
+             R"("columns": [700], "column_rows": [[1016, 1079]])"},
+            {"column_stuck_over_the_last_63_rows",
+             made_from::test_program,
+             [](const std::string &) { return with_flat_block(noisy_wall(), 700, 1017, 1, 63, 200); },
+             {},
+             ""},
+            {"hot_column_30_levels",
+             made_from::test_program,
+             [](const std::string &) { return with_column_raised(noisy_wall(), 901, 30); },
+             {"dead-pixels"},
+             R"("columns": [], "column_rows": [], "hot_columns": [901], "hot_column_rows": [[0, 1079]], "rows": [])"},
+            {"hot_column_17_levels",
+             made_from::test_program,
+             [](const std::string &) { return with_column_raised(noisy_wall(), 901, 17); },
+             {"dead-pixels"},
+             R"("hot_columns": [901])"},
+            {"hot_column_15_levels",
+             made_from::test_program,
+             [](const std::string &) { return with_column_raised(noisy_wall(), 901, 15); },
              {},
              ""},
             // 16 specks and 15; specks of 255; 3 pixels wide and 4; 64 levels
@@ -632,7 +667,7 @@ std::vector<verdict_case> rows_cases()
                  return with_dead_specks(photograph_frame(dir, "TwoWings"), 200, 5);
              },
              {"dead-pixels"},
-             R"("columns": [], "rows": [], "blocks": [], "specks": )"},
+             R"("columns": [], "column_rows": [], "hot_columns": [], "hot_column_rows": [], "rows": [], "blocks": [], "specks": )"},
         }),
         // clang-format off
         row_verdict_cases({
@@ -683,6 +718,10 @@ std::vector<verdict_case> rows_cases()
             // is gone, and with it what tells a tear from a drawn edge).
             {"ladybird_over_a_blue_wallpaper_on_a_16_row_boundary", "nature/LadyBird.jpg", "desktop/Ubuntu-Mate-Cold-no-logo.png", [](const std::string &p, const std::string &o) { return with_plane_noise(torn_into(p, o, 304, false), 1); }, {"torn"}, 304},
             {"ladybird_over_a_blue_wallpaper_through_mjpeg_3", "nature/LadyBird.jpg", "desktop/Ubuntu-Mate-Cold-no-logo.png", [](const std::string &p, const std::string &o) { return with_plane_noise(torn_into(p, o, 304, true), 3); }, {"torn"}, 304, 3},
+            // A sensor's dark first rows meet the lit scene in a straight step, as
+            // they do at the foot of a vertical blur: no tear.
+            {"dark_first_rows_over_a_lit_scene", "nature/Garden.jpg", nullptr, [](const std::string &p, const std::string &) { return with_plane_noise(dark_first_rows(p, 5), 1, 2); }, {}, -1},
+            {"turned_chessboard_under_dark_first_rows", "nature/Garden.jpg", nullptr, [](const std::string &, const std::string &) { return with_plane_noise(turned_chessboard(5), 1, 2); }, {}, -1, 0, "640x480"},
             // A lens's own edges across the width: a sea's horizon, a road's, clean
             // and with noise.
             {"sea_horizon", "nature/Dune.jpg", nullptr, [](const std::string &p, const std::string &) { return with_plane_noise(p, 1); }, {}, -1},
