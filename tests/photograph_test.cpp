@@ -256,7 +256,7 @@ const std::vector<photo_fault_case> photo_fault_cases = {
      [](const std::string &photograph) { return with_rows_zeroed_from(photograph, 700); },
      {"unfilled"},
      "unfilled: rows 700-1079 never written",
-     R"("unfilled": {"luma": [700, 1079], "chroma": [700, 1079]})"},
+     R"("unfilled": {"luma": [700, 1079], "luma_fill": 0, "chroma": [700, 1079]})"},
     {"stride_2048",
      "Wood_full_n2.yuv",
      [](const std::string &photograph) { return with_stride(photograph, 2048); },
