@@ -120,7 +120,7 @@ const std::vector<photo_fault_case> photo_fault_cases = {
     {"luma_8_rows_down_after_0x80",
      "Garden_full_n55.yuv",
      [](const std::string &photo) { return with_luma_moved_down(photo, 8, 0x80); },
-     {"chroma-offset"},
+     {"unfilled", "chroma-offset"},
      "chroma-offset: the chroma lines up 8 rows higher: the luma plane starts 8 rows into the "
      "buffer",
      R"("chroma_offset": -8)"},

@@ -373,8 +373,9 @@ namespace {
 // Rows of 0 over chroma of 0, and of one fill byte in both planes, were
 // never written, whatever borders them. Rows of 0 under colour, unless the
 // picture is dark beside them. Rows of 0 under neutral chroma are a
-// full-range sensor's black, unless the rows beside them are neither dark
-// nor hold a 0: a limited-range camera writes no 0, and a full-range
+// full-range sensor's black, unless their chroma rows are one pair
+// throughout, never written either, and the rows beside them are neither
+// dark nor hold a 0: a limited-range camera writes no 0, and a full-range
 // picture's black does not end straight along a row. Rows of mid-grey, in
 // the luma alone or in both planes, are a buffer cleared to grey beside
 // rows with a sensor's noise: a camera's rows are never flat.
@@ -450,7 +451,9 @@ bool find_unfilled(const unsigned char *frame, frame_geometry geometry, const ro
                                chroma_line[1] == fill;
         flags[row] = unwritten_anyway;
         if (fill == 0 && !chroma_row_zero) {
-            flags[row] = colour ? unwritten_unless_dark : unwritten_in_limited_range;
+            flags[row] = colour                                  ? unwritten_unless_dark
+                         : rows.chroma_uniform[chroma_row] != 0 ? unwritten_in_limited_range
+                                                                 : written;
         } else if (fill == mid_grey && flat) {
             flags[row] = unwritten_beside_noise;
         } else if (fill != 0 && !fill_byte) {
