@@ -169,7 +169,8 @@ std::string black_rows_over(std::string frame, int darkening)
     frame.replace(luma_bytes, std::size_t{32} * stand_in_width, std::size_t{32} * stand_in_width,
                   static_cast<char>(128));
     for (std::size_t at = 64 * stand_in_width; at < 72 * stand_in_width; ++at) {
-        frame[at] = static_cast<char>(std::max(1, static_cast<unsigned char>(frame[at]) / darkening));
+        frame[at] =
+            static_cast<char>(std::max(1, static_cast<unsigned char>(frame[at]) / darkening));
     }
     return frame;
 }
@@ -1153,7 +1154,7 @@ const std::vector<row_fault_case> row_fault_cases = {
     {"random_bytes_in_luma", "Garden", "Dune", [](const std::string &p, const std::string &) { return band_of(p, false, random_byte); }, {"garbage"}, "garbage: rows 500-579 hold bytes no camera writes (random, or a piece of the buffer repeated)", R"("garbage": [500, 579])"},
     {"random_bytes_in_both_planes", "Garden", "Dune", [](const std::string &p, const std::string &) { return band_of(p, true, random_byte); }, {"garbage"}, "garbage: rows 500-579", R"("garbage": [500, 579])"},
     {"a_4_kib_piece_repeated", "Garden", "Dune", [](const std::string &p, const std::string &) { return band_of(p, false, [&p](std::size_t at) { return p[std::size_t{300} * stand_in_width + (at - band_start) % 4096]; }); }, {"garbage"}, "garbage: rows 500-579", R"("garbage": [500, 579])"},
-    {"a_band_of_0xff", "Garden", "Dune", [](const std::string &p, const std::string &) { return band_of(p, true, [](std::size_t) { return static_cast<char>(0xff); }); }, {"unfilled"}, "unfilled: rows 500-579 never written: the library left a band of the buffer unfilled", R"("unfilled": {"luma": [500, 579], "luma_fill": 255})"},
+    {"a_band_of_0xff", "Garden", "Dune", [](const std::string &p, const std::string &) { return band_of(p, true, [](std::size_t) { return static_cast<char>(0xff); }); }, {"unfilled"}, "unfilled: rows 500-579 never written: the library left a band of the buffer unfilled, its luma left at 0xFF", R"("unfilled": {"luma": [500, 579], "luma_fill": 255})"},
     {"every_row_twice", "Garden", "Dune", [](const std::string &p, const std::string &) { return rows_doubled(p, true); }, {"doubled"}, "doubled: rows 0-1079 each written twice, the second the first byte for byte: the camera gave half the rows", R"("doubled": [0, 1079])"},
     {"every_luma_row_twice", "Garden", "Dune", [](const std::string &p, const std::string &) { return rows_doubled(p, false); }, {"doubled"}, "doubled: rows 0-1079", R"("doubled": [0, 1079])"},
     // A tear within 2 rows of a copy's edge is that edge: the copy begins 2

@@ -573,7 +573,8 @@ TEST_P(rated_fault, acts_on_its_host_in_its_runs_alone)
             const program_result result = run_program(grab);
             ASSERT_EQ(result.shell_status, 0) << result.err;
             for (std::int32_t camera = 0; camera < 2; ++camera) {
-                const std::string frame = read_file(scratch.path + "/frame" + std::to_string(camera));
+                const std::string frame =
+                    read_file(scratch.path + "/frame" + std::to_string(camera));
                 const std::vector<char> expected = camera == host && run == 3
                                                        ? row.expected(camera, run)
                                                        : camera_in_run(camera, run);

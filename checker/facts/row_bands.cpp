@@ -408,14 +408,14 @@ bool band_holds(frame_geometry geometry, const row_figures &rows, row_band band,
     if (has(unwritten_unless_dark) && borders_dark(geometry, rows, band)) {
         return false;
     }
-    if (has(unwritten_in_limited_range) &&
-        !both_sides(geometry, band,
-                    [&](long row) { return limited_range_row(geometry, rows, row); })) {
+    if (has(unwritten_in_limited_range) && !both_sides(geometry, band, [&](long row) {
+            return limited_range_row(geometry, rows, row);
+        })) {
         return false;
     }
-    return !has(unwritten_beside_noise) ||
-           both_sides(geometry, band,
-                      [&](long row) { return row_has_noise(geometry.width, rows, row); });
+    return !has(unwritten_beside_noise) || both_sides(geometry, band, [&](long row) {
+        return row_has_noise(geometry.width, rows, row);
+    });
 }
 
 } // namespace
@@ -451,9 +451,9 @@ bool find_unfilled(const unsigned char *frame, frame_geometry geometry, const ro
                                chroma_line[1] == fill;
         flags[row] = unwritten_anyway;
         if (fill == 0 && !chroma_row_zero) {
-            flags[row] = colour                                  ? unwritten_unless_dark
+            flags[row] = colour                                 ? unwritten_unless_dark
                          : rows.chroma_uniform[chroma_row] != 0 ? unwritten_in_limited_range
-                                                                 : written;
+                                                                : written;
         } else if (fill == mid_grey && flat) {
             flags[row] = unwritten_beside_noise;
         } else if (fill != 0 && !fill_byte) {
