@@ -168,7 +168,8 @@ std::string black_rows_over(std::string frame, int darkening)
     frame = with_rows_zeroed(frame, 0, 63, true, false);
     frame.replace(luma_bytes, std::size_t{32} * stand_in_width, std::size_t{32} * stand_in_width,
                   static_cast<char>(128));
-    for (std::size_t at = 64 * stand_in_width; at < 72 * stand_in_width; ++at) {
+    const std::size_t below = std::size_t{64} * stand_in_width;
+    for (std::size_t at = below; at < below + std::size_t{8} * stand_in_width; ++at) {
         frame[at] =
             static_cast<char>(std::max(1, static_cast<unsigned char>(frame[at]) / darkening));
     }

@@ -465,10 +465,10 @@ std::vector<char> other_chroma(std::int32_t host, long run)
 // A buffer of 0x80 with host's first 700 luma rows and 350 chroma rows.
 std::vector<char> grey_after_row_700(std::int32_t host, long run)
 {
-    const std::vector<char> camera = camera_in_run(host, run);
+    const std::vector<char> written = camera_in_run(host, run);
     std::vector<char> frame(frame_bytes, static_cast<char>(0x80));
-    std::copy_n(camera.begin(), 700 * width, frame.begin());
-    std::copy_n(camera.begin() + luma_bytes, 350 * width, frame.begin() + luma_bytes);
+    std::copy_n(written.begin(), 700 * width, frame.begin());
+    std::copy_n(written.begin() + luma_bytes, 350 * width, frame.begin() + luma_bytes);
     return frame;
 }
 
@@ -537,6 +537,7 @@ __attribute__((constructor)) void grab_frames_when_asked()
 struct rated_fault_case {
     const char *name;
     const char *variable; // without its host's digit
+    const char *value;    // at run 3 and every third
     std::vector<char> (*expected)(std::int32_t host, long run);
 };
 
@@ -546,9 +547,9 @@ void PrintTo(const rated_fault_case &row, std::ostream *out)
 }
 
 const std::vector<rated_fault_case> rated_fault_cases = {
-    {"other_hosts_chroma_moved", "SPCDEV_SIM_GRAB_OTHER_CHROMA_HOST", other_chroma},
-    {"grey_after_row_700", "SPCDEV_SIM_GRAB_GREY_ROWS_HOST", grey_after_row_700},
-    {"raw10", "SPCDEV_SIM_GRAB_RAW10_HOST", raw10},
+    {"other_hosts_chroma_moved", "SPCDEV_SIM_GRAB_OTHER_CHROMA_HOST", "1@3", other_chroma},
+    {"grey_after_row_700", "SPCDEV_SIM_GRAB_GREY_ROWS_HOST", "700@3", grey_after_row_700},
+    {"raw10", "SPCDEV_SIM_GRAB_RAW10_HOST", "1@3", raw10},
 };
 
 class rated_fault : public testing::TestWithParam<rated_fault_case> {};
@@ -562,27 +563,23 @@ TEST_P(rated_fault, acts_on_its_host_in_its_runs_alone)
     for (std::int32_t host = 0; host < 2; ++host) {
         for (const long run : {3L, 4L}) {
             scratch_dir scratch;
-            const std::string value =
-                std::string(row.variable) == "SPCDEV_SIM_GRAB_GREY_ROWS_HOST" ? "700@3" : "1@3";
             program_run grab;
             grab.program = self.data();
             grab.working_dir = scratch.path;
             grab.env = {{"STANDIN_TEST_FRAMES", scratch.path + "/frame"},
                         {"SPCDEV_SIM_RUN", std::to_string(run)},
-                        {row.variable + std::to_string(host), value}};
+                        {row.variable + std::to_string(host), row.value}};
             const program_result result = run_program(grab);
             ASSERT_EQ(result.shell_status, 0) << result.err;
-            for (std::int32_t camera = 0; camera < 2; ++camera) {
-                const std::string frame =
-                    read_file(scratch.path + "/frame" + std::to_string(camera));
-                const std::vector<char> expected = camera == host && run == 3
-                                                       ? row.expected(camera, run)
-                                                       : camera_in_run(camera, run);
+            for (std::int32_t seen = 0; seen < 2; ++seen) {
+                const std::string frame = read_file(scratch.path + "/frame" + std::to_string(seen));
+                const std::vector<char> expected =
+                    seen == host && run == 3 ? row.expected(seen, run) : camera_in_run(seen, run);
                 ASSERT_EQ(frame.size(), frame_bytes);
                 EXPECT_EQ(std::mismatch(frame.begin(), frame.end(), expected.begin()).first -
                               frame.begin(),
                           std::ptrdiff_t{frame_bytes})
-                    << "the first byte that differs, host " << host << " set, camera " << camera
+                    << "the first byte that differs, host " << host << " set, camera " << seen
                     << ", run " << run;
             }
         }
