@@ -681,6 +681,14 @@ const std::vector<capture_check_case> capture_check_cases = {
      "",
      R"("looks_like": "raw12")"},
     // The rest of the buffer 0: its luma rows unfilled, its chroma plane green.
+    // A buffer cleared to grey and filled part way.
+    {"cam1_grey_after_row_700",
+     {{"SPCDEV_SIM_GRAB_GREY_ROWS_HOST1", "700"}},
+     {},
+     {"unfilled"},
+     "",
+     "",
+     R"("unfilled": {"luma": [700, 1079], "luma_fill": 128})"},
     {"cam0_1280x720",
      {{"SPCDEV_SIM_GRAB_SMALL_HOST0", "1280x720"}},
      {"green", "unfilled", "small-frame"},
@@ -815,5 +823,26 @@ TEST(stand_in_pair, passes_every_pair_verdict)
         EXPECT_EQ(verdict_lists, drawn_lists) << "noise " << noise << ": " << json.out;
     }
 }
+
+// Stand-in faults whose verdicts the checker does not yet give: RAW10's
+// layout, and a chroma plane of another picture. Disabled until it does;
+// then rows of the table above.
+const std::vector<capture_check_case> capture_check_cases_to_come = {
+    {"cam0_raw10",
+     {{"SPCDEV_SIM_GRAB_RAW10_HOST0", "1"}},
+     {"not-nv12"},
+     {},
+     "",
+     R"("looks_like": "raw10")"},
+    {"cam1_other_cameras_chroma",
+     {{"SPCDEV_SIM_GRAB_OTHER_CHROMA_HOST1", "1"}},
+     {},
+     {"chroma-mismatch"},
+     ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(DISABLED_stand_in, capture_then_check,
+                         testing::ValuesIn(capture_check_cases_to_come),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -393,6 +393,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         frame.inspection.verdicts = read_number(data, size, 1) & all_verdicts;
         frame.inspection.unfilled_luma = {data[1], data[1] + data[2]};
         frame.inspection.unfilled_chroma = {(data[3] & 2U) != 0 ? -1 : data[2], data[2] + 1L};
+        frame.inspection.unfilled_luma_fill = data[3];
         frame.identical_to = name;
         frame.near_identical_to = name;
         frame.copied_from = name;

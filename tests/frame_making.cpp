@@ -84,6 +84,32 @@ std::string with_rows_zeroed(std::string frame, std::size_t first, std::size_t l
     return frame;
 }
 
+std::string black_rows_over(std::string frame, int darkening)
+{
+    frame = with_rows_zeroed(frame, 0, 63, true, false);
+    frame.replace(luma_bytes, std::size_t{32} * stand_in_width, std::size_t{32} * stand_in_width,
+                  static_cast<char>(128));
+    const std::size_t below = std::size_t{64} * stand_in_width;
+    for (std::size_t at = below; at < below + std::size_t{8} * stand_in_width; ++at) {
+        frame[at] =
+            static_cast<char>(std::max(1, static_cast<unsigned char>(frame[at]) / darkening));
+    }
+    return frame;
+}
+
+std::string with_grey_rows(std::string frame, std::size_t first, std::size_t last, bool chroma)
+{
+    const std::size_t rows = last - first + 1;
+    frame.replace(first * stand_in_width, rows * stand_in_width, rows * stand_in_width,
+                  static_cast<char>(0x80));
+    if (chroma) {
+        const std::size_t chroma_rows = last / 2 - first / 2 + 1;
+        frame.replace(luma_bytes + first / 2 * stand_in_width, chroma_rows * stand_in_width,
+                      chroma_rows * stand_in_width, static_cast<char>(0x80));
+    }
+    return frame;
+}
+
 // The chroma pairs laid out as I420 lays them: every Cb, then every Cr.
 std::string as_i420(const std::string &frame)
 {

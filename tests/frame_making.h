@@ -215,6 +215,13 @@ std::string with_stride(const std::string &frame, std::size_t stride);
 
 // Luma rows first to last (inclusive) left 0 and, with chroma, the chroma
 // rows that cover them.
+// Luma rows 0-63 of 0 over neutral chroma, the 8 rows below them the
+// picture's luma divided by darkening (1 for none), none of them 0.
+std::string black_rows_over(std::string frame, int darkening);
+
+// Luma rows first to last at 0x80, and with chroma their chroma rows too.
+std::string with_grey_rows(std::string frame, std::size_t first, std::size_t last, bool chroma);
+
 std::string with_rows_zeroed(std::string frame, std::size_t first, std::size_t last, bool luma,
                              bool chroma);
 

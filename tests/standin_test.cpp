@@ -12,7 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
+#include <array>
+#include <fstream>
+
 #include "../camera_lib/spcdev.h"
+#include "program_runner.h"
 #include "sensor_noise.h"
 #include "test_pattern.h"
 
@@ -434,6 +440,153 @@ TEST_P(picture_fault, gives_the_frame_it_names)
 }
 
 INSTANTIATE_TEST_SUITE_P(host0, picture_fault, testing::ValuesIn(picture_fault_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The frame host's camera delivers in run `run`.
+std::vector<char> camera_in_run(std::int32_t host, long run)
+{
+    return with_noise(pattern(host), host, run);
+}
+
+// Under host's luma the other camera's chroma, with its noise, each row
+// moved 120 pixels to the right, the last 120 bytes first.
+std::vector<char> other_chroma(std::int32_t host, long run)
+{
+    std::vector<char> frame = camera_in_run(host, run);
+    const std::vector<char> other = camera_in_run(host == 0 ? 1 : 0, run);
+    for (std::size_t row = height; row < frame_rows; ++row) {
+        for (std::size_t column = 0; column < width; ++column) {
+            frame[row * width + (column + 120) % width] = other[row * width + column];
+        }
+    }
+    return frame;
+}
+
+// A buffer of 0x80 with host's first 700 luma rows and 350 chroma rows.
+std::vector<char> grey_after_row_700(std::int32_t host, long run)
+{
+    const std::vector<char> written = camera_in_run(host, run);
+    std::vector<char> frame(frame_bytes, static_cast<char>(0x80));
+    std::copy_n(written.begin(), 700 * width, frame.begin());
+    std::copy_n(written.begin() + luma_bytes, 350 * width, frame.begin() + luma_bytes);
+    return frame;
+}
+
+// A sensor of 1920x1296 (host's picture drawn so, with its noise) as RAW10:
+// each RGGB site's level from BT.601 limited range, as 10 bits (the 8, then
+// their top 2), the top 8 bits of 4 samples, then their low 2 bits, the
+// first's lowest.
+std::vector<char> raw10(std::int32_t host, long run)
+{
+    constexpr std::size_t rows = 1296;
+    std::vector<char> sensor(std::size_t{width} * rows * 3 / 2);
+    fill_test_pattern(sensor.data(), width, rows, host);
+    add_sensor_noise(sensor.data(), width, rows, noise_seed(host, run), default_noise_sigma);
+    const auto at = [&](std::size_t index) {
+        return static_cast<int>(static_cast<unsigned char>(sensor[index]));
+    };
+    std::vector<char> frame(frame_bytes);
+    for (std::size_t y = 0; y < rows; ++y) {
+        for (std::size_t x = 0; x < width; ++x) {
+            const std::size_t chroma = std::size_t{width} * rows + y / 2 * width + x / 2 * 2;
+            // BT.601's coefficients in 256ths, rounded, as integers divide.
+            const int luma = 298 * (at(y * width + x) - 16);
+            const int cb = at(chroma) - 128;
+            const int cr = at(chroma + 1) - 128;
+            int level = (luma - 100 * cb - 208 * cr + 128) / 256; // green
+            if (y % 2 == 0 && x % 2 == 0) {
+                level = (luma + 409 * cr + 128) / 256;
+            } else if (y % 2 == 1 && x % 2 == 1) {
+                level = (luma + 516 * cb + 128) / 256;
+            }
+            const auto clipped = static_cast<unsigned>(std::clamp(level, 0, 255));
+            const unsigned sample = clipped * 4 + clipped / 64;
+            const std::size_t group = y * width * 5 / 4 + x / 4 * 5;
+            frame[group + x % 4] = static_cast<char>(sample >> 2U);
+            frame[group + 4] = static_cast<char>(static_cast<unsigned char>(frame[group + 4]) |
+                                                 (sample & 3U) << (2 * (x % 4)));
+        }
+    }
+    return frame;
+}
+
+// Started again by itself with STANDIN_TEST_FRAMES=PATH, the test program
+// grabs a frame of each camera into PATH0 and PATH1 and ends: a process of
+// its own, whose run's number the stand-in takes afresh.
+__attribute__((constructor)) void grab_frames_when_asked()
+{
+    const char *path = std::getenv("STANDIN_TEST_FRAMES");
+    if (path == nullptr) {
+        return;
+    }
+    bool grabbed = true;
+    for (std::int32_t host = 0; host < 2; ++host) {
+        vio_handle vio = sp_init_vio_module();
+        std::vector<char> frame(frame_bytes);
+        grabbed = grabbed && vio != nullptr && open_on(vio, host) == 0 &&
+                  sp_vio_get_frame(vio, frame.data(), width, height, 2000) == 0;
+        std::ofstream(path + std::to_string(host), std::ios::binary)
+            .write(frame.data(), static_cast<std::streamsize>(frame.size()));
+    }
+    std::_Exit(grabbed ? 0 : 1);
+}
+
+// Each of the camera faults a board gives, on either host and at a rate of
+// its own: set for the host at @3, it gives its frame in run 3, and in run 4
+// the camera's own; the other host keeps its own in both.
+struct rated_fault_case {
+    const char *name;
+    const char *variable; // without its host's digit
+    const char *value;    // at run 3 and every third
+    std::vector<char> (*expected)(std::int32_t host, long run);
+};
+
+void PrintTo(const rated_fault_case &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const std::vector<rated_fault_case> rated_fault_cases = {
+    {"other_hosts_chroma_moved", "SPCDEV_SIM_GRAB_OTHER_CHROMA_HOST", "1@3", other_chroma},
+    {"grey_after_row_700", "SPCDEV_SIM_GRAB_GREY_ROWS_HOST", "700@3", grey_after_row_700},
+    {"raw10", "SPCDEV_SIM_GRAB_RAW10_HOST", "1@3", raw10},
+};
+
+class rated_fault : public testing::TestWithParam<rated_fault_case> {};
+
+TEST_P(rated_fault, acts_on_its_host_in_its_runs_alone)
+{
+    const rated_fault_case &row = GetParam();
+    std::array<char, 4096> self{};
+    const ssize_t self_length = readlink("/proc/self/exe", self.data(), self.size() - 1);
+    ASSERT_GT(self_length, 0);
+    for (std::int32_t host = 0; host < 2; ++host) {
+        for (const long run : {3L, 4L}) {
+            scratch_dir scratch;
+            program_run grab;
+            grab.program = self.data();
+            grab.working_dir = scratch.path;
+            grab.env = {{"STANDIN_TEST_FRAMES", scratch.path + "/frame"},
+                        {"SPCDEV_SIM_RUN", std::to_string(run)},
+                        {row.variable + std::to_string(host), row.value}};
+            const program_result result = run_program(grab);
+            ASSERT_EQ(result.shell_status, 0) << result.err;
+            for (std::int32_t seen = 0; seen < 2; ++seen) {
+                const std::string frame = read_file(scratch.path + "/frame" + std::to_string(seen));
+                const std::vector<char> expected =
+                    seen == host && run == 3 ? row.expected(seen, run) : camera_in_run(seen, run);
+                ASSERT_EQ(frame.size(), frame_bytes);
+                EXPECT_EQ(std::mismatch(frame.begin(), frame.end(), expected.begin()).first -
+                              frame.begin(),
+                          std::ptrdiff_t{frame_bytes})
+                    << "the first byte that differs, host " << host << " set, camera " << seen
+                    << ", run " << run;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(camera_faults, rated_fault, testing::ValuesIn(rated_fault_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // No two rows of the cameras' frames alike, luma or chroma, in one frame,

@@ -46,6 +46,15 @@
 //                                      width), cut off at the buffer's end
 //   SPCDEV_SIM_GRAB_RAW12_HOST0=1      host 0's camera delivers packed 12-bit raw Bayer
 //                                      data (RGGB, MIPI's RAW12) in place of NV12
+//   SPCDEV_SIM_GRAB_RAW10_HOST0=1      host 0's camera delivers a 1920x1296 sensor's
+//                                      packed 10-bit raw Bayer data (RGGB, MIPI's
+//                                      RAW10, 4 samples in 5 bytes) in place of NV12
+//   SPCDEV_SIM_GRAB_OTHER_CHROMA_HOST0=1  host 0's camera delivers its luma under the
+//                                      chroma of host 1's picture (and the other way
+//                                      round), moved 120 pixels along the rows
+//   SPCDEV_SIM_GRAB_GREY_ROWS_HOST0=R  host 0's library clears the buffer to 0x80 and
+//                                      its camera writes only its first R rows
+//                                      (0 < R < height), luma and chroma
 //   SPCDEV_SIM_GRAB_SMALL_HOST0=WxH    host 0's camera delivers a smaller NV12 frame (W
 //                                      and H even, smaller than the frame) at the start
 //                                      of the buffer, the rest 0
@@ -576,6 +585,8 @@ std::int32_t open_camera(vio_handle vio, std::int32_t host, const cam_params *pa
 
 constexpr std::size_t luma_size = std::size_t{sim_width} * sim_height;
 constexpr std::size_t frame_size = luma_size * 3 / 2;
+// The byte a library clears a buffer to before a frame: a mid-grey.
+constexpr int cleared_grey = 0x80;
 
 // A number from the variable for host 0 or host 1 within [low, high]: false
 // when it is unset, and for one outside, which is reported and ignored.
@@ -712,6 +723,27 @@ void tear_frame(char *picture, std::size_t torn_row, std::int32_t other_source)
     std::free(other);
 }
 
+// A chroma plane not rewritten: the chroma of the other camera's picture,
+// with that picture's noise, moved other_chroma_shift pixels along the
+// rows (each row turned round), under this camera's luma. Half a bar, so
+// that no edge of its bars lies at the luma's.
+constexpr std::size_t other_chroma_shift = 120;
+
+void take_other_chroma(char *picture, std::int32_t other_source, picture_noise noise)
+{
+    auto *other = static_cast<char *>(std::malloc(frame_size));
+    if (other == nullptr) {
+        return;
+    }
+    fill_test_pattern(other, sim_width, sim_height, other_source);
+    add_noise(other, sim_width, sim_height, noise);
+    for (std::size_t at = luma_size; at < frame_size; at += sim_width) {
+        std::memcpy(picture + at + other_chroma_shift, other + at, sim_width - other_chroma_shift);
+        std::memcpy(picture + at, other + at + sim_width - other_chroma_shift, other_chroma_shift);
+    }
+    std::free(other);
+}
+
 // Every odd row a copy of the even row above it, in both planes: a camera
 // that read half its rows and wrote each twice.
 void double_rows(char *picture)
@@ -736,11 +768,35 @@ unsigned twelve_bits(int level)
     return static_cast<unsigned>(clamped) * 16U + static_cast<unsigned>(clamped) / 16U;
 }
 
+// One 8-bit level as 10 bits, its top bits repeated below.
+unsigned ten_bits(int level)
+{
+    const int clamped = level < 0 ? 0 : level > 255 ? 255 : level;
+    return static_cast<unsigned>(clamped) * 4U + static_cast<unsigned>(clamped) / 64U;
+}
+
+// The 8-bit level an RGGB Bayer mosaic's site (x, y) sees of an NV12
+// picture of rows rows, the colours from BT.601 limited range: R G on even
+// rows, G B on odd ones.
+int bayer_level(const unsigned char *picture, std::size_t rows, std::size_t x, std::size_t y)
+{
+    const unsigned char *chroma = picture + rows * sim_width + y / 2 * sim_width + x / 2 * 2;
+    const int cb = chroma[0] - 128;
+    const int cr = chroma[1] - 128;
+    const int luma = 298 * (picture[y * sim_width + x] - 16);
+    if (y % 2 == 0 && x % 2 == 0) {
+        return (luma + 409 * cr + 128) / 256;
+    }
+    if (y % 2 == 1 && x % 2 == 1) {
+        return (luma + 516 * cb + 128) / 256;
+    }
+    return (luma - 100 * cb - 208 * cr + 128) / 256;
+}
+
 // The picture as a sensor with its image processor bypassed gives it: an
-// RGGB Bayer mosaic of 12-bit samples, the colours from BT.601 limited
-// range, packed as MIPI's RAW12 packs them (two samples in three bytes: the
-// top 8 bits of each, then both low nibbles). Its 2880-byte rows fill the
-// NV12 frame's bytes exactly.
+// RGGB Bayer mosaic of 12-bit samples, packed as MIPI's RAW12 packs them
+// (two samples in three bytes: the top 8 bits of each, then both low
+// nibbles). Its 2880-byte rows fill the NV12 frame's bytes exactly.
 void make_raw12(char *frame)
 {
     auto *picture = static_cast<unsigned char *>(std::malloc(frame_size));
@@ -751,27 +807,47 @@ void make_raw12(char *frame)
     constexpr std::size_t raw_row_bytes = std::size_t{sim_width} * 3 / 2;
     for (std::size_t y = 0; y < sim_height; ++y) {
         for (std::size_t x = 0; x < sim_width; x += 2) {
-            const unsigned char *chroma = picture + luma_size + y / 2 * sim_width + x;
-            const int cb = chroma[0] - 128;
-            const int cr = chroma[1] - 128;
-            std::array<unsigned, 2> samples{};
-            for (std::size_t site = 0; site < 2; ++site) {
-                const int luma = 298 * (picture[y * sim_width + x + site] - 16);
-                // RGGB: R G on even rows, G B on odd ones.
-                int level = 0;
-                if (y % 2 == 0 && site == 0) {
-                    level = (luma + 409 * cr + 128) / 256;
-                } else if (y % 2 == 1 && site == 1) {
-                    level = (luma + 516 * cb + 128) / 256;
-                } else {
-                    level = (luma - 100 * cb - 208 * cr + 128) / 256;
-                }
-                samples[site] = twelve_bits(level);
-            }
+            const unsigned first = twelve_bits(bayer_level(picture, sim_height, x, y));
+            const unsigned second = twelve_bits(bayer_level(picture, sim_height, x + 1, y));
             char *packed = frame + y * raw_row_bytes + x / 2 * 3;
-            packed[0] = static_cast<char>(samples[0] >> 4U);
-            packed[1] = static_cast<char>(samples[1] >> 4U);
-            packed[2] = static_cast<char>(((samples[1] & 0xfU) << 4U) | (samples[0] & 0xfU));
+            packed[0] = static_cast<char>(first >> 4U);
+            packed[1] = static_cast<char>(second >> 4U);
+            packed[2] = static_cast<char>(((second & 0xfU) << 4U) | (first & 0xfU));
+        }
+    }
+    std::free(picture);
+}
+
+// A sensor of 1920 x 1296 whose 10-bit raw output, 4 samples in 5 bytes,
+// fills the NV12 frame's bytes exactly.
+constexpr std::size_t raw10_rows = 1296;
+
+// The picture of source's camera as a sensor of raw10_rows rows with its
+// image processor bypassed gives it, through its noise: an RGGB Bayer
+// mosaic of 10-bit samples packed as MIPI's RAW10 packs them (four samples
+// in five bytes: the top 8 bits of each, then their low 2 bits, the first
+// sample's lowest), 2400-byte rows.
+void make_raw10(char *frame, std::int32_t source, picture_noise noise)
+{
+    const std::size_t picture_size = std::size_t{sim_width} * raw10_rows * 3 / 2;
+    auto *picture = static_cast<unsigned char *>(std::malloc(picture_size));
+    if (picture == nullptr) {
+        return;
+    }
+    auto *drawn = reinterpret_cast<char *>(picture); // NOLINT(*-reinterpret-cast)
+    fill_test_pattern(drawn, sim_width, static_cast<std::int32_t>(raw10_rows), source);
+    add_noise(drawn, sim_width, raw10_rows, noise);
+    constexpr std::size_t raw_row_bytes = std::size_t{sim_width} * 5 / 4;
+    for (std::size_t y = 0; y < raw10_rows; ++y) {
+        for (std::size_t x = 0; x < sim_width; x += 4) {
+            char *packed = frame + y * raw_row_bytes + x / 4 * 5;
+            unsigned low_bits = 0;
+            for (std::size_t site = 0; site < 4; ++site) {
+                const unsigned sample = ten_bits(bayer_level(picture, raw10_rows, x + site, y));
+                packed[site] = static_cast<char>(sample >> 2U);
+                low_bits |= (sample & 3U) << (2U * site);
+            }
+            packed[4] = static_cast<char>(low_bits);
         }
     }
     std::free(picture);
@@ -1079,9 +1155,23 @@ void deliver_frame(char *frame, std::int32_t host)
         std::memset(frame + small_size, 0, frame_size - small_size);
         return;
     }
-    // Where the library puts the luma and the chroma rows it writes.
-    const long rows = fault_setting(host, "SPCDEV_SIM_GRAB_ROWS_HOST0",
-                                    "SPCDEV_SIM_GRAB_ROWS_HOST1", 1, sim_height - 1);
+    // A sensor whose raw output reaches the buffer as it is.
+    const std::int32_t other_source = source == 0 ? 1 : 0;
+    if (fault_setting(host, "SPCDEV_SIM_GRAB_RAW10_HOST0", "SPCDEV_SIM_GRAB_RAW10_HOST1", 0, 1) !=
+        0) {
+        make_raw10(frame, static_cast<std::int32_t>(source), noise_for(host, source));
+        return;
+    }
+    // Where the library puts the luma and the chroma rows it writes, and
+    // whether it cleared the buffer to grey first.
+    const long grey_rows = fault_setting(host, "SPCDEV_SIM_GRAB_GREY_ROWS_HOST0",
+                                         "SPCDEV_SIM_GRAB_GREY_ROWS_HOST1", 1, sim_height - 1);
+    long rows = fault_setting(host, "SPCDEV_SIM_GRAB_ROWS_HOST0", "SPCDEV_SIM_GRAB_ROWS_HOST1", 1,
+                              sim_height - 1);
+    if (grey_rows > 0) {
+        std::memset(frame, cleared_grey, frame_size);
+        rows = rows > 0 && rows < grey_rows ? rows : grey_rows;
+    }
     const long chroma_rows = fault_setting(host, "SPCDEV_SIM_GRAB_CHROMA_ROWS_HOST0",
                                            "SPCDEV_SIM_GRAB_CHROMA_ROWS_HOST1", 1, sim_height - 1);
     const long padded_rows =
@@ -1098,7 +1188,7 @@ void deliver_frame(char *frame, std::int32_t host)
     const long torn_row = fault_setting(host, "SPCDEV_SIM_GRAB_TORN_ROW_HOST0",
                                         "SPCDEV_SIM_GRAB_TORN_ROW_HOST1", 1, sim_height - 1);
     if (torn_row > 0) {
-        tear_frame(picture, static_cast<std::size_t>(torn_row), source == 0 ? 1 : 0);
+        tear_frame(picture, static_cast<std::size_t>(torn_row), other_source);
     }
     change_light(picture, host);
     if (fault_setting(host, "SPCDEV_SIM_GRAB_NV16_HOST0", "SPCDEV_SIM_GRAB_NV16_HOST1", 0, 1) !=
@@ -1106,6 +1196,10 @@ void deliver_frame(char *frame, std::int32_t host)
         make_nv16_chroma(picture);
     }
     add_noise(picture, sim_width, sim_height, noise_for(host, source));
+    if (fault_setting(host, "SPCDEV_SIM_GRAB_OTHER_CHROMA_HOST0",
+                      "SPCDEV_SIM_GRAB_OTHER_CHROMA_HOST1", 0, 1) != 0) {
+        take_other_chroma(picture, other_source, noise_for(host, other_source));
+    }
     if (fault_setting(host, "SPCDEV_SIM_GRAB_LUMA_ONLY_HOST0", "SPCDEV_SIM_GRAB_LUMA_ONLY_HOST1", 0,
                       1) != 0) {
         std::memset(picture + luma_size, 0, frame_size - luma_size);

@@ -15,7 +15,7 @@ constexpr long min_unfilled_luma_rows = 4;
 constexpr long min_unfilled_chroma_rows = 2;
 // Chroma means this close to 128 carry no colour.
 constexpr double neutral_chroma_range = 8.0;
-// A fill byte other than 0 that is not a plain mid-grey.
+// Mid-grey: a buffer cleared to it, or a grey picture.
 constexpr unsigned char mid_grey = 128;
 
 // A row carries noise when at least one sample in this many is above or
@@ -396,14 +396,65 @@ bool row_carries_noise(long width, const row_figures &rows, long row)
     return row_has_noise(width, rows, row) && rows.luma_relief[row] >= min_row_relief;
 }
 
+namespace {
+
+// What a luma row of one byte across the whole width says of the buffer.
+// Rows of 0 over chroma of 0, and of one fill byte in both planes, were
+// never written, whatever borders them. Rows of 0 under colour, unless the
+// picture is dark beside them. Rows of 0 under neutral chroma are a
+// full-range sensor's black, unless their chroma rows are one pair
+// throughout, never written either, and the rows beside them are neither
+// dark nor hold a 0: a limited-range camera writes no 0, and a full-range
+// picture's black does not end straight along a row. Rows of mid-grey, in
+// the luma alone or in both planes, are a buffer cleared to grey beside
+// rows with a sensor's noise: a camera's rows are never flat.
+enum row_kind : unsigned char {
+    written,
+    unwritten_anyway,
+    unwritten_unless_dark,
+    unwritten_in_limited_range,
+    unwritten_beside_noise,
+};
+
+bool limited_range_row(frame_geometry geometry, const row_figures &rows, long row)
+{
+    return rows.luma_min[row] > 0 &&
+           rows.luma_sum[row] >= dark_luma_mean * static_cast<double>(geometry.width);
+}
+
+// Whether the rows on both sides of band (one, at the frame's edge) pass test.
+template <typename row_test> bool both_sides(frame_geometry geometry, row_band band, row_test test)
+{
+    const bool above = band.first > 0;
+    const bool below = band.last + 1 < geometry.height;
+    return (above || below) && (!above || test(band.first - 1)) && (!below || test(band.last + 1));
+}
+
+// Whether a band whose rows are of kinds (a bit a row_kind) was never written.
+bool band_holds(frame_geometry geometry, const row_figures &rows, row_band band, unsigned kinds)
+{
+    const auto has = [kinds](row_kind kind) { return (kinds & (1U << kind)) != 0; };
+    if (has(unwritten_unless_dark) && borders_dark(geometry, rows, band)) {
+        return false;
+    }
+    if (has(unwritten_in_limited_range) && !both_sides(geometry, band, [&](long row) {
+            return limited_range_row(geometry, rows, row);
+        })) {
+        return false;
+    }
+    return !has(unwritten_beside_noise) || both_sides(geometry, band, [&](long row) {
+        return row_has_noise(geometry.width, rows, row);
+    });
+}
+
+} // namespace
+
 bool find_unfilled(const unsigned char *frame, frame_geometry geometry, const row_figures &rows,
                    bool judge_chroma, frame_inspection *inspection)
 {
     inspection->unfilled_luma = {-1, -1};
     inspection->unfilled_chroma = {-1, -1};
-    // Per luma row: 1 never written whatever borders it (0 over chroma of
-    // 0, a fill byte), 2 never written unless the picture is dark beside it
-    // (0 under colour).
+    inspection->unfilled_luma_fill = 0;
     const std::size_t mark = rows.work->used;
     auto *flags = take_array<unsigned char>(rows.work, static_cast<std::size_t>(geometry.height));
     if (flags == nullptr) {
@@ -422,34 +473,41 @@ bool find_unfilled(const unsigned char *frame, frame_geometry geometry, const ro
         const bool chroma_row_zero =
             rows.chroma_u_sum[chroma_row] + rows.chroma_v_sum[chroma_row] == 0;
         const unsigned char fill = rows.luma_max[row];
+        const bool flat = rows.luma_min[row] == fill;
         const unsigned char *chroma_line = chroma + chroma_row * geometry.width;
-        const bool fill_byte = fill != 0 && fill != mid_grey && rows.luma_min[row] == fill &&
+        const bool fill_byte = fill != 0 && fill != mid_grey && flat &&
                                rows.chroma_uniform[chroma_row] != 0 && chroma_line[0] == fill &&
                                chroma_line[1] == fill;
-        if ((rows.luma_max[row] == 0 && chroma_row_zero) || fill_byte) {
-            flags[row] = 1;
-        } else if (rows.luma_max[row] == 0 && colour) {
-            flags[row] = 2;
+        flags[row] = unwritten_anyway;
+        if (fill == 0 && !chroma_row_zero) {
+            flags[row] = colour                                 ? unwritten_unless_dark
+                         : rows.chroma_uniform[chroma_row] != 0 ? unwritten_in_limited_range
+                                                                : written;
+        } else if (fill == mid_grey && flat) {
+            flags[row] = unwritten_beside_noise;
+        } else if (fill != 0 && !fill_byte) {
+            flags[row] = written;
         }
     }
-    // Each band of flagged rows, the longest that holds.
+    // Each band of flagged rows of one fill byte, the longest that holds.
     for (long start = 0; start < geometry.height;) {
-        if (flags[start] == 0) {
+        if (flags[start] == written) {
             ++start;
             continue;
         }
+        const unsigned char fill = rows.luma_max[start];
         long end = start;
-        bool under_colour = false;
-        while (end < geometry.height && flags[end] != 0) {
-            under_colour = under_colour || flags[end] == 2;
+        unsigned kinds = 0;
+        while (end < geometry.height && flags[end] != written && rows.luma_max[end] == fill) {
+            kinds |= 1U << flags[end];
             ++end;
         }
         const row_band band{start, end - 1};
         const row_band &longest = inspection->unfilled_luma;
-        if (end - start >= min_unfilled_luma_rows &&
-            (!under_colour || !borders_dark(geometry, rows, band)) &&
+        if (end - start >= min_unfilled_luma_rows && band_holds(geometry, rows, band, kinds) &&
             (longest.first < 0 || band.last - band.first > longest.last - longest.first)) {
             inspection->unfilled_luma = band;
+            inspection->unfilled_luma_fill = fill;
         }
         start = end;
     }

@@ -34,9 +34,11 @@ const std::int16_t *row_pair_sums(long width, const row_figures &rows);
 bool row_carries_noise(long width, const row_figures &rows, long row);
 
 // Luma rows never written: 0 under chroma that is 0 too or carries colour
-// (where the band is not the dark end of the picture), or one fill byte in
-// both planes; and chroma rows of 0. Sets the inspection's bands; true when
-// either holds. The chroma plane is judged only where it is where the file
+// (where the band is not the dark end of the picture), 0 under neutral
+// chroma between rows of a limited range, mid-grey beside rows with a
+// sensor's noise, or one fill byte in both planes; and chroma rows of 0.
+// Sets the inspection's bands and the luma band's byte; true when either
+// holds. The chroma plane is judged only where it is where the file
 // says (not sheared) and not all 0.
 bool find_unfilled(const unsigned char *frame, frame_geometry geometry, const row_figures &rows,
                    bool judge_chroma, frame_inspection *inspection);

@@ -62,8 +62,9 @@ struct frame_inspection {
     long stride;             // with sheared: the stride the rows were written with
     row_band unfilled_luma;  // with unfilled: the longest band of each plane never written
     row_band unfilled_chroma;
-    long chroma_offset; // with chroma-offset: how many luma rows lower the chroma lies
-    long chroma_stride; // with chroma-sheared: the stride the chroma rows were written with
+    int unfilled_luma_fill; // with unfilled_luma: the byte its rows hold
+    long chroma_offset;     // with chroma-offset: how many luma rows lower the chroma lies
+    long chroma_stride;     // with chroma-sheared: the stride the chroma rows were written with
     const other_layout *looks_like; // with not-nv12: the layout the bytes have
     frame_geometry held;            // with small-frame: the frame at the buffer's start
     long torn_row;                  // with torn: the first row of the other picture

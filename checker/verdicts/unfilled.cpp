@@ -1,4 +1,5 @@
-// unfilled: bands of either plane never written: the buffer filled late, or only part way.
+// unfilled: bands of either plane never written: the buffer filled late, or
+// only part way, the byte it was cleared to left in the luma rows.
 #include <cstdio>
 
 #include "../../formatted_output.h"
@@ -24,6 +25,7 @@ void print_unfilled(std::FILE *out, const frame_inspection &inspection, frame_ge
         } else {
             print_text(out, "the library left a band of the buffer unfilled");
         }
+        print_to(out, ", its luma left at 0x%02X", inspection.unfilled_luma_fill);
     }
     if (chroma.first >= 0) {
         print_text(out, luma.first >= 0 ? ", and " : "");
@@ -56,6 +58,7 @@ void unfilled_json(std::FILE *out, const checked_frame &frame)
     const char *separator = "";
     if (frame.inspection.unfilled_luma.first >= 0) {
         print_json_band(out, "luma", frame.inspection.unfilled_luma, separator);
+        print_to(out, ", \"luma_fill\": %d", frame.inspection.unfilled_luma_fill);
         separator = ", ";
     }
     if (frame.inspection.unfilled_chroma.first >= 0) {

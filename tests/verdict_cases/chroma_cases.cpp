@@ -117,7 +117,7 @@ std::vector<verdict_case> chroma_cases()
             {"luma_8_rows_down_after_0x80",
              "Garden_full_n55.yuv",
              [](const std::string &photo) { return with_luma_moved_down(photo, 8, 0x80); },
-             {"chroma-offset"},
+             {"unfilled", "chroma-offset"},
              "chroma-offset: the chroma lines up 8 rows higher: the luma plane starts 8 rows into "
              "the "
              "buffer",

@@ -89,14 +89,9 @@ std::vector<verdict_case> real_frame_cases()
                  }
                  return frame;
              }},
-            // A full-range sensor's true black: rows of 0 over neutral chroma.
-            {"full_range_black_rows", "",
-             [] {
-                 std::string frame = with_rows_zeroed(stand_in_frame(1), 0, 63, true, false);
-                 frame.replace(luma_bytes, std::size_t{32} * stand_in_width,
-                               std::size_t{32} * stand_in_width, static_cast<char>(128));
-                 return frame;
-             }},
+            // A full-range sensor's true black: rows of 0 over neutral chroma, the
+            // picture dark below them.
+            {"full_range_black_rows", "", [] { return black_rows_over(stand_in_frame(1), 8); }},
         }),
         set_frame_cases(set_frames()),
     });

@@ -95,28 +95,28 @@ std::vector<verdict_case> rows_cases()
              "",
              1,
              "unfilled: rows 0-1079 never written: the library wrote the chroma plane alone",
-             R"("unfilled": {"luma": [0, 1079]})"},
+             R"("unfilled": {"luma": [0, 1079], "luma_fill": 0})"},
             {"bottom_third_never_written",
              [](const std::string &good) { return with_rows_zeroed(good, 720, 1079, true, true); },
              {"unfilled"},
              "",
              1,
              "unfilled: rows 720-1079 never written: the library stopped filling the buffer there",
-             R"("unfilled": {"luma": [720, 1079], "chroma": [720, 1079]})"},
+             R"("unfilled": {"luma": [720, 1079], "luma_fill": 0, "chroma": [720, 1079]})"},
             {"band_of_64_rows",
              [](const std::string &good) { return with_rows_zeroed(good, 500, 563, true, true); },
              {"unfilled"},
              "",
              1,
              "rows 500-563 never written: the library left a band of the buffer unfilled",
-             R"("unfilled": {"luma": [500, 563], "chroma": [500, 563]})"},
+             R"("unfilled": {"luma": [500, 563], "luma_fill": 0, "chroma": [500, 563]})"},
             {"last_8_rows",
              [](const std::string &good) { return with_rows_zeroed(good, 1072, 1079, true, true); },
              {"unfilled"},
              "",
              1,
              "rows 1072-1079 never written",
-             R"("unfilled": {"luma": [1072, 1079], "chroma": [1072, 1079]})"},
+             R"("unfilled": {"luma": [1072, 1079], "luma_fill": 0, "chroma": [1072, 1079]})"},
             {"chroma_half_way",
              [](const std::string &good) { return with_rows_zeroed(good, 540, 1079, false, true); },
              {"unfilled"},
@@ -150,7 +150,8 @@ std::vector<verdict_case> rows_cases()
              {"zero"},
              ""},
             // Chroma 13 levels off grey is a colour, under which rows of 0 were never
-            // written; 6 levels off is grey, over which they are black.
+            // written; 6 levels off is grey, over which they are black in full range
+            // alone: between the rows of a limited range they were never written.
             {"black_band_under_a_light_tint",
              made_from::photographs,
              [](const std::string &dir) {
@@ -159,12 +160,74 @@ std::vector<verdict_case> rows_cases()
              },
              {"unfilled"},
              {},
-             R"("unfilled": {"luma": [500, 599]})"},
+             R"("unfilled": {"luma": [500, 599], "luma_fill": 0})"},
             {"black_band_under_a_near_grey",
              made_from::photographs,
              [](const std::string &dir) {
                  return tinted_with_a_black_band(dir, static_cast<char>(134),
                                                  static_cast<char>(122));
+             },
+             {"unfilled"},
+             {},
+             R"("unfilled": {"luma": [500, 599], "luma_fill": 0})"},
+            // Rows of 0 over neutral chroma below limited-range rows, and below
+            // rows of a full range: one that holds a 0, or dark.
+            {"black_rows_over_limited_range_rows",
+             made_from::test_program,
+             [](const std::string &) { return black_rows_over(camera_frame(0), 1); },
+             {"unfilled"},
+             {},
+             R"("unfilled": {"luma": [0, 63], "luma_fill": 0})"},
+            {"black_rows_over_a_row_that_holds_a_0",
+             made_from::test_program,
+             [](const std::string &) {
+                 std::string frame = black_rows_over(camera_frame(0), 1);
+                 frame[64 * stand_in_width + 1000] = 0;
+                 return frame;
+             },
+             {},
+             {"unfilled"},
+             ""},
+            {"black_rows_over_dark_rows",
+             made_from::test_program,
+             [](const std::string &) { return black_rows_over(camera_frame(0), 8); },
+             {},
+             {"unfilled"},
+             ""},
+            // Rows of 0x80, a buffer cleared to grey, in both planes and in the luma
+            // alone, beside rows with a sensor's noise; not beside drawn rows, nor
+            // with noise of their own (a grey wall).
+            {"grey_band_in_both_planes",
+             made_from::test_program,
+             [](const std::string &) { return with_grey_rows(camera_frame(0), 500, 563, true); },
+             {"unfilled"},
+             {},
+             R"("unfilled": {"luma": [500, 563], "luma_fill": 128})"},
+            {"grey_band_in_the_luma_alone",
+             made_from::test_program,
+             [](const std::string &) { return with_grey_rows(camera_frame(0), 500, 503, false); },
+             {"unfilled"},
+             {},
+             R"("unfilled": {"luma": [500, 503], "luma_fill": 128})"},
+            {"grey_band_of_3_rows",
+             made_from::test_program,
+             [](const std::string &) { return with_grey_rows(camera_frame(0), 500, 502, false); },
+             {},
+             {"unfilled"},
+             ""},
+            {"grey_band_between_drawn_rows",
+             made_from::test_program,
+             [](const std::string &) { return with_grey_rows(stand_in_frame(0), 500, 563, true); },
+             {},
+             {"unfilled"},
+             ""},
+            {"grey_wall",
+             made_from::test_program,
+             [](const std::string &) {
+                 std::string frame = with_grey_rows(stand_in_frame(0), 500, 563, true);
+                 add_sensor_noise(frame.data(), stand_in_width, stand_in_height, noise_seed(0, 0),
+                                  default_noise_sigma);
+                 return frame;
              },
              {},
              {"unfilled"},
@@ -178,7 +241,7 @@ std::vector<verdict_case> rows_cases()
              },
              {"unfilled"},
              {},
-             R"("unfilled": {"luma": [600, 603], "chroma": [600, 603]})"},
+             R"("unfilled": {"luma": [600, 603], "luma_fill": 0, "chroma": [600, 603]})"},
             // Chroma written for the first 200 rows only: unfilled, not luma alone.
             {"chroma_stops_after_200_rows",
              made_from::photographs,
@@ -203,7 +266,7 @@ std::vector<verdict_case> rows_cases()
             {"random_bytes_over_192_levels", "Garden", "Dune", [](const std::string &p, const std::string &) { return band_of(p, false, [](std::size_t at) { return static_cast<char>(32 + static_cast<unsigned char>(random_byte(at)) * 192 / 256); }); }, {"garbage"}, "garbage: rows 500-579", R"("garbage": [500, 579])"},
             {"random_bytes_in_both_planes", "Garden", "Dune", [](const std::string &p, const std::string &) { return band_of(p, true, random_byte); }, {"garbage"}, "garbage: rows 500-579", R"("garbage": [500, 579])"},
             {"a_4_kib_piece_repeated", "Garden", "Dune", [](const std::string &p, const std::string &) { return band_of(p, false, [&p](std::size_t at) { return p[std::size_t{300} * stand_in_width + (at - band_start) % 4096]; }); }, {"garbage"}, "garbage: rows 500-579", R"("garbage": [500, 579])"},
-            {"a_band_of_0xff", "Garden", "Dune", [](const std::string &p, const std::string &) { return band_of(p, true, [](std::size_t) { return static_cast<char>(0xff); }); }, {"unfilled"}, "unfilled: rows 500-579 never written: the library left a band of the buffer unfilled", R"("unfilled": {"luma": [500, 579]})"},
+            {"a_band_of_0xff", "Garden", "Dune", [](const std::string &p, const std::string &) { return band_of(p, true, [](std::size_t) { return static_cast<char>(0xff); }); }, {"unfilled"}, "unfilled: rows 500-579 never written: the library left a band of the buffer unfilled, its luma left at 0xFF", R"("unfilled": {"luma": [500, 579], "luma_fill": 255})"},
             {"every_row_twice", "Garden", "Dune", [](const std::string &p, const std::string &) { return rows_doubled(p, true); }, {"doubled"}, "doubled: rows 0-1079 each written twice, the second the first byte for byte: the camera gave half the rows", R"("doubled": [0, 1079])"},
             {"every_luma_row_twice", "Garden", "Dune", [](const std::string &p, const std::string &) { return rows_doubled(p, false); }, {"doubled"}, "doubled: rows 0-1079", R"("doubled": [0, 1079])"},
         }),
@@ -739,7 +802,7 @@ std::vector<verdict_case> rows_cases()
              [](const std::string &photograph) { return with_rows_zeroed_from(photograph, 700); },
              {"unfilled"},
              "unfilled: rows 700-1079 never written",
-             R"("unfilled": {"luma": [700, 1079], "chroma": [700, 1079]})"},
+             R"("unfilled": {"luma": [700, 1079], "luma_fill": 0, "chroma": [700, 1079]})"},
         }),
     });
 }
