@@ -742,6 +742,42 @@ std::string edge_column_at_twice_the_width()
     return written;
 }
 
+// The noisy wall (below, with the frames of dead pixels) with each 120-pixel
+// block of each luma row, as the checker's row pass sums it, summing
+// exactly to the clean wall's plus raised(row, block): steps between rows
+// exactly as given, with a sensor's noise.
+std::string noisy_wall();
+
+std::string wall_of_block_sums(long (*raised)(std::size_t row, std::size_t block))
+{
+    constexpr long block_pixels = stand_in_width / 16;
+    std::string frame = noisy_wall();
+    for (std::size_t row = 0; row < stand_in_height; ++row) {
+        for (std::size_t block = 0; block < 16; ++block) {
+            char *pixels = frame.data() + row * stand_in_width + block * block_pixels;
+            long difference = raised(row, block);
+            for (long at = 0; at < block_pixels; ++at) {
+                const std::size_t column = block * block_pixels + static_cast<std::size_t>(at);
+                difference += static_cast<long>(90 + column * 60 / stand_in_width) -
+                              static_cast<unsigned char>(pixels[at]);
+            }
+            // Spread over the block: as many levels to each pixel, the rest
+            // a level to some of them.
+            const long each = difference / block_pixels;
+            const long rest = difference - each * block_pixels;
+            const long rest_pixels = rest < 0 ? -rest : rest;
+            for (long at = 0; at < block_pixels; ++at) {
+                pixels[at] = static_cast<char>(static_cast<unsigned char>(pixels[at]) + each);
+            }
+            for (long at = 0; at < rest_pixels; ++at) {
+                char &pixel = pixels[at * block_pixels / rest_pixels];
+                pixel = static_cast<char>(static_cast<unsigned char>(pixel) + (rest < 0 ? -1 : 1));
+            }
+        }
+    }
+    return frame;
+}
+
 const std::vector<edge_case> edge_cases = {
     // One stray byte in 10,000 of each plane is still a buffer never
     // filled; a few more is not.
@@ -841,6 +877,72 @@ const std::vector<edge_case> edge_cases = {
      {},
      R"("stride": 3280)",
      "1640x1232"},
+    // A straight step across a smooth picture (a tear into a wallpaper), 5
+    // levels at row 540 of the noisy wall: in 12 of the row's 16 blocks, and
+    // in 11 (a real edge across a picture); 3 times as sharp as the steps of
+    // the rows beside it (a lens's blur), and a hair less. Where a JPEG's
+    // grid steps every 8th row by 1.5 levels, a step on a grid row twice
+    // as large, and a hair less.
+    {"smooth_step_in_12_blocks",
+     made_from::test_program,
+     [](const std::string &) {
+         return wall_of_block_sums([](std::size_t row, std::size_t block) {
+             return row >= 540 && block < 12 ? 600L : 0L;
+         });
+     },
+     {"torn"},
+     {},
+     R"("torn": 540)"},
+    {"smooth_step_in_11_blocks",
+     made_from::test_program,
+     [](const std::string &) {
+         return wall_of_block_sums([](std::size_t row, std::size_t block) {
+             return row >= 540 && block < 11 ? 600L : 0L;
+         });
+     },
+     {},
+     {"torn"},
+     ""},
+    {"smooth_step_3_times_the_rows_beside",
+     made_from::test_program,
+     [](const std::string &) {
+         return wall_of_block_sums([](std::size_t row, std::size_t) {
+             return row < 539 ? 0L : row == 539 ? 200L : row == 540 ? 800L : 1000L;
+         });
+     },
+     {"torn"},
+     {},
+     R"("torn": 540)"},
+    {"smooth_step_under_3_times_the_rows_beside",
+     made_from::test_program,
+     [](const std::string &) {
+         return wall_of_block_sums([](std::size_t row, std::size_t) {
+             return row < 539 ? 0L : row == 539 ? 201L : row == 540 ? 801L : 1002L;
+         });
+     },
+     {},
+     {"torn"},
+     ""},
+    {"step_twice_a_jpeg_grids",
+     made_from::test_program,
+     [](const std::string &) {
+         return wall_of_block_sums([](std::size_t row, std::size_t) {
+             return (row / 8 % 2 == 1 ? 180L : 0L) + (row >= 536 ? 180L : 0L);
+         });
+     },
+     {"torn"},
+     {},
+     R"("torn": 536)"},
+    {"step_under_twice_a_jpeg_grids",
+     made_from::test_program,
+     [](const std::string &) {
+         return wall_of_block_sums([](std::size_t row, std::size_t) {
+             return (row / 8 % 2 == 1 ? 180L : 0L) + (row >= 536 ? 179L : 0L);
+         });
+     },
+     {},
+     {"torn"},
+     ""},
 };
 
 class frame_at_the_edge : public testing::TestWithParam<edge_case> {};
@@ -1718,7 +1820,7 @@ const std::vector<warned_case> warned_cases = {
      {"dead-pixels"},
      R"("blocks": [[901, 500, 40, 40]], "specks": 0})"},
     // At the edges of a dead block, on the noisy wall: 128 pixels square, and
-    // 136 high (an area of light); blocks of 4 values and of 5 (flat parts of a
+    // 129 high (an area of light); blocks of 4 values and of 5 (flat parts of a
     // picture without noise); a block at 100 on the wall (about 116 there),
     // whose edge steps the 16 levels a dead block's needs, and one at 101,
     // which steps less (light clipped amid noise fades into the picture).
@@ -1727,9 +1829,9 @@ const std::vector<warned_case> warned_cases = {
      [](const std::string &) { return with_flat_block(noisy_wall(), 800, 400, 128, 128, 0); },
      {"dead-pixels"},
      R"("blocks": [[800, 400, 128, 128]])"},
-    {"flat_block_128_wide_136_high",
+    {"flat_block_128_wide_129_high",
      made_from::test_program,
-     [](const std::string &) { return with_flat_block(noisy_wall(), 800, 400, 128, 136, 0); },
+     [](const std::string &) { return with_flat_block(noisy_wall(), 800, 400, 128, 129, 0); },
      {},
      ""},
     {"dead_blocks_of_4_values",
@@ -1758,7 +1860,8 @@ const std::vector<warned_case> warned_cases = {
      ""},
     // At each edge of dead pixels, on a noisy wall: 3 dead columns side by
     // side and 4 (a band); a dead column whose neighbour holds its value
-    // in a quarter of the rows, and in 300 of 1080.
+    // in a quarter of the rows, and in 300 of 1080 (on its left, and on its
+    // right).
     {"three_dead_columns",
      made_from::test_program,
      [](const std::string &) {
@@ -1785,6 +1888,14 @@ const std::vector<warned_case> warned_cases = {
      made_from::test_program,
      [](const std::string &) {
          return with_flat_block(with_flat_block(noisy_wall(), 700, 0, 1, stand_in_height, 0), 699,
+                                0, 1, 300, 0);
+     },
+     {},
+     ""},
+    {"dead_column_beside_300_rows_alike_on_its_right",
+     made_from::test_program,
+     [](const std::string &) {
+         return with_flat_block(with_flat_block(noisy_wall(), 700, 0, 1, stand_in_height, 0), 701,
                                 0, 1, 300, 0);
      },
      {},
