@@ -163,6 +163,8 @@ struct pair_case {
     // The second frame with this share of the first photograph laid over
     // it, seen upright, at the second's exposure and without noise.
     double first_share = 0;
+    // Both photographs made so before either frame is seen from them.
+    std::string (*pictured)(std::string) = nullptr;
 };
 
 std::string mixed(const std::string &first, const std::string &second, double first_share)
@@ -174,6 +176,25 @@ std::string mixed(const std::string &first, const std::string &second, double fi
                                       (1 - first_share) * static_cast<unsigned char>(second[at])));
     }
     return mix;
+}
+
+// A plain wall in place of the photograph, luma 110 under a tint, but for
+// a patch of 150 two cells of the small picture wide (128 pixels) and one
+// high (16 rows), its left cell in the cell column given: with the cells
+// around it 8 cells of detail, or 7 where the patch lies against the first
+// column of cells, which no shift compares.
+template <std::size_t column> std::string wall_with_a_patch(std::string frame)
+{
+    std::fill(frame.begin(), frame.begin() + luma_size, static_cast<char>(110));
+    for (std::size_t at = luma_size; at < frame_size; at += 2) {
+        frame[at] = static_cast<char>(120);
+        frame[at + 1] = static_cast<char>(140);
+    }
+    for (std::size_t row = 30 * 16; row < 31 * 16; ++row) {
+        std::fill_n(frame.begin() + static_cast<long>(row * width + column * 64), 128,
+                    static_cast<char>(150));
+    }
+    return frame;
 }
 
 void PrintTo(const pair_case &row, std::ostream *out)
@@ -220,6 +241,46 @@ const std::vector<pair_case> pair_cases = {
      "Dune",
      "Dune",
      {0, 0.0078, 0, 0, false, false, false, sigma, 2},
+     {},
+     R"()",
+     ""},
+    // Read twice where the pictures have detail in 8 cells of the 2,010
+    // compared, one in 256 (fewer tell no picture from its noise), and in 7.
+    {"read_twice_with_8_cells_of_detail",
+     "Dune",
+     "Dune",
+     {0, 0, 0, 0, false, false, false, sigma, 2},
+     {"near-identical"},
+     R"("near_identical_to")",
+     "",
+     nullptr,
+     {},
+     0,
+     wall_with_a_patch<5>},
+    {"read_twice_with_7_cells_of_detail",
+     "Dune",
+     "Dune",
+     {0, 0, 0, 0, false, false, false, sigma, 2},
+     {},
+     R"()",
+     "",
+     nullptr,
+     {},
+     0,
+     wall_with_a_patch<1>},
+    // Read twice, the second's Cb and Cr 0.53 levels higher: its colour
+    // differs by 4.6 times the noise; at 0.57 levels by 5.2 times.
+    {"read_twice_0.53_levels_of_colour_apart",
+     "Dune",
+     "Dune",
+     {0, 0, 0.53, 0.53, false, false, false, sigma, 2},
+     {"near-identical"},
+     R"("near_identical_to")",
+     ""},
+    {"read_twice_0.57_levels_of_colour_apart",
+     "Dune",
+     "Dune",
+     {0, 0, 0.57, 0.57, false, false, false, sigma, 2},
      {},
      R"()",
      ""},
@@ -504,10 +565,14 @@ TEST_P(frame_pair, gets_the_pair_verdicts_it_should)
     if (const std::string missing = missing_for(made_from::photograph_set); !missing.empty()) {
         GTEST_SKIP() << missing;
     }
-    const std::string first_photo = photograph(row.first);
+    std::string first_photo = photograph(row.first);
     ASSERT_EQ(first_photo.size(), frame_size);
-    const std::string second_photo = photograph(row.second);
+    std::string second_photo = photograph(row.second);
     ASSERT_EQ(second_photo.size(), frame_size);
+    if (row.pictured != nullptr) {
+        first_photo = row.pictured(first_photo);
+        second_photo = row.pictured(second_photo);
+    }
     scratch_dir scratch;
     const std::string first = seen(first_photo, {0, 0, 0, 0, false, false, false, sigma, 1});
     write_file(scratch.path + "/cam0_1920x1080_nv12.yuv",
