@@ -190,9 +190,11 @@ template <std::size_t column> std::string wall_with_a_patch(std::string frame)
         frame[at] = static_cast<char>(120);
         frame[at + 1] = static_cast<char>(140);
     }
-    for (std::size_t row = 30 * 16; row < 31 * 16; ++row) {
-        std::fill_n(frame.begin() + static_cast<long>(row * width + column * 64), 128,
-                    static_cast<char>(150));
+    constexpr std::size_t cell_width = 64;
+    constexpr std::size_t cell_rows = 16;
+    for (std::size_t row = 30 * cell_rows; row < 31 * cell_rows; ++row) {
+        std::fill_n(frame.begin() + static_cast<long>(row * width + column * cell_width),
+                    2 * cell_width, static_cast<char>(150));
     }
     return frame;
 }
