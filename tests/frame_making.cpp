@@ -436,6 +436,36 @@ std::string noisy_wall()
 }
 
 // The wall with its noise in its first noisy rows alone.
+std::string wall_of_block_sums(long (*raised)(std::size_t row, std::size_t block))
+{
+    constexpr long block_pixels = stand_in_width / 16;
+    std::string frame = noisy_wall();
+    for (std::size_t row = 0; row < stand_in_height; ++row) {
+        for (std::size_t block = 0; block < 16; ++block) {
+            char *pixels = frame.data() + row * stand_in_width + block * block_pixels;
+            long difference = raised(row, block);
+            for (long at = 0; at < block_pixels; ++at) {
+                const std::size_t column = block * block_pixels + static_cast<std::size_t>(at);
+                difference += static_cast<long>(90 + column * 60 / stand_in_width) -
+                              static_cast<unsigned char>(pixels[at]);
+            }
+            // Spread over the block: as many levels to each pixel, the rest
+            // a level to some of them.
+            const long each = difference / block_pixels;
+            const long rest = difference - each * block_pixels;
+            const long rest_pixels = rest < 0 ? -rest : rest;
+            for (long at = 0; at < block_pixels; ++at) {
+                pixels[at] = static_cast<char>(static_cast<unsigned char>(pixels[at]) + each);
+            }
+            for (long at = 0; at < rest_pixels; ++at) {
+                char &pixel = pixels[at * block_pixels / rest_pixels];
+                pixel = static_cast<char>(static_cast<unsigned char>(pixel) + (rest < 0 ? -1 : 1));
+            }
+        }
+    }
+    return frame;
+}
+
 std::string wall_noisy_above(std::size_t noisy)
 {
     std::string frame = noisy_wall();

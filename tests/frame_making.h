@@ -7,6 +7,7 @@
 #ifndef TESTS_FRAME_MAKING_H
 #define TESTS_FRAME_MAKING_H
 
+#include <algorithm>
 #include <cstddef>
 #include <random>
 #include <string>
@@ -48,6 +49,33 @@ std::string with_noise(std::string frame, double sigma, unsigned seed);
 // A plain wall lit from one side, luma from 90 at the left to 150 at the
 // right, with a sensor's noise (sigma 3); tinted chroma.
 std::string noisy_wall();
+
+// The noisy wall with each 120-pixel block of each luma row, as the
+// checker's row pass sums it, summing exactly to the clean wall's plus
+// raised(row, block): steps between rows exactly as given, with a sensor's
+// noise.
+std::string wall_of_block_sums(long (*raised)(std::size_t row, std::size_t block));
+
+// A plain wall in place of the photograph, luma 110 under a tint, but for
+// a patch of 150 two cells of the pair's small picture wide (128 pixels)
+// and one high (16 rows), its left cell in the cell column given: with the
+// cells around it 8 cells of detail, or 7 where the patch lies against the
+// first column of cells, which no shift compares.
+template <std::size_t column> std::string wall_with_a_patch(std::string frame)
+{
+    std::fill(frame.begin(), frame.begin() + luma_bytes, static_cast<char>(110));
+    for (std::size_t at = luma_bytes; at < frame_bytes; at += 2) {
+        frame[at] = static_cast<char>(120);
+        frame[at + 1] = static_cast<char>(140);
+    }
+    constexpr std::size_t cell_width = 64;
+    constexpr std::size_t cell_rows = 16;
+    for (std::size_t row = 30 * cell_rows; row < 31 * cell_rows; ++row) {
+        std::fill_n(frame.begin() + static_cast<long>(row * stand_in_width + column * cell_width),
+                    2 * cell_width, static_cast<char>(150));
+    }
+    return frame;
+}
 
 // The wall with its noise in its first noisy rows alone.
 std::string wall_noisy_above(std::size_t noisy);

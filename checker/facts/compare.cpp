@@ -8,12 +8,14 @@
 
 namespace {
 
+// The PSNR of frames equal byte for byte, whose error is 0: a stand-in for
+// infinity.
 constexpr double equal_frames_psnr = 1e9;
 
 // The blocks that detail is judged and compared in, and the change of luma
 // mean to a neighbouring block that counts as detail (a sensor's noise moves
 // a block's mean by a fraction of a level). Fewer blocks of detail than
-// this share of them tell nothing.
+// this share of them tell nothing. Guards, the scene's cells' own.
 constexpr long detail_block_width = 64;
 constexpr long detail_block_rows = 16;
 constexpr double detail_levels = 3.0;

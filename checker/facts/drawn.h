@@ -12,7 +12,7 @@
 #include "row_figures.h"
 
 // The flat runs counted are at least this long: far longer than a
-// compressed block.
+// compressed block. A guard.
 constexpr long drawn_run_pixels = 32;
 
 // The pixels of the row in flat runs with sharp ends, into

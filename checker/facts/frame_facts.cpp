@@ -6,7 +6,8 @@
 namespace {
 
 // A plane that strays from zero or from one colour by at most one byte in
-// this many still counts as zero or constant.
+// this many still counts as zero or constant. A guard: checker_test's
+// buffer of zeros but 300 bytes is zero, but 1,000 not.
 constexpr std::size_t stray_ratio = 10000;
 
 // The bytes of count, every step-th from the first, that are not the most

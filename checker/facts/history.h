@@ -27,7 +27,7 @@ struct digest_list {
 // Rows of the frames judged so far, by digest, for the copied verdict: of
 // each frame every copy_sample_rows-th luma row that carries noise, so that
 // any band of at least that many is found, and the table stays small.
-// Bands of fewer rows are not reported.
+// Bands of fewer rows are not reported. A guard.
 constexpr long copy_sample_rows = 8;
 
 struct seen_row {

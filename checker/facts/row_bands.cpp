@@ -10,24 +10,28 @@
 
 namespace {
 
-// Unwritten bands of at least this many rows of each plane.
+// Unwritten bands of at least this many rows of each plane: a guard, 4
+// luma rows being the 2 rows of 4:2:0 chroma over them (from the format).
 constexpr long min_unfilled_luma_rows = 4;
 constexpr long min_unfilled_chroma_rows = 2;
-// Chroma means this close to 128 carry no colour.
+// Chroma means this close to 128 carry no colour. A guard: a tint 13
+// levels off is a colour, one 6 off grey (checker_test's black bands).
 constexpr double neutral_chroma_range = 8.0;
-// Mid-grey: a buffer cleared to it, or a grey picture.
+// Mid-grey: a buffer cleared to it, or a grey picture (neutral chroma,
+// from the format).
 constexpr unsigned char mid_grey = 128;
 
 // A row carries noise when at least one sample in this many is above or
 // below both its neighbours (counted in a quarter of the row, in so many
 // parts spread over it): a drawn picture's rows are flat, smooth or
 // sharp-edged, with few such samples; a sensor's noise and a
-// photograph's texture give many.
+// photograph's texture give many. Guards: white noise makes about two in
+// three such.
 constexpr long noisy_extrema_ratio = 5;
 constexpr long extrema_parts = 4;
 // And it carries a picture, not noise over a flat grey (which a noise
 // generator may repeat): the means of its blocks differ by at least this
-// many levels.
+// many levels. A guard.
 constexpr std::uint32_t min_row_relief = 16;
 
 // A block has detail when the mean square of its detail is at least this
@@ -36,7 +40,8 @@ constexpr std::uint32_t min_row_relief = 16;
 // over the blocks where both have detail: weighted by the blocks' detail,
 // and as the mean of the blocks' own. A block continues by itself when its
 // own correlation reaches the first figure, and clearly at the second.
-// All correlations here are squared, keeping their sign.
+// All correlations here are squared, keeping their sign. Guards (noise of
+// sigma 2.8 alone reaches the floor).
 constexpr double detail_floor = 64;
 constexpr double block_continuation = 0.1;
 constexpr double clear_continuation = 0.25;
@@ -52,10 +57,11 @@ constexpr double clear_continuation = 0.25;
 // by themselves, and in at most a quarter of those that continue by
 // themselves on both sides (a picture goes on beside a new shape, text
 // say), none of them clearly. A drawn picture's sharp boundary between two
-// patterns still continues in a few blocks.
+// patterns still continues in a few blocks. The least continuation was
+// measured so; the other figures are guards.
 constexpr long min_torn_blocks = 6;
 // Frames smaller than a camera's smallest have too few rows and columns on
-// either side of a tear to tell it from the picture's own edges.
+// either side of a tear to tell it from the picture's own edges. Guards.
 constexpr long min_torn_width = 320;
 constexpr long min_torn_height = 240;
 constexpr double min_continuation = 0.2;
@@ -68,6 +74,7 @@ constexpr long through_share = 4;
 // them by less than the first figure times as well as beside them, where
 // it continues by at least the second) at more than so many places, this
 // many rows apart, are the picture's own (lines of text, shelves, blinds).
+// Guards.
 constexpr double break_ratio = 0.1;
 constexpr double min_break_continuation = 0.045;
 constexpr long max_breaks = 2;
@@ -83,7 +90,8 @@ constexpr long break_gap = 4;
 // most 4 of the 16 blocks, tears into other pictures 14 and more. It comes
 // once in the frame: a picture's own straight edges (a letterbox's,
 // shelves') come in pairs or more. The rows on both sides carry a sensor's
-// noise: no drawn picture, nor rows never written.
+// noise: no drawn picture, nor rows never written. The blocks' count was
+// measured so; the least step and its ratio are guards.
 constexpr long min_step_blocks = 12;
 constexpr double min_step = 2.0;
 constexpr double step_ratio = 3.0;
@@ -98,7 +106,7 @@ constexpr double step_ratio = 3.0;
 // largest at any other grid row (which in those MJPEG frames it comes
 // within 1.25 of, and a photograph's own JPEG grid, where a horizon or a
 // screen's edge falls on a grid row, 5.5 at most; while a tear into a
-// wallpaper is 16 to 30 times it).
+// wallpaper is 16 to 30 times it). The grid's 8 rows are the format's.
 constexpr long grid_rows = 8;
 constexpr double grid_step_ratio = 8.0;
 // And it is a step from one row to the next, in min_step_blocks blocks at
@@ -117,7 +125,7 @@ constexpr long step_edge_share = 16;
 // range on average, a photograph's sharpest texture by far less: the mean
 // square of the detail is at least the first figure; and their detail is
 // unrelated to the rows' beside them, its correlation (squared) below the
-// second.
+// second. Guards, as is the band's least height.
 constexpr double garbage_detail = 12000;
 constexpr double garbage_correlation = 0.04;
 // And so the row's samples, one from the next, differ by at least this many
@@ -126,10 +134,11 @@ constexpr double garbage_correlation = 0.04;
 // detail's figures, its samples still 30 levels apart at most.
 constexpr long garbage_neighbour_step = 48;
 constexpr long min_garbage_rows = 8;
-// Repeated rows and random rows this close together are one band.
+// Repeated rows and random rows this close together are one band. A guard.
 constexpr long garbage_gap = 0;
 
 // Doubled rows this close together are one band, of at least so many.
+// Guards.
 constexpr long doubled_gap = 3;
 constexpr long min_doubled_rows = 8;
 

@@ -10,7 +10,7 @@
 #include "../frame/findings.h"
 #include "row_figures.h"
 
-// The row's detail is measured in this many blocks across it.
+// The row's detail is measured in this many blocks across it. A guard.
 constexpr long detail_blocks = 16;
 
 // The rows' detail, taken from rows->work.

@@ -9,10 +9,11 @@
 
 namespace {
 
-// The plainest tenth of a frame's cells shows its noise alone.
+// The plainest tenth of a frame's cells shows its noise alone. A guard.
 constexpr double noise_share = 0.1;
 // A cell whose luma mean differs from a neighbour's by this many levels
 // has detail (a sensor's noise moves a cell's mean by a fraction of one).
+// A guard.
 constexpr double detail_levels = 3.0;
 // Too few cells of detail, or of gradient, to tell by: fewer than one in
 // so many; and fewer lit in both frames than one in so many, for their
@@ -30,7 +31,7 @@ constexpr double highest_lit = 227.0;
 constexpr double transfer_power = 2.2;
 constexpr double log10_of_2 = 0.30102999566398119521;
 // Shifts along the rows in eighths of a cell: of up to one for one sensor
-// read twice, and of up to two cells for two views of one scene.
+// read twice, and of up to two cells for two views of one scene. Guards.
 constexpr long shift_steps = 8;
 constexpr long max_scene_shift = 2 * shift_steps;
 constexpr long coarse_shift = shift_steps / 2;

@@ -10,7 +10,7 @@
 #include "row_figures.h"
 
 // A cell of the small picture is a block of the row pass (64 pixels across
-// a 1920-pixel frame) by this many luma rows.
+// a 1920-pixel frame) by this many luma rows. A guard.
 constexpr long scene_cell_rows = 16;
 
 struct small_picture {

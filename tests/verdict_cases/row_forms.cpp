@@ -539,11 +539,15 @@ std::vector<verdict_case> frame_pair_cases(const std::vector<frame_pair_row> &ro
         one.source = made_from::photograph_set;
         one.slow = true;
         one.make = [row](const std::string &) {
-            const std::string first_photo = made_clean_photograph(row.first);
-            const std::string second_photo = made_clean_photograph(row.second);
+            std::string first_photo = made_clean_photograph(row.first);
+            std::string second_photo = made_clean_photograph(row.second);
             if (first_photo.size() != frame_bytes || second_photo.size() != frame_bytes) {
                 ADD_FAILURE() << "no photographs " << row.first << " and " << row.second;
                 return files{};
+            }
+            if (row.pictured != nullptr) {
+                first_photo = row.pictured(first_photo);
+                second_photo = row.pictured(second_photo);
             }
             const std::string first =
                 seen(first_photo, {0, 0, 0, 0, false, false, false, sigma, 1});

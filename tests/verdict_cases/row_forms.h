@@ -195,6 +195,8 @@ struct frame_pair_row {
     // The second frame with this share of the first photograph laid over
     // it, seen upright, at the second's exposure and without noise.
     double first_share = 0;
+    // Both photographs made so before either frame is seen from them.
+    std::string (*pictured)(std::string) = nullptr;
 };
 std::vector<verdict_case> frame_pair_cases(const std::vector<frame_pair_row> &rows);
 

@@ -252,6 +252,134 @@ std::vector<verdict_case> rows_cases()
              {"unfilled"},
              {"green"},
              R"("unfilled": {"chroma": [200, 1079]})"},
+            // A straight step across a smooth picture (a tear into a wallpaper), 5
+            // levels at row 540 of the noisy wall: in 12 of the row's 16 blocks, and
+            // in 11 (a real edge across a picture); 3 times as sharp as the steps of
+            // the rows beside it (a lens's blur), and a hair less. Where a JPEG's
+            // grid steps every 8th row by 1.5 levels, a step on a grid row 8 times
+            // as large, and a hair less; and one whose next row steps a third as
+            // much, and a hair more (an edge the lens drew, fading in).
+            {"smooth_step_in_12_blocks",
+             made_from::test_program,
+             [](const std::string &) {
+                 return wall_of_block_sums([](std::size_t row, std::size_t block) {
+                     return row >= 540 && block < 12 ? 600L : 0L;
+                 });
+             },
+             {"torn"},
+             {},
+             R"("torn": 540)"},
+            {"smooth_step_in_11_blocks",
+             made_from::test_program,
+             [](const std::string &) {
+                 return wall_of_block_sums([](std::size_t row, std::size_t block) {
+                     return row >= 540 && block < 11 ? 600L : 0L;
+                 });
+             },
+             {},
+             {"torn"},
+             ""},
+            {"smooth_step_3_times_the_rows_beside",
+             made_from::test_program,
+             [](const std::string &) {
+                 return wall_of_block_sums([](std::size_t row, std::size_t) {
+                     return row < 539 ? 0L : row == 539 ? 200L : row == 540 ? 800L : 1000L;
+                 });
+             },
+             {"torn"},
+             {},
+             R"("torn": 540)"},
+            {"smooth_step_under_3_times_the_rows_beside",
+             made_from::test_program,
+             [](const std::string &) {
+                 return wall_of_block_sums([](std::size_t row, std::size_t) {
+                     return row < 539 ? 0L : row == 539 ? 201L : row == 540 ? 801L : 1002L;
+                 });
+             },
+             {},
+             {"torn"},
+             ""},
+            // A step in the first or last sixteenth of the rows is a dark border's
+            // (a sensor's dark first rows) or a blur's edge: rows 67 and 1011 are
+            // the nearest to the edges that tear.
+            {"smooth_step_at_row_67",
+             made_from::test_program,
+             [](const std::string &) {
+                 return wall_of_block_sums(
+                     [](std::size_t row, std::size_t) { return row >= 67 ? 600L : 0L; });
+             },
+             {"torn"},
+             {},
+             R"("torn": 67)"},
+            {"smooth_step_at_row_66",
+             made_from::test_program,
+             [](const std::string &) {
+                 return wall_of_block_sums(
+                     [](std::size_t row, std::size_t) { return row >= 66 ? 600L : 0L; });
+             },
+             {},
+             {"torn"},
+             ""},
+            {"smooth_step_at_row_1011",
+             made_from::test_program,
+             [](const std::string &) {
+                 return wall_of_block_sums(
+                     [](std::size_t row, std::size_t) { return row >= 1011 ? 600L : 0L; });
+             },
+             {"torn"},
+             {},
+             R"("torn": 1011)"},
+            {"smooth_step_at_row_1012",
+             made_from::test_program,
+             [](const std::string &) {
+                 return wall_of_block_sums(
+                     [](std::size_t row, std::size_t) { return row >= 1012 ? 600L : 0L; });
+             },
+             {},
+             {"torn"},
+             ""},
+            {"step_8_times_a_jpeg_grids",
+             made_from::test_program,
+             [](const std::string &) {
+                 return wall_of_block_sums([](std::size_t row, std::size_t) {
+                     return (row / 8 % 2 == 1 ? 180L : 0L) + (row >= 536 ? 1260L : 0L);
+                 });
+             },
+             {"torn"},
+             {},
+             R"("torn": 536)"},
+            {"step_under_8_times_a_jpeg_grids",
+             made_from::test_program,
+             [](const std::string &) {
+                 return wall_of_block_sums([](std::size_t row, std::size_t) {
+                     return (row / 8 % 2 == 1 ? 180L : 0L) + (row >= 536 ? 1259L : 0L);
+                 });
+             },
+             {},
+             {"torn"},
+             ""},
+            {"grid_step_3_times_the_next_rows",
+             made_from::test_program,
+             [](const std::string &) {
+                 return wall_of_block_sums([](std::size_t row, std::size_t) {
+                     return (row / 8 % 2 == 1 ? 180L : 0L) + (row >= 536 ? 1260L : 0L) +
+                            (row >= 537 ? 480L : 0L);
+                 });
+             },
+             {"torn"},
+             {},
+             R"("torn": 536)"},
+            {"grid_step_under_3_times_the_next_rows",
+             made_from::test_program,
+             [](const std::string &) {
+                 return wall_of_block_sums([](std::size_t row, std::size_t) {
+                     return (row / 8 % 2 == 1 ? 180L : 0L) + (row >= 536 ? 1260L : 0L) +
+                            (row >= 537 ? 481L : 0L);
+                 });
+             },
+             {},
+             {"torn"},
+             ""},
         }),
         // clang-format off
         row_fault_cases({
@@ -526,7 +654,7 @@ std::vector<verdict_case> rows_cases()
              {"dead-pixels"},
              R"("blocks": [[901, 500, 40, 40]], "specks": 0})"},
             // At the edges of a dead block, on the noisy wall: 128 pixels square, and
-            // 136 high (an area of light); blocks of 4 values and of 5 (flat parts of a
+            // 129 high (an area of light); blocks of 4 values and of 5 (flat parts of a
             // picture without noise); a block at 100 on the wall (about 116 there),
             // whose edge steps the 16 levels a dead block's needs, and one at 101,
             // which steps less (light clipped amid noise fades into the picture).
@@ -537,10 +665,10 @@ std::vector<verdict_case> rows_cases()
              },
              {"dead-pixels"},
              R"("blocks": [[800, 400, 128, 128]])"},
-            {"flat_block_128_wide_136_high",
+            {"flat_block_128_wide_129_high",
              made_from::test_program,
              [](const std::string &) {
-                 return with_flat_block(noisy_wall(), 800, 400, 128, 136, 0);
+                 return with_flat_block(noisy_wall(), 800, 400, 128, 129, 0);
              },
              {},
              ""},
@@ -574,7 +702,8 @@ std::vector<verdict_case> rows_cases()
              ""},
             // At each edge of dead pixels, on a noisy wall: 3 dead columns side by
             // side and 4 (a band); a dead column whose neighbour holds its value
-            // in a quarter of the rows, and in 300 of 1080.
+            // in a quarter of the rows, and in 300 of 1080 (on its left, and on its
+            // right).
             {"three_dead_columns",
              made_from::test_program,
              [](const std::string &) {
@@ -603,6 +732,15 @@ std::vector<verdict_case> rows_cases()
              [](const std::string &) {
                  return with_flat_block(
                      with_flat_block(noisy_wall(), 700, 0, 1, stand_in_height, 0), 699, 0, 1, 300,
+                     0);
+             },
+             {},
+             ""},
+            {"dead_column_beside_300_rows_alike_on_its_right",
+             made_from::test_program,
+             [](const std::string &) {
+                 return with_flat_block(
+                     with_flat_block(noisy_wall(), 700, 0, 1, stand_in_height, 0), 701, 0, 1, 300,
                      0);
              },
              {},
