@@ -6,7 +6,7 @@
 namespace {
 
 // A plane that strays from zero or from one colour by at most one byte in
-// this many still counts as zero or constant. A guard: checker_test's
+// this many still counts as zero or constant. A guard: the rows cases'
 // buffer of zeros but 300 bytes is zero, but 1,000 not.
 constexpr std::size_t stray_ratio = 10000;
 

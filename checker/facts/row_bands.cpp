@@ -15,7 +15,7 @@ namespace {
 constexpr long min_unfilled_luma_rows = 4;
 constexpr long min_unfilled_chroma_rows = 2;
 // Chroma means this close to 128 carry no colour. A guard: a tint 13
-// levels off is a colour, one 6 off grey (checker_test's black bands).
+// levels off is a colour, one 6 off grey (the rows cases' black bands).
 constexpr double neutral_chroma_range = 8.0;
 // Mid-grey: a buffer cleared to it, or a grey picture (neutral chroma,
 // from the format).
