@@ -18,15 +18,27 @@ constexpr long layout_luma_rows = 64;
 constexpr long layout_chroma_rows = 32;
 
 // A picture's bytes differ more the further apart they lie, so along a row
-// no lag of 2, 3 or 4 bytes brings them closer than 1 does, nor 2 rows down
+// no lag of 2 to 5 bytes brings them closer than 1 does, nor 2 rows down
 // than 1. Data whose bytes take turns between kinds of sample (colours of a
-// mosaic, luma and chroma, R, G and B) are closest at the lag of their
-// period, which must bring them closer than lag 1 by these ratios to count
+// mosaic, luma and chroma, R, G and B, high bytes and low bits) are closest
+// at the lag of their period, which must bring them closer than lag 1 by these ratios to count
 // (photographs, noisy or not, stay at 1 or above).
 constexpr double period_ratio = 0.95;
 constexpr double bayer_ratio = 0.8;
 constexpr double packed_422_ratio = 0.6;
 constexpr double three_byte_ratio = 0.8;
+constexpr double raw10_ratio = 0.8;
+// The layout must hold in this share of the parts of the frame (the
+// sampled rows in bands of 4 down it, each cut in 16 across) whose bytes
+// differ from the next by this much on average: a layout's bytes have
+// their period everywhere (all parts but a few in a flat sky), a scene's
+// stripes only where they are (a screen of them over a quarter of the
+// frame, turned: under half of the parts).
+constexpr long layout_parts_down = 16;
+constexpr long layout_parts_across = 16;
+constexpr double layout_detail = 1;
+constexpr long layout_share_numerator = 3;
+constexpr long layout_share_denominator = 4;
 // A chroma plane that is a picture: its bytes further from the bytes two
 // along than from the next, from an even byte and from an odd one alike,
 // by this factor in mean squared difference; its rows lined up at the
@@ -61,6 +73,9 @@ double mean_difference(const unsigned char *plane, long width, long rows, long r
 
 const other_layout bayer_layout = {
     "bayer", "raw sensor data (a Bayer mosaic, its 2x2 sites unlike one another): the camera's "
+             "image processor was bypassed"};
+const other_layout raw10_layout = {
+    "raw10", "packed 10-bit raw sensor data (4 pixels in 5 bytes, MIPI RAW10): the camera's "
              "image processor was bypassed"};
 const other_layout raw12_layout = {
     "raw12", "packed 12-bit raw sensor data (2 pixels in 3 bytes): the camera's image processor "
@@ -110,8 +125,110 @@ bool luma_is_p010(const unsigned char *frame, long width, long rows, long row_st
     return odd_set * p010_varied_ratio >= pairs;
 }
 
+// The luma's differences a byte over a part of the sampled rows: along the
+// rows at lags of 1 to 5 bytes, and down the frame at lags of whole rows
+// and of the rows of the other layouts' widths.
+struct luma_lags {
+    double along_1;
+    double along_2;
+    double along_3;
+    double along_4;
+    double along_5;
+    double row_1;
+    double row_2;
+    double raw12_row;  // 3/2 of the width, twice: a mosaic's period
+    double rgb24_row;  // 9/4 of the width (1440x720 at 1920x1080's size)
+};
+
+// The sampled rows first to last, bytes first to first + count along each.
+struct luma_part {
+    long first_row;
+    long rows;
+    long first;
+    long count;
+};
+
+luma_lags lags_of(const unsigned char *frame, long width, long row_step, luma_part part)
+{
+    const unsigned char *start = frame + part.first_row * row_step * width + part.first;
+    const auto along = [&](long lag) {
+        std::uint64_t sum = 0;
+        for (long index = 0; index < part.rows; ++index) {
+            const unsigned char *here = start + index * row_step * width;
+            sum += sum_abs_difference(here, here + lag, static_cast<std::size_t>(part.count));
+        }
+        return static_cast<double>(sum) / static_cast<double>(part.rows * part.count);
+    };
+    return {along(1),
+            along(2),
+            along(3),
+            along(4),
+            along(5),
+            along(width),
+            along(2 * width),
+            along(3 * width),
+            along(9 * width / 4)};
+}
+
+// Whether the lags show the period of layout's bytes.
+bool lags_show(const other_layout *layout, const luma_lags &lags)
+{
+    if (lags.along_1 <= 0) {
+        return false;
+    }
+    if (layout == &raw10_layout) {
+        // The high bytes of four samples then a byte of their low bits:
+        // like bytes 5 apart, unlike any picture's (an odd lag, as 1 is,
+        // but further along).
+        return lags.along_5 < lags.along_1 * raw10_ratio;
+    }
+    if (layout == &bayer_layout) {
+        // The 2x2 sites of a mosaic: like bytes 2 apart both ways.
+        return lags.along_2 < lags.along_1 * period_ratio &&
+               lags.row_2 < lags.row_1 * period_ratio &&
+               lags.along_2 + lags.row_2 < (lags.along_1 + lags.row_1) * bayer_ratio;
+    }
+    if (layout == &packed_422_layout) {
+        return lags.along_4 < lags.along_1 * packed_422_ratio;
+    }
+    // Packed raw rows are 3/2 of the width, two of them a mosaic's period;
+    // RGB rows at NV12's size (1440x720 for 1920x1080) 9/4.
+    return lags.along_3 < lags.along_1 * three_byte_ratio &&
+           (lags.raw12_row < lags.rgb24_row) == (layout == &raw12_layout);
+}
+
+// Whether the layout's period shows in most parts of the frame that have
+// any detail, not only where a scene has a period of its own (a screen's
+// stripes, in part of it).
+bool shows_across(const unsigned char *frame, long width, long rows, long row_step,
+                  const other_layout *layout)
+{
+    long detailed = 0;
+    long showing = 0;
+    for (long band = 0; band < layout_parts_down; ++band) {
+        const long first_row = band * rows / layout_parts_down;
+        const long band_rows = (band + 1) * rows / layout_parts_down - first_row;
+        for (long column = 0; column < layout_parts_across; ++column) {
+            const long first = column * width / layout_parts_across;
+            const long count = (column + 1) * width / layout_parts_across - first;
+            if (band_rows < 1 || count < 1) {
+                continue;
+            }
+            const luma_lags lags =
+                lags_of(frame, width, row_step, {first_row, band_rows, first, count});
+            if (lags.along_1 < layout_detail) {
+                continue;
+            }
+            ++detailed;
+            showing += lags_show(layout, lags) ? 1 : 0;
+        }
+    }
+    return detailed > 0 && showing * layout_share_denominator >= detailed * layout_share_numerator;
+}
+
 // The layout of the luma plane's bytes, from the sampled rows' differences
-// along them and down the frame; null for a picture's.
+// along them and down the frame, over the whole and in its parts; null for
+// a picture's.
 const other_layout *luma_layout(const unsigned char *frame, frame_geometry geometry)
 {
     const long width = geometry.width;
@@ -119,31 +236,15 @@ const other_layout *luma_layout(const unsigned char *frame, frame_geometry geome
     const long rows =
         geometry.height - 4 < layout_luma_rows ? geometry.height - 4 : layout_luma_rows;
     const long row_step = (geometry.height - 4) / rows;
-    const auto along = [&](long lag) {
-        return mean_difference(frame, width, rows, row_step, lag, width);
-    };
     if (luma_is_p010(frame, width, rows, row_step)) {
         return &p010_layout;
     }
-    const double lag_1 = along(1);
-    if (lag_1 <= 0) {
-        return nullptr;
-    }
-    const double lag_2 = along(2);
-    const double row_1 = along(width);
-    const double row_2 = along(2 * width);
-    // The 2x2 sites of a mosaic: like bytes 2 apart both ways.
-    if (lag_2 < lag_1 * period_ratio && row_2 < row_1 * period_ratio &&
-        lag_2 + row_2 < (lag_1 + row_1) * bayer_ratio) {
-        return &bayer_layout;
-    }
-    if (along(4) < lag_1 * packed_422_ratio) {
-        return &packed_422_layout;
-    }
-    if (along(3) < lag_1 * three_byte_ratio) {
-        // Packed raw rows are 3/2 of the width, two of them a mosaic's
-        // period; RGB rows at NV12's size (1440x720 for 1920x1080) 9/4.
-        return along(3 * width) < along(9 * width / 4) ? &raw12_layout : &rgb24_layout;
+    const luma_lags whole = lags_of(frame, width, row_step, {0, rows, 0, width});
+    for (const other_layout *layout :
+         {&raw10_layout, &bayer_layout, &packed_422_layout, &raw12_layout, &rgb24_layout}) {
+        if (lags_show(layout, whole) && shows_across(frame, width, rows, row_step, layout)) {
+            return layout;
+        }
     }
     return nullptr;
 }
