@@ -1,6 +1,8 @@
 #include "layouts.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +60,11 @@ constexpr long picture_lag_rows = 128;
 // cent).
 constexpr long picture_lag_first_rows = 8;
 constexpr double picture_lag_first_margin = 2;
+// Chroma that carries the luma's picture at half size lies this many times
+// nearer the luma under its own site than under the next, and the next
+// this far away at least (mean differences a byte).
+constexpr double half_luma_margin = 2;
+constexpr double half_luma_least_difference = 0.5;
 
 // Mean differences a byte between sampled rows and the bytes lag after them.
 double mean_difference(const unsigned char *plane, long width, long rows, long row_step, long lag,
@@ -362,6 +369,71 @@ bool chroma_is_a_picture(const unsigned char *frame, frame_geometry geometry, wo
     return mean_off_neutral > along(2) * off_neutral_ratio;
 }
 
+// Mean differences a byte between the sampled chroma rows' bytes and the
+// luma under their site, at half its size (the mean of its 2x2 pixels),
+// there and a site along or a site down.
+struct half_luma_match {
+    double at_site;
+    double site_along;
+    double site_down;
+};
+
+half_luma_match match_half_luma(const unsigned char *frame, frame_geometry geometry, long rows,
+                                long row_step)
+{
+    const long width = geometry.width;
+    const unsigned char *chroma = frame + width * geometry.height;
+    const auto half_luma = [&](long row, long site) {
+        const unsigned char *top = frame + 2 * row * width + 2 * site;
+        return (top[0] + top[1] + top[width] + top[width + 1] + 2) / 4;
+    };
+    std::uint64_t at_site = 0;
+    std::uint64_t site_along = 0;
+    std::uint64_t site_down = 0;
+    const long sites = width / 2 - 1;
+    for (long index = 0; index < rows; ++index) {
+        const long row = index * row_step;
+        const unsigned char *here = chroma + row * width;
+        for (long site = 0; site < sites; ++site) {
+            const int luma = half_luma(row, site);
+            const int along = half_luma(row, site + 1);
+            const int down = half_luma(row + 1, site);
+            for (long byte = 0; byte < 2; ++byte) {
+                const int value = here[2 * site + byte];
+                at_site += static_cast<std::uint64_t>(std::abs(value - luma));
+                site_along += static_cast<std::uint64_t>(std::abs(value - along));
+                site_down += static_cast<std::uint64_t>(std::abs(value - down));
+            }
+        }
+    }
+    const auto compared = static_cast<double>(rows * sites * 2);
+    return {static_cast<double>(at_site) / compared, static_cast<double>(site_along) / compared,
+            static_cast<double>(site_down) / compared};
+}
+
+// Whether the chroma plane's Cb and Cr both carry the luma's picture at
+// half its size, as a path for greyscale writes them: each byte nearer
+// the luma under its own site than under the next site along or down, by
+// a margin no colour gives.
+bool chroma_is_half_luma(const unsigned char *frame, frame_geometry geometry)
+{
+    // Every compared site has a chroma row below it.
+    const long available = geometry.height / 2 - 1;
+    if (available < 1) {
+        return false;
+    }
+    const long rows = available < layout_chroma_rows ? available : layout_chroma_rows;
+    const half_luma_match match = match_half_luma(frame, geometry, rows, available / rows);
+    const double nearest_other = std::min(match.site_along, match.site_down);
+    if (std::getenv("H2_DEBUG") != nullptr) {
+        std::FILE *log = std::fopen("/tmp/h2_debug.log", "a");
+        std::fprintf(log, "half luma %.2f along %.2f down %.2f\n", match.at_site, match.site_along, match.site_down);
+        std::fclose(log);
+    }
+    return nearest_other >= half_luma_least_difference &&
+           match.at_site * half_luma_margin < nearest_other;
+}
+
 // The common frame sizes: those a camera is set to, and those whose NV12
 // frame a file of the wrong size may be.
 struct common_size {
@@ -499,7 +571,8 @@ bool looks_like_other_layout(const unsigned char *frame, frame_geometry geometry
     *layout = luma_layout(frame, geometry);
     // A copy of the luma in the chroma plane lines up with it one to one
     // too: the picture says more.
-    if (*layout == nullptr && chroma_is_a_picture(frame, geometry, rows.work)) {
+    if (*layout == nullptr && (chroma_is_a_picture(frame, geometry, rows.work) ||
+                               chroma_is_half_luma(frame, geometry))) {
         *layout = &luma_as_chroma_layout;
     }
     // (Rows of NV12 written at a padded stride of twice the width, or as
