@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -425,11 +424,6 @@ bool chroma_is_half_luma(const unsigned char *frame, frame_geometry geometry)
     const long rows = available < layout_chroma_rows ? available : layout_chroma_rows;
     const half_luma_match match = match_half_luma(frame, geometry, rows, available / rows);
     const double nearest_other = std::min(match.site_along, match.site_down);
-    if (std::getenv("H2_DEBUG") != nullptr) {
-        std::FILE *log = std::fopen("/tmp/h2_debug.log", "a");
-        std::fprintf(log, "half luma %.2f along %.2f down %.2f\n", match.at_site, match.site_along, match.site_down);
-        std::fclose(log);
-    }
     return nearest_other >= half_luma_least_difference &&
            match.at_site * half_luma_margin < nearest_other;
 }
