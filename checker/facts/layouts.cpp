@@ -49,6 +49,10 @@ constexpr long layout_share_denominator = 4;
 constexpr double picture_lag_ratio = 1.02;
 constexpr double chroma_row_ratio = 0.8;
 constexpr double off_neutral_ratio = 1.5;
+// Or, for a picture near 128 and detailed, the chroma plane's first row as
+// near the luma's last as the rows around are to theirs, within this
+// factor (plane_edge): one greyscale picture filling the whole buffer.
+constexpr double continued_picture_edge = 1.5;
 // The lags are compared over this many chroma rows: a sensor's noise at
 // its worst moves the ratio of two of their mean squared differences by
 // well under the ratio's margin.
@@ -323,9 +327,22 @@ bool chroma_is_coloured(const unsigned char *frame, frame_geometry geometry, wor
            coloured_off_neutral;
 }
 
+// How much more row height differs from the row above it than the rows
+// around it differ from theirs, rows width bytes apart: the edge where a
+// frame's luma plane ends and its chroma begins.
+double plane_edge(const unsigned char *frame, long width, long height)
+{
+    const auto count = static_cast<std::size_t>(width);
+    const unsigned char *edge = frame + height * width;
+    const std::uint64_t across = sum_abs_difference(edge, edge - width, count);
+    const std::uint64_t beside = sum_abs_difference(edge - width, edge - 2 * width, count) +
+                                 sum_abs_difference(edge + width, edge, count);
+    return static_cast<double>(across) * 2 / (static_cast<double>(beside) + 1);
+}
+
 // Whether the chroma plane's bytes are a picture's: further from the byte
 // two along than from the next, its rows the width long, and far from
-// neutral. NV12's Cb and Cr take turns: an even byte's next is its own
+// neutral or going on from the luma's last row. NV12's Cb and Cr take turns: an even byte's next is its own
 // site's Cr, an odd byte's the next site's Cb, as far as the next Cb is or
 // further, however alike the two are (a green whose Cb and Cr both lie a
 // little under 128). A sensor's noise adds the same to every lag, so the
@@ -365,7 +382,8 @@ bool chroma_is_a_picture(const unsigned char *frame, frame_geometry geometry, wo
         return false;
     }
     const double mean_off_neutral = off_neutral(chroma, width, rows, row_step, work);
-    return mean_off_neutral > along(2) * off_neutral_ratio;
+    return mean_off_neutral > along(2) * off_neutral_ratio ||
+           plane_edge(frame, width, geometry.height) < continued_picture_edge;
 }
 
 // Mean differences a byte between the sampled chroma rows' bytes and the
@@ -502,18 +520,6 @@ row_alignment align_rows(const unsigned char *frame, long width, long height, lo
     return alignment;
 }
 
-// How much more row height differs from the row above it than the rows
-// around it differ from theirs, rows width bytes apart: the edge where a
-// frame's luma plane ends and its chroma begins.
-double plane_edge(const unsigned char *frame, long width, long height)
-{
-    const auto count = static_cast<std::size_t>(width);
-    const unsigned char *edge = frame + height * width;
-    const std::uint64_t across = sum_abs_difference(edge, edge - width, count);
-    const std::uint64_t beside = sum_abs_difference(edge - width, edge - 2 * width, count) +
-                                 sum_abs_difference(edge + width, edge, count);
-    return static_cast<double>(across) * 2 / (static_cast<double>(beside) + 1);
-}
 } // namespace
 
 bool holds_smaller_frame(const unsigned char *frame, frame_geometry geometry, frame_geometry *held)
