@@ -49,10 +49,17 @@ constexpr long layout_share_denominator = 4;
 constexpr double picture_lag_ratio = 1.02;
 constexpr double chroma_row_ratio = 0.8;
 constexpr double off_neutral_ratio = 1.5;
-// Or, for a picture near 128 and detailed, the chroma plane's first row as
-// near the luma's last as the rows around are to theirs, within this
-// factor (plane_edge): one greyscale picture filling the whole buffer.
-constexpr double continued_picture_edge = 1.5;
+// One greyscale picture filling the whole buffer goes on from the luma
+// plane into the chroma: the means of blocks of this many bytes over
+// the chroma plane's first rows (this many) lie as near those over the
+// luma's last rows as those lie to the rows before them, within this
+// factor and a level; their even and odd bytes' means alike (unlike Cb
+// and Cr, but for greens and purples); and at least this far from 128 on
+// average (no flat grey card).
+constexpr long continued_block_bytes = 32;
+constexpr long continued_rows = 4;
+constexpr double continued_margin = 1.5;
+constexpr double continued_off_neutral = 8;
 // The lags are compared over this many chroma rows: a sensor's noise at
 // its worst moves the ratio of two of their mean squared differences by
 // well under the ratio's margin.
@@ -342,7 +349,7 @@ double plane_edge(const unsigned char *frame, long width, long height)
 
 // Whether the chroma plane's bytes are a picture's: further from the byte
 // two along than from the next, its rows the width long, and far from
-// neutral or going on from the luma's last row. NV12's Cb and Cr take turns: an even byte's next is its own
+// neutral. NV12's Cb and Cr take turns: an even byte's next is its own
 // site's Cr, an odd byte's the next site's Cb, as far as the next Cb is or
 // further, however alike the two are (a green whose Cb and Cr both lie a
 // little under 128). A sensor's noise adds the same to every lag, so the
@@ -382,8 +389,63 @@ bool chroma_is_a_picture(const unsigned char *frame, frame_geometry geometry, wo
         return false;
     }
     const double mean_off_neutral = off_neutral(chroma, width, rows, row_step, work);
-    return mean_off_neutral > along(2) * off_neutral_ratio ||
-           plane_edge(frame, width, geometry.height) < continued_picture_edge;
+    return mean_off_neutral > along(2) * off_neutral_ratio;
+}
+
+// The means of a block's bytes over rows, its even bytes' and its odd
+// bytes'.
+struct block_means {
+    double all;
+    double even;
+    double odd;
+};
+
+block_means means_of_block(const unsigned char *start, long width, long rows)
+{
+    std::uint64_t even = 0;
+    std::uint64_t odd = 0;
+    for (long row = 0; row < rows; ++row) {
+        const unsigned char *here = start + row * width;
+        for (long at = 0; at + 1 < continued_block_bytes; at += 2) {
+            even += here[at];
+            odd += here[at + 1];
+        }
+    }
+    const auto half = static_cast<double>(rows * continued_block_bytes / 2);
+    return {static_cast<double>(even + odd) / half / 2, static_cast<double>(even) / half,
+            static_cast<double>(odd) / half};
+}
+
+// Whether the chroma plane goes on with the luma's picture, as one
+// greyscale picture filling the buffer does.
+bool chroma_goes_on_from_luma(const unsigned char *frame, frame_geometry geometry)
+{
+    const long width = geometry.width;
+    const long blocks = width / continued_block_bytes;
+    if (blocks < 1 || geometry.height < 2 * continued_rows) {
+        return false;
+    }
+    const unsigned char *chroma = frame + width * geometry.height;
+    const unsigned char *last_luma = chroma - continued_rows * width;
+    const unsigned char *before = last_luma - continued_rows * width;
+    double across = 0;
+    double within = 0;
+    double unalike = 0;
+    double off_neutral_sum = 0;
+    for (long block = 0; block < blocks; ++block) {
+        const long at = block * continued_block_bytes;
+        const block_means first = means_of_block(chroma + at, width, continued_rows);
+        const block_means last = means_of_block(last_luma + at, width, continued_rows);
+        const block_means earlier = means_of_block(before + at, width, continued_rows);
+        across += std::abs(first.all - last.all);
+        within += std::abs(last.all - earlier.all);
+        unalike += std::abs(first.even - first.odd);
+        off_neutral_sum += std::abs(first.all - neutral_chroma);
+    }
+    const auto count = static_cast<double>(blocks);
+    return off_neutral_sum / count >= continued_off_neutral &&
+           across <= within * continued_margin + count &&
+           unalike <= within * continued_margin + count;
 }
 
 // Mean differences a byte between the sampled chroma rows' bytes and the
@@ -572,7 +634,8 @@ bool looks_like_other_layout(const unsigned char *frame, frame_geometry geometry
     // A copy of the luma in the chroma plane lines up with it one to one
     // too: the picture says more.
     if (*layout == nullptr && (chroma_is_a_picture(frame, geometry, rows.work) ||
-                               chroma_is_half_luma(frame, geometry))) {
+                               chroma_is_half_luma(frame, geometry) ||
+                               chroma_goes_on_from_luma(frame, geometry))) {
         *layout = &luma_as_chroma_layout;
     }
     // (Rows of NV12 written at a padded stride of twice the width, or as
