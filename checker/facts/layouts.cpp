@@ -443,9 +443,20 @@ bool chroma_goes_on_from_luma(const unsigned char *frame, frame_geometry geometr
         off_neutral_sum += std::abs(first.all - neutral_chroma);
     }
     const auto count = static_cast<double>(blocks);
-    return off_neutral_sum / count >= continued_off_neutral &&
-           across <= within * continued_margin + count &&
-           unalike <= within * continued_margin + count;
+    if (off_neutral_sum / count < continued_off_neutral ||
+        across > within * continued_margin + count || unalike > within * continued_margin + count) {
+        return false;
+    }
+    // Its rows the width apart, as a picture of the frame's width has them:
+    // luma written at a padded stride runs on into the chroma plane too,
+    // its rows the stride apart (sheared's).
+    const long available = geometry.height / 2 - 1;
+    const long rows = available < layout_chroma_rows ? available : layout_chroma_rows;
+    const long row_step = available / rows;
+    const auto along = [&](long lag) {
+        return mean_difference(chroma, width, rows, row_step, lag, width - 2);
+    };
+    return along(width) < along(width / 2) * chroma_row_ratio;
 }
 
 // Mean differences a byte between the sampled chroma rows' bytes and the
