@@ -2677,6 +2677,94 @@ std::string as_raw12(const std::string &rgb48)
     return packed;
 }
 
+constexpr std::size_t frame_width = stand_in_width;
+constexpr std::size_t frame_height = stand_in_height;
+
+// A 1920x1296 RGGB mosaic of 10-bit samples from 16-bit RGB, packed as MIPI
+// RAW10 packs them: the high 8 bits of four samples, then a byte of their
+// low 2 bits, the first's lowest.
+std::string as_raw10(const std::string &rgb48)
+{
+    constexpr std::size_t raw10_height = 1296;
+    const std::size_t pixels = frame_width * raw10_height;
+    std::string packed;
+    if (rgb48.size() != pixels * 6) {
+        return packed;
+    }
+    packed.reserve(frame_bytes);
+    const auto sample = [&](std::size_t pixel) {
+        const std::size_t row = pixel / frame_width;
+        const std::size_t colour = std::string("RGB").find("RGGB"[row % 2 * 2 + pixel % 2]);
+        const std::size_t at = (pixel * 3 + colour) * 2;
+        const unsigned value = static_cast<unsigned char>(rgb48[at]) |
+                               static_cast<unsigned>(static_cast<unsigned char>(rgb48[at + 1]))
+                                   << 8U;
+        return value >> 6U;
+    };
+    for (std::size_t pixel = 0; pixel + 3 < pixels; pixel += 4) {
+        unsigned low_bits = 0;
+        for (std::size_t each = 0; each < 4; ++each) {
+            const unsigned value = sample(pixel + each);
+            packed += static_cast<char>(value >> 2U);
+            low_bits |= (value & 3U) << (2 * each);
+        }
+        packed += static_cast<char>(low_bits);
+    }
+    return packed;
+}
+
+// The frame with its Cb and Cr both the luma at half size (each the mean of
+// its site's 2x2 luma), as a path for greyscale writes them.
+std::string with_half_luma_as_chroma(std::string frame)
+{
+    if (frame.size() != frame_bytes) {
+        return frame;
+    }
+    const auto luma = [&](std::size_t row, std::size_t column) {
+        return static_cast<unsigned>(
+            static_cast<unsigned char>(frame[row * frame_width + column]));
+    };
+    for (std::size_t row = 0; row < frame_height / 2; ++row) {
+        for (std::size_t site = 0; site < frame_width / 2; ++site) {
+            const unsigned sum = luma(2 * row, 2 * site) + luma(2 * row, 2 * site + 1) +
+                                 luma(2 * row + 1, 2 * site) + luma(2 * row + 1, 2 * site + 1);
+            const std::size_t at = luma_bytes + row * frame_width + 2 * site;
+            frame[at] = static_cast<char>((sum + 2) / 4);
+            frame[at + 1] = frame[at];
+        }
+    }
+    return frame;
+}
+
+// A camera pointed at a screen of grey stripes stripe pixels wide, over
+// the middle quarter of the frame (half its width and half its height),
+// the stripes turned by degrees: each pixel the stripes' level where it
+// lies across them, between two stripes' in proportion, in limited range.
+std::string with_screen_of_stripes(std::string frame, double stripe, double degrees)
+{
+    if (frame.size() != frame_bytes) {
+        return frame;
+    }
+    constexpr double pi = 3.14159265358979;
+    const double across = std::cos(degrees * pi / 180);
+    const double down = std::sin(degrees * pi / 180);
+    const auto level = [&](double at) {
+        return std::fmod(std::floor(at / stripe), 2) != 0 ? 230.0 : 25.0;
+    };
+    for (std::size_t row = frame_height / 4; row < frame_height * 3 / 4; ++row) {
+        for (std::size_t column = frame_width / 4; column < frame_width * 3 / 4; ++column) {
+            const double at = static_cast<double>(column) * across +
+                              static_cast<double>(row) * down + 1e6 * stripe;
+            const double share = at - std::floor(at);
+            const double grey = level(std::floor(at)) * (1 - share) + level(std::floor(at) + 1) * share;
+            frame[row * frame_width + column] = static_cast<char>(std::lround(16 + grey * 219 / 255));
+            frame[luma_bytes + row / 2 * frame_width + column / 2 * 2 + column % 2] =
+                static_cast<char>(128);
+        }
+    }
+    return frame;
+}
+
 // The frame with its chroma plane overwritten by the first half of its luma.
 std::string with_luma_as_chroma(std::string frame)
 {
@@ -2797,6 +2885,22 @@ const std::vector<photo_fault_case> layout_fault_cases = {
      {"not-nv12"},
      "packed 12-bit raw",
      R"("looks_like": "raw12")"},
+    {"raw10",
+     "LadyBird",
+     [](const std::string &dir, const std::string &photo) {
+         return as_raw10(photograph_as(dir, photo, "1920x1296", "rgb48le", ""));
+     },
+     {"not-nv12"},
+     "packed 10-bit raw sensor data (4 pixels in 5 bytes, MIPI RAW10)",
+     R"("looks_like": "raw10")"},
+    {"raw10_noisy",
+     "Wood",
+     [](const std::string &dir, const std::string &photo) {
+         return as_raw10(photograph_as(dir, photo, "1920x1296", "rgb48le", rgb_noise));
+     },
+     {"not-nv12"},
+     "packed 10-bit raw",
+     R"("looks_like": "raw10")"},
     {"yuyv",
      "TwoWings",
      [](const std::string &dir, const std::string &photo) {
@@ -2837,10 +2941,29 @@ const std::vector<photo_fault_case> layout_fault_cases = {
      {"not-nv12"},
      "the chroma plane holds a picture (greyscale data, or a copy of the luma)",
      R"("looks_like": "luma-as-chroma")"},
+    // A smooth sky through a grey sensor's noise: the bytes' lags alike, the
+    // chroma plane going on from the luma's last rows.
+    {"greyscale_1920x1620_noisy",
+     "Storm",
+     [](const std::string &dir, const std::string &photo) {
+         return photograph_as(dir, photo, "1920x1620", "gray", ",noise=alls=16:allf=t:all_seed=7");
+     },
+     {"not-nv12"},
+     "the chroma plane holds a picture (greyscale data, or a copy of the luma)",
+     R"("looks_like": "luma-as-chroma")"},
     {"luma_copied_to_chroma",
      "RainDrops",
      [](const std::string &dir, const std::string &photo) {
          return with_luma_as_chroma(photograph_as(dir, photo, "1920x1080", "nv12", sensor_noise));
+     },
+     {"not-nv12"},
+     "not-nv12: the bytes look like the chroma plane holds a picture",
+     R"("looks_like": "luma-as-chroma")"},
+    {"half_size_luma_as_chroma",
+     "Garden",
+     [](const std::string &dir, const std::string &photo) {
+         return with_half_luma_as_chroma(
+             photograph_as(dir, photo, "1920x1080", "nv12", sensor_noise));
      },
      {"not-nv12"},
      "not-nv12: the bytes look like the chroma plane holds a picture",
@@ -2991,6 +3114,23 @@ INSTANTIATE_TEST_SUITE_P(photographs, layout_fault, testing::ValuesIn(layout_fau
 // Real frames that have no other layout and hold no smaller frame, whatever
 // their scene: each photograph with a sensor's noise, some clean in full
 // range, a monochrome sensor's (chroma all 128) and one in I420's layout.
+// ffmpeg's convolution as a box blur down rows rows (odd, at most 49) of
+// each of its three planes.
+std::string column_box_blur(int rows)
+{
+    std::string ones = "1";
+    for (int row = 1; row < rows; ++row) {
+        ones += " 1";
+    }
+    std::string filter = "convolution=";
+    for (const char *plane : {"0", "1", "2"}) {
+        filter += std::string(plane) + "m='" + ones + "':" + plane + "rdiv=1/" +
+                  std::to_string(rows) + ":" + plane + "mode=column:";
+    }
+    filter.pop_back();
+    return filter + ",scale=out_color_matrix=bt601:out_range=tv";
+}
+
 struct photo_case {
     const char *name;
     const char *photograph;
@@ -3021,6 +3161,11 @@ const std::vector<photo_case> layout_photo_cases = {
     {"wood_full_range", "Wood", full_range},
     {"monochrome_noisy", "Garden", ",format=gray,format=nv12,noise=c0s=10:allf=t:all_seed=7"},
     {"monochrome", "Storm", ",format=gray,format=nv12"},
+    // A camera tilting while it exposes: a box blur down 25 and 41 rows of
+    // R, G and B, smooth down the frame; its chroma's row pairs line up
+    // with the luma's wherever they lie, NV12's two block rows as well.
+    {"storm_vertical_blur_25", "Storm", ",format=gbrp," + column_box_blur(25)},
+    {"storm_vertical_blur_41", "Storm", ",format=gbrp," + column_box_blur(41)},
 };
 
 class layout_photo : public testing::TestWithParam<photo_case> {};
@@ -3109,6 +3254,29 @@ const std::vector<layout_edge_case> layout_edge_cases = {
      [](const std::string &frame) { return with_luma_as_chroma(frame); },
      8,
      8,
+     {"not-nv12"},
+     R"("looks_like": "luma-as-chroma")"},
+    // A screen of 1- and 2-pixel grey stripes over the middle quarter,
+    // turned: their period holds there alone, not across the frame.
+    {"screen_of_1_pixel_stripes_turned_1_degree",
+     "nature/Aqua",
+     [](const std::string &frame) { return with_screen_of_stripes(frame, 1, 1); },
+     2,
+     1,
+     {},
+     ""},
+    {"screen_of_2_pixel_stripes_turned_half_a_degree",
+     "nature/Wood",
+     [](const std::string &frame) { return with_screen_of_stripes(frame, 2, 0.5); },
+     2,
+     1,
+     {},
+     ""},
+    {"half_size_luma_as_chroma_noise_1",
+     "nature/Dune",
+     [](const std::string &frame) { return with_half_luma_as_chroma(frame); },
+     1,
+     1,
      {"not-nv12"},
      R"("looks_like": "luma-as-chroma")"},
 };
