@@ -53,12 +53,15 @@ constexpr double off_neutral_ratio = 1.5;
 // plane into the chroma: the means of blocks of this many bytes over
 // the chroma plane's first rows (this many) lie as near those over the
 // luma's last rows as those lie to the rows before them, within this
-// factor and a level; their even and odd bytes' means alike (unlike Cb
-// and Cr, but for greens and purples); and at least this far from 128 on
-// average (no flat grey card).
+// factor and a level, and within this many levels on average; their even
+// and odd bytes' means within this many levels (unlike Cb and Cr, but for
+// greens and purples); and at least this far from 128 on average (no flat
+// grey card).
 constexpr long continued_block_bytes = 32;
 constexpr long continued_rows = 4;
 constexpr double continued_margin = 1.5;
+constexpr double continued_most = 8;
+constexpr double continued_most_unalike = 4;
 constexpr double continued_off_neutral = 8;
 // The lags are compared over this many chroma rows: a sensor's noise at
 // its worst moves the ratio of two of their mean squared differences by
@@ -443,8 +446,8 @@ bool chroma_goes_on_from_luma(const unsigned char *frame, frame_geometry geometr
         off_neutral_sum += std::abs(first.all - neutral_chroma);
     }
     const auto count = static_cast<double>(blocks);
-    if (off_neutral_sum / count < continued_off_neutral ||
-        across > within * continued_margin + count || unalike > within * continued_margin + count) {
+    if (off_neutral_sum / count < continued_off_neutral || across > continued_most * count ||
+        across > within * continued_margin + count || unalike > continued_most_unalike * count) {
         return false;
     }
     // Its rows the width apart, as a picture of the frame's width has them:

@@ -387,8 +387,9 @@ double half_luma_figure(const unsigned char *frame, long width, long height)
 // The chroma plane going on from the luma's picture (layouts.cpp's
 // chroma_goes_on_from_luma): over blocks of 32 bytes, the means of the
 // chroma's first 4 rows at least 8 from 128 on average, and as near those
-// of the luma's last 4 rows, and their even bytes' as near their odd
-// bytes', as 1.5 times those last 4 rows' to the 4 before, and a level.
+// of the luma's last 4 rows as 1.5 times those last 4 rows' to the 4
+// before and a level, and 8 levels; their even bytes' within 4 of their
+// odd bytes'. (Its rows lining up at the width is not measured.)
 double goes_on_figure(const unsigned char *frame, long width, long height)
 {
     const long blocks = width / 32;
@@ -420,7 +421,8 @@ double goes_on_figure(const unsigned char *frame, long width, long height)
     }
     const auto count = static_cast<double>(blocks);
     const double bound = within / count * 1.5 + 1;
-    return std::min({off / count / 8, over(bound, across / count), over(bound, unalike / count)});
+    return std::min({off / count / 8, over(8, across / count), over(bound, across / count),
+                     over(4, unalike / count)});
 }
 
 // luma-as-chroma's three tests, the one nearest holding (each holds above
