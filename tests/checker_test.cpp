@@ -2721,8 +2721,7 @@ std::string with_half_luma_as_chroma(std::string frame)
         return frame;
     }
     const auto luma = [&](std::size_t row, std::size_t column) {
-        return static_cast<unsigned>(
-            static_cast<unsigned char>(frame[row * frame_width + column]));
+        return static_cast<unsigned>(static_cast<unsigned char>(frame[row * frame_width + column]));
     };
     for (std::size_t row = 0; row < frame_height / 2; ++row) {
         for (std::size_t site = 0; site < frame_width / 2; ++site) {
@@ -2756,8 +2755,10 @@ std::string with_screen_of_stripes(std::string frame, double stripe, double degr
             const double at = static_cast<double>(column) * across +
                               static_cast<double>(row) * down + 1e6 * stripe;
             const double share = at - std::floor(at);
-            const double grey = level(std::floor(at)) * (1 - share) + level(std::floor(at) + 1) * share;
-            frame[row * frame_width + column] = static_cast<char>(std::lround(16 + grey * 219 / 255));
+            const double grey =
+                level(std::floor(at)) * (1 - share) + level(std::floor(at) + 1) * share;
+            frame[row * frame_width + column] =
+                static_cast<char>(std::lround(16 + grey * 219 / 255));
             frame[luma_bytes + row / 2 * frame_width + column / 2 * 2 + column % 2] =
                 static_cast<char>(128);
         }

@@ -156,8 +156,8 @@ struct luma_lags {
     double along_5;
     double row_1;
     double row_2;
-    double raw12_row;  // 3/2 of the width, twice: a mosaic's period
-    double rgb24_row;  // 9/4 of the width (1440x720 at 1920x1080's size)
+    double raw12_row; // 3/2 of the width, twice: a mosaic's period
+    double rgb24_row; // 9/4 of the width (1440x720 at 1920x1080's size)
 };
 
 // The sampled rows first to last, bytes first to first + count along each.
@@ -179,15 +179,9 @@ luma_lags lags_of(const unsigned char *frame, long width, long row_step, luma_pa
         }
         return static_cast<double>(sum) / static_cast<double>(part.rows * part.count);
     };
-    return {along(1),
-            along(2),
-            along(3),
-            along(4),
-            along(5),
-            along(width),
-            along(2 * width),
-            along(3 * width),
-            along(9 * width / 4)};
+    return {along(1),         along(2),         along(3),
+            along(4),         along(5),         along(width),
+            along(2 * width), along(3 * width), along(9 * width / 4)};
 }
 
 // Whether the lags show the period of layout's bytes.
@@ -414,7 +408,7 @@ block_means means_of_block(const unsigned char *start, long width, long rows)
             odd += here[at + 1];
         }
     }
-    const auto half = static_cast<double>(rows * continued_block_bytes / 2);
+    const double half = static_cast<double>(rows) * continued_block_bytes / 2;
     return {static_cast<double>(even + odd) / half / 2, static_cast<double>(even) / half,
             static_cast<double>(odd) / half};
 }
@@ -647,9 +641,9 @@ bool looks_like_other_layout(const unsigned char *frame, frame_geometry geometry
     *layout = luma_layout(frame, geometry);
     // A copy of the luma in the chroma plane lines up with it one to one
     // too: the picture says more.
-    if (*layout == nullptr && (chroma_is_a_picture(frame, geometry, rows.work) ||
-                               chroma_is_half_luma(frame, geometry) ||
-                               chroma_goes_on_from_luma(frame, geometry))) {
+    if (*layout == nullptr &&
+        (chroma_is_a_picture(frame, geometry, rows.work) || chroma_is_half_luma(frame, geometry) ||
+         chroma_goes_on_from_luma(frame, geometry))) {
         *layout = &luma_as_chroma_layout;
     }
     // (Rows of NV12 written at a padded stride of twice the width, or as

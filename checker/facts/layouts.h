@@ -13,8 +13,8 @@
 
 // A layout other than NV12's that a frame's bytes have.
 struct other_layout {
-    const char
-        *word; // as JSON gives it: bayer, raw12, raw10, packed-422, rgb24, p010, luma-as-chroma, nv16
+    const char *word;    // as JSON gives it: bayer, raw12, raw10, packed-422, rgb24, p010,
+                         // luma-as-chroma, nv16
     const char *meaning; // what it looks like and what it means, for a person
 };
 

@@ -137,15 +137,15 @@ struct luma_lags {
 // lags_of): along the rows at lags of 1 to 5 bytes, and down at 1 and 2
 // rows and at the rows of packed raw (3 widths) and of RGB (9/4).
 struct part_lags {
-    double along[6];
+    std::array<double, 6> along;
     double row_1;
     double row_2;
     double raw12_row;
     double rgb24_row;
 };
 
-part_lags lags_of(const unsigned char *frame, long width, long row_step, long first_row,
-                  long rows, long first, long count)
+part_lags lags_of(const unsigned char *frame, long width, long row_step, long first_row, long rows,
+                  long first, long count)
 {
     const unsigned char *start = frame + first_row * row_step * width + first;
     const auto at = [&](long lag) {
@@ -206,7 +206,8 @@ double share_showing(const unsigned char *frame, long width, long rows, long row
             if (band_rows < 1 || count < 1) {
                 continue;
             }
-            const part_lags lags = lags_of(frame, width, row_step, first_row, band_rows, first, count);
+            const part_lags lags =
+                lags_of(frame, width, row_step, first_row, band_rows, first, count);
             if (lags.along[1] < 1) {
                 continue;
             }
@@ -249,8 +250,7 @@ luma_lags measure_luma(const unsigned char *frame, long width, long height)
         lags.bayer = with_parts(std::max({along_rows, down, both}), 1, share(layout_kind::bayer));
     }
     if (lag_1 > 0) {
-        lags.packed_422 =
-            with_parts(whole.along[4] / lag_1, 0.6, share(layout_kind::packed_422));
+        lags.packed_422 = with_parts(whole.along[4] / lag_1, 0.6, share(layout_kind::packed_422));
         const layout_kind three_byte =
             whole.raw12_row < whole.rgb24_row ? layout_kind::raw12 : layout_kind::rgb24;
         lags.three_byte = with_parts(whole.along[3] / lag_1, 0.8, share(three_byte));
@@ -754,8 +754,8 @@ int main(int argc, char **argv)
             luma_nonzero > chroma_nonzero ? luma_nonzero : chroma_nonzero,
             luma_off > chroma_off ? luma_off : chroma_off, chroma_nonzero, lags.bayer,
             lags.packed_422, lags.three_byte, lags.raw10, lags.p010,
-            luma_as_chroma_figure(frame.data(), width, height), nv16_figure(sums, chroma, width, height),
-            chroma_offset_figure(sums, height)));
+            luma_as_chroma_figure(frame.data(), width, height),
+            nv16_figure(sums, chroma, width, height), chroma_offset_figure(sums, height)));
     }
     return std::fflush(stdout) == 0 ? status : 1;
 }
