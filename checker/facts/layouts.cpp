@@ -22,8 +22,8 @@ constexpr long layout_chroma_rows = 32;
 // no lag of 2 to 5 bytes brings them closer than 1 does, nor 2 rows down
 // than 1. Data whose bytes take turns between kinds of sample (colours of a
 // mosaic, luma and chroma, R, G and B, high bytes and low bits) are closest
-// at the lag of their period, which must bring them closer than lag 1 by these ratios to count
-// (photographs, noisy or not, stay at 1 or above).
+// at the lag of their period, which must bring them closer than lag 1 by
+// these ratios to count (photographs, noisy or not, stay at 1 or above).
 constexpr double period_ratio = 0.95;
 constexpr double bayer_ratio = 0.8;
 constexpr double packed_422_ratio = 0.6;
@@ -331,19 +331,6 @@ bool chroma_is_coloured(const unsigned char *frame, frame_geometry geometry, wor
            coloured_off_neutral;
 }
 
-// How much more row height differs from the row above it than the rows
-// around it differ from theirs, rows width bytes apart: the edge where a
-// frame's luma plane ends and its chroma begins.
-double plane_edge(const unsigned char *frame, long width, long height)
-{
-    const auto count = static_cast<std::size_t>(width);
-    const unsigned char *edge = frame + height * width;
-    const std::uint64_t across = sum_abs_difference(edge, edge - width, count);
-    const std::uint64_t beside = sum_abs_difference(edge - width, edge - 2 * width, count) +
-                                 sum_abs_difference(edge + width, edge, count);
-    return static_cast<double>(across) * 2 / (static_cast<double>(beside) + 1);
-}
-
 // Whether the chroma plane's bytes are a picture's: further from the byte
 // two along than from the next, its rows the width long, and far from
 // neutral. NV12's Cb and Cr take turns: an even byte's next is its own
@@ -590,6 +577,18 @@ row_alignment align_rows(const unsigned char *frame, long width, long height, lo
     return alignment;
 }
 
+// How much more row height differs from the row above it than the rows
+// around it differ from theirs, rows width bytes apart: the edge where a
+// frame's luma plane ends and its chroma begins.
+double plane_edge(const unsigned char *frame, long width, long height)
+{
+    const auto count = static_cast<std::size_t>(width);
+    const unsigned char *edge = frame + height * width;
+    const std::uint64_t across = sum_abs_difference(edge, edge - width, count);
+    const std::uint64_t beside = sum_abs_difference(edge - width, edge - 2 * width, count) +
+                                 sum_abs_difference(edge + width, edge, count);
+    return static_cast<double>(across) * 2 / (static_cast<double>(beside) + 1);
+}
 } // namespace
 
 bool holds_smaller_frame(const unsigned char *frame, frame_geometry geometry, frame_geometry *held)
