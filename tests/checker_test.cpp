@@ -681,6 +681,13 @@ const std::vector<capture_check_case> capture_check_cases = {
      "",
      R"("looks_like": "raw12")"},
     // The rest of the buffer 0: its luma rows unfilled, its chroma plane green.
+    // A MIPI sensor's raw output, 4 pixels in 5 bytes, in place of NV12.
+    {"cam0_raw10",
+     {{"SPCDEV_SIM_GRAB_RAW10_HOST0", "1"}},
+     {"not-nv12"},
+     {},
+     "",
+     R"("looks_like": "raw10")"},
     // A buffer cleared to grey and filled part way.
     {"cam1_grey_after_row_700",
      {{"SPCDEV_SIM_GRAB_GREY_ROWS_HOST1", "700"}},
@@ -824,16 +831,10 @@ TEST(stand_in_pair, passes_every_pair_verdict)
     }
 }
 
-// Stand-in faults whose verdicts the checker does not yet give: RAW10's
-// layout, and a chroma plane of another picture. Disabled until it does;
-// then rows of the table above.
+// Stand-in faults whose verdicts the checker does not yet give: a chroma
+// plane of another picture. Disabled until it does; then rows of the table
+// above.
 const std::vector<capture_check_case> capture_check_cases_to_come = {
-    {"cam0_raw10",
-     {{"SPCDEV_SIM_GRAB_RAW10_HOST0", "1"}},
-     {"not-nv12"},
-     {},
-     "",
-     R"("looks_like": "raw10")"},
     {"cam1_other_cameras_chroma",
      {{"SPCDEV_SIM_GRAB_OTHER_CHROMA_HOST1", "1"}},
      {},

@@ -698,6 +698,98 @@ std::string as_raw12(const std::string &rgb48)
 }
 
 // The frame with its chroma plane overwritten by the first half of its luma.
+std::string as_raw10(const std::string &rgb48)
+{
+    constexpr std::size_t raw10_height = 1296;
+    const std::size_t pixels = stand_in_width * raw10_height;
+    std::string packed;
+    if (rgb48.size() != pixels * 6) {
+        return packed;
+    }
+    packed.reserve(frame_bytes);
+    const auto sample = [&](std::size_t pixel) {
+        const std::size_t row = pixel / stand_in_width;
+        const std::size_t colour = std::string("RGB").find("RGGB"[row % 2 * 2 + pixel % 2]);
+        const std::size_t at = (pixel * 3 + colour) * 2;
+        const unsigned value = static_cast<unsigned char>(rgb48[at]) |
+                               static_cast<unsigned>(static_cast<unsigned char>(rgb48[at + 1]))
+                                   << 8U;
+        return value >> 6U;
+    };
+    for (std::size_t pixel = 0; pixel + 3 < pixels; pixel += 4) {
+        unsigned low_bits = 0;
+        for (std::size_t each = 0; each < 4; ++each) {
+            const unsigned value = sample(pixel + each);
+            packed += static_cast<char>(value >> 2U);
+            low_bits |= (value & 3U) << (2 * each);
+        }
+        packed += static_cast<char>(low_bits);
+    }
+    return packed;
+}
+
+std::string with_half_luma_as_chroma(std::string frame)
+{
+    if (frame.size() != frame_bytes) {
+        return frame;
+    }
+    const auto luma = [&](std::size_t row, std::size_t column) {
+        return static_cast<unsigned>(static_cast<unsigned char>(frame[row * stand_in_width + column]));
+    };
+    for (std::size_t row = 0; row < stand_in_height / 2; ++row) {
+        for (std::size_t site = 0; site < stand_in_width / 2; ++site) {
+            const unsigned sum = luma(2 * row, 2 * site) + luma(2 * row, 2 * site + 1) +
+                                 luma(2 * row + 1, 2 * site) + luma(2 * row + 1, 2 * site + 1);
+            const std::size_t at = luma_bytes + row * stand_in_width + 2 * site;
+            frame[at] = static_cast<char>((sum + 2) / 4);
+            frame[at + 1] = frame[at];
+        }
+    }
+    return frame;
+}
+
+std::string with_screen_of_stripes(std::string frame, double stripe, double degrees)
+{
+    if (frame.size() != frame_bytes) {
+        return frame;
+    }
+    constexpr double pi = 3.14159265358979;
+    const double across = std::cos(degrees * pi / 180);
+    const double down = std::sin(degrees * pi / 180);
+    const auto level = [&](double at) {
+        return std::fmod(std::floor(at / stripe), 2) != 0 ? 230.0 : 25.0;
+    };
+    for (std::size_t row = stand_in_height / 4; row < stand_in_height * 3 / 4; ++row) {
+        for (std::size_t column = stand_in_width / 4; column < stand_in_width * 3 / 4; ++column) {
+            const double at = static_cast<double>(column) * across +
+                              static_cast<double>(row) * down + 1e6 * stripe;
+            const double share = at - std::floor(at);
+            const double grey =
+                level(std::floor(at)) * (1 - share) + level(std::floor(at) + 1) * share;
+            frame[row * stand_in_width + column] =
+                static_cast<char>(std::lround(16 + grey * 219 / 255));
+            frame[luma_bytes + row / 2 * stand_in_width + column / 2 * 2 + column % 2] =
+                static_cast<char>(128);
+        }
+    }
+    return frame;
+}
+
+std::string column_box_blur(int rows)
+{
+    std::string ones = "1";
+    for (int row = 1; row < rows; ++row) {
+        ones += " 1";
+    }
+    std::string filter = "convolution=";
+    for (const char *plane : {"0", "1", "2"}) {
+        filter += std::string(plane) + "m='" + ones + "':" + plane + "rdiv=1/" +
+                  std::to_string(rows) + ":" + plane + "mode=column:";
+    }
+    filter.pop_back();
+    return filter + ",scale=out_color_matrix=bt601:out_range=tv";
+}
+
 std::string with_luma_as_chroma(std::string frame)
 {
     if (frame.size() == frame_bytes) {

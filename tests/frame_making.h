@@ -362,6 +362,25 @@ std::string as_raw12(const std::string &rgb48);
 // The frame with its chroma plane overwritten by the first half of its luma.
 std::string with_luma_as_chroma(std::string frame);
 
+// A 1920x1296 RGGB mosaic of 10-bit samples from 16-bit RGB, packed as MIPI
+// RAW10 packs them: the high 8 bits of four samples, then a byte of their
+// low 2 bits, the first's lowest.
+std::string as_raw10(const std::string &rgb48);
+
+// The frame with its Cb and Cr both the luma at half size (each the mean of
+// its site's 2x2 luma), as a path for greyscale writes them.
+std::string with_half_luma_as_chroma(std::string frame);
+
+// A camera pointed at a screen of grey stripes stripe pixels wide, over
+// the middle quarter of the frame (half its width and half its height),
+// the stripes turned by degrees: each pixel the stripes' level where it
+// lies across them, between two stripes' in proportion, in limited range.
+std::string with_screen_of_stripes(std::string frame, double stripe, double degrees);
+
+// ffmpeg's convolution as a box blur down rows rows (odd, at most 49) of
+// each of its three planes.
+std::string column_box_blur(int rows);
+
 // A 4:2:2 frame (yuv422p: the Cb plane, then the Cr, each half as wide as
 // the luma and as tall) as NV16 lays it out, its chroma in pairs at the
 // luma's height, cut to NV12's size.

@@ -381,9 +381,23 @@ bool chroma_full_height(frame_geometry geometry, const row_figures &rows)
     const float along_grid = std::max(explained_share(changes, full_height_grid),
                                       explained_share(changes, -full_height_grid));
     const float energy = explained_levels(changes, 1, rows.block_width);
+    // The same pairs of chroma rows over the two luma block rows that NV12
+    // puts them on: a picture smooth down the frame, with noise in its
+    // chroma, lines up better at pairs of rows than at one, whatever they
+    // lie over, and lines up there as well.
+    for (long row = 0; row < change_rows; ++row) {
+        for (long block = 0; block < blocks; ++block) {
+            const std::uint32_t *luma = rows.luma_blocks + 2 * row * blocks + block;
+            changes.luma[row * blocks + block] =
+                change(luma[0] + luma[blocks], luma[2 * blocks] + luma[3 * blocks]) / 2;
+        }
+    }
+    centre_in_windows(changes.luma, changes);
+    const float as_nv12_pairs = explained_share(changes, 0);
     give_back(rows.work, mark);
     return energy >= full_height_min_energy && as_nv16 >= offset_min_share &&
-           as_nv16 >= as_nv12 * full_height_margin && as_nv16 >= along_grid * offset_peak_margin;
+           as_nv16 >= std::max(as_nv12, as_nv12_pairs) * full_height_margin &&
+           as_nv16 >= along_grid * offset_peak_margin;
 }
 
 // Whether the chroma plane holds a Cb plane and a Cr plane one after the

@@ -1,5 +1,6 @@
 #include "layouts.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -18,15 +19,27 @@ constexpr long layout_luma_rows = 64;
 constexpr long layout_chroma_rows = 32;
 
 // A picture's bytes differ more the further apart they lie, so along a row
-// no lag of 2, 3 or 4 bytes brings them closer than 1 does, nor 2 rows down
+// no lag of 2 to 5 bytes brings them closer than 1 does, nor 2 rows down
 // than 1. Data whose bytes take turns between kinds of sample (colours of a
-// mosaic, luma and chroma, R, G and B) are closest at the lag of their
-// period, which must bring them closer than lag 1 by these ratios to count
-// (photographs, noisy or not, stay at 1 or above).
+// mosaic, luma and chroma, R, G and B, high bytes and low bits) are closest
+// at the lag of their period, which must bring them closer than lag 1 by
+// these ratios to count (photographs, noisy or not, stay at 1 or above).
 constexpr double period_ratio = 0.95;
 constexpr double bayer_ratio = 0.8;
 constexpr double packed_422_ratio = 0.6;
 constexpr double three_byte_ratio = 0.8;
+constexpr double raw10_ratio = 0.8;
+// The layout must hold in this share of the parts of the frame (the
+// sampled rows in bands of 4 down it, each cut in 16 across) whose bytes
+// differ from the next by this much on average: a layout's bytes have
+// their period everywhere (all parts but a few in a flat sky), a scene's
+// stripes only where they are (a screen of them over a quarter of the
+// frame, turned: under half of the parts).
+constexpr long layout_parts_down = 16;
+constexpr long layout_parts_across = 16;
+constexpr double layout_detail = 1;
+constexpr long layout_share_numerator = 3;
+constexpr long layout_share_denominator = 4;
 // A chroma plane that is a picture: its bytes further from the bytes two
 // along than from the next, from an even byte and from an odd one alike,
 // by this factor in mean squared difference; its rows lined up at the
@@ -36,6 +49,20 @@ constexpr double three_byte_ratio = 0.8;
 constexpr double picture_lag_ratio = 1.02;
 constexpr double chroma_row_ratio = 0.8;
 constexpr double off_neutral_ratio = 1.5;
+// One greyscale picture filling the whole buffer goes on from the luma
+// plane into the chroma: the means of blocks of this many bytes over
+// the chroma plane's first rows (this many) lie as near those over the
+// luma's last rows as those lie to the rows before them, within this
+// factor and a level, and within this many levels on average; their even
+// and odd bytes' means within this many levels (unlike Cb and Cr, but for
+// greens and purples); and at least this far from 128 on average (no flat
+// grey card).
+constexpr long continued_block_bytes = 32;
+constexpr long continued_rows = 4;
+constexpr double continued_margin = 1.5;
+constexpr double continued_most = 8;
+constexpr double continued_most_unalike = 4;
+constexpr double continued_off_neutral = 8;
 // The lags are compared over this many chroma rows: a sensor's noise at
 // its worst moves the ratio of two of their mean squared differences by
 // well under the ratio's margin.
@@ -46,6 +73,11 @@ constexpr long picture_lag_rows = 128;
 // cent).
 constexpr long picture_lag_first_rows = 8;
 constexpr double picture_lag_first_margin = 2;
+// Chroma that carries the luma's picture at half size lies this many times
+// nearer the luma under its own site than under the next, and the next
+// this far away at least (mean differences a byte).
+constexpr double half_luma_margin = 2;
+constexpr double half_luma_least_difference = 0.5;
 
 // Mean differences a byte between sampled rows and the bytes lag after them.
 double mean_difference(const unsigned char *plane, long width, long rows, long row_step, long lag,
@@ -61,6 +93,9 @@ double mean_difference(const unsigned char *plane, long width, long rows, long r
 
 const other_layout bayer_layout = {
     "bayer", "raw sensor data (a Bayer mosaic, its 2x2 sites unlike one another): the camera's "
+             "image processor was bypassed"};
+const other_layout raw10_layout = {
+    "raw10", "packed 10-bit raw sensor data (4 pixels in 5 bytes, MIPI RAW10): the camera's "
              "image processor was bypassed"};
 const other_layout raw12_layout = {
     "raw12", "packed 12-bit raw sensor data (2 pixels in 3 bytes): the camera's image processor "
@@ -110,8 +145,104 @@ bool luma_is_p010(const unsigned char *frame, long width, long rows, long row_st
     return odd_set * p010_varied_ratio >= pairs;
 }
 
+// The luma's differences a byte over a part of the sampled rows: along the
+// rows at lags of 1 to 5 bytes, and down the frame at lags of whole rows
+// and of the rows of the other layouts' widths.
+struct luma_lags {
+    double along_1;
+    double along_2;
+    double along_3;
+    double along_4;
+    double along_5;
+    double row_1;
+    double row_2;
+    double raw12_row; // 3/2 of the width, twice: a mosaic's period
+    double rgb24_row; // 9/4 of the width (1440x720 at 1920x1080's size)
+};
+
+// The sampled rows first to last, bytes first to first + count along each.
+struct luma_part {
+    long first_row;
+    long rows;
+    long first;
+    long count;
+};
+
+luma_lags lags_of(const unsigned char *frame, long width, long row_step, luma_part part)
+{
+    const unsigned char *start = frame + part.first_row * row_step * width + part.first;
+    const auto along = [&](long lag) {
+        std::uint64_t sum = 0;
+        for (long index = 0; index < part.rows; ++index) {
+            const unsigned char *here = start + index * row_step * width;
+            sum += sum_abs_difference(here, here + lag, static_cast<std::size_t>(part.count));
+        }
+        return static_cast<double>(sum) / static_cast<double>(part.rows * part.count);
+    };
+    return {along(1),         along(2),         along(3),
+            along(4),         along(5),         along(width),
+            along(2 * width), along(3 * width), along(9 * width / 4)};
+}
+
+// Whether the lags show the period of layout's bytes.
+bool lags_show(const other_layout *layout, const luma_lags &lags)
+{
+    if (lags.along_1 <= 0) {
+        return false;
+    }
+    if (layout == &raw10_layout) {
+        // The high bytes of four samples then a byte of their low bits:
+        // like bytes 5 apart, unlike any picture's (an odd lag, as 1 is,
+        // but further along).
+        return lags.along_5 < lags.along_1 * raw10_ratio;
+    }
+    if (layout == &bayer_layout) {
+        // The 2x2 sites of a mosaic: like bytes 2 apart both ways.
+        return lags.along_2 < lags.along_1 * period_ratio &&
+               lags.row_2 < lags.row_1 * period_ratio &&
+               lags.along_2 + lags.row_2 < (lags.along_1 + lags.row_1) * bayer_ratio;
+    }
+    if (layout == &packed_422_layout) {
+        return lags.along_4 < lags.along_1 * packed_422_ratio;
+    }
+    // Packed raw rows are 3/2 of the width, two of them a mosaic's period;
+    // RGB rows at NV12's size (1440x720 for 1920x1080) 9/4.
+    return lags.along_3 < lags.along_1 * three_byte_ratio &&
+           (lags.raw12_row < lags.rgb24_row) == (layout == &raw12_layout);
+}
+
+// Whether the layout's period shows in most parts of the frame that have
+// any detail, not only where a scene has a period of its own (a screen's
+// stripes, in part of it).
+bool shows_across(const unsigned char *frame, long width, long rows, long row_step,
+                  const other_layout *layout)
+{
+    long detailed = 0;
+    long showing = 0;
+    for (long band = 0; band < layout_parts_down; ++band) {
+        const long first_row = band * rows / layout_parts_down;
+        const long band_rows = (band + 1) * rows / layout_parts_down - first_row;
+        for (long column = 0; column < layout_parts_across; ++column) {
+            const long first = column * width / layout_parts_across;
+            const long count = (column + 1) * width / layout_parts_across - first;
+            if (band_rows < 1 || count < 1) {
+                continue;
+            }
+            const luma_lags lags =
+                lags_of(frame, width, row_step, {first_row, band_rows, first, count});
+            if (lags.along_1 < layout_detail) {
+                continue;
+            }
+            ++detailed;
+            showing += lags_show(layout, lags) ? 1 : 0;
+        }
+    }
+    return detailed > 0 && showing * layout_share_denominator >= detailed * layout_share_numerator;
+}
+
 // The layout of the luma plane's bytes, from the sampled rows' differences
-// along them and down the frame; null for a picture's.
+// along them and down the frame, over the whole and in its parts; null for
+// a picture's.
 const other_layout *luma_layout(const unsigned char *frame, frame_geometry geometry)
 {
     const long width = geometry.width;
@@ -119,31 +250,15 @@ const other_layout *luma_layout(const unsigned char *frame, frame_geometry geome
     const long rows =
         geometry.height - 4 < layout_luma_rows ? geometry.height - 4 : layout_luma_rows;
     const long row_step = (geometry.height - 4) / rows;
-    const auto along = [&](long lag) {
-        return mean_difference(frame, width, rows, row_step, lag, width);
-    };
     if (luma_is_p010(frame, width, rows, row_step)) {
         return &p010_layout;
     }
-    const double lag_1 = along(1);
-    if (lag_1 <= 0) {
-        return nullptr;
-    }
-    const double lag_2 = along(2);
-    const double row_1 = along(width);
-    const double row_2 = along(2 * width);
-    // The 2x2 sites of a mosaic: like bytes 2 apart both ways.
-    if (lag_2 < lag_1 * period_ratio && row_2 < row_1 * period_ratio &&
-        lag_2 + row_2 < (lag_1 + row_1) * bayer_ratio) {
-        return &bayer_layout;
-    }
-    if (along(4) < lag_1 * packed_422_ratio) {
-        return &packed_422_layout;
-    }
-    if (along(3) < lag_1 * three_byte_ratio) {
-        // Packed raw rows are 3/2 of the width, two of them a mosaic's
-        // period; RGB rows at NV12's size (1440x720 for 1920x1080) 9/4.
-        return along(3 * width) < along(9 * width / 4) ? &raw12_layout : &rgb24_layout;
+    const luma_lags whole = lags_of(frame, width, row_step, {0, rows, 0, width});
+    for (const other_layout *layout :
+         {&raw10_layout, &bayer_layout, &packed_422_layout, &raw12_layout, &rgb24_layout}) {
+        if (lags_show(layout, whole) && shows_across(frame, width, rows, row_step, layout)) {
+            return layout;
+        }
     }
     return nullptr;
 }
@@ -259,6 +374,133 @@ bool chroma_is_a_picture(const unsigned char *frame, frame_geometry geometry, wo
     }
     const double mean_off_neutral = off_neutral(chroma, width, rows, row_step, work);
     return mean_off_neutral > along(2) * off_neutral_ratio;
+}
+
+// The means of a block's bytes over rows, its even bytes' and its odd
+// bytes'.
+struct block_means {
+    double all;
+    double even;
+    double odd;
+};
+
+block_means means_of_block(const unsigned char *start, long width, long rows)
+{
+    std::uint64_t even = 0;
+    std::uint64_t odd = 0;
+    for (long row = 0; row < rows; ++row) {
+        const unsigned char *here = start + row * width;
+        for (long at = 0; at + 1 < continued_block_bytes; at += 2) {
+            even += here[at];
+            odd += here[at + 1];
+        }
+    }
+    const double half = static_cast<double>(rows) * continued_block_bytes / 2;
+    return {static_cast<double>(even + odd) / half / 2, static_cast<double>(even) / half,
+            static_cast<double>(odd) / half};
+}
+
+// Whether the chroma plane goes on with the luma's picture, as one
+// greyscale picture filling the buffer does.
+bool chroma_goes_on_from_luma(const unsigned char *frame, frame_geometry geometry)
+{
+    const long width = geometry.width;
+    const long blocks = width / continued_block_bytes;
+    if (blocks < 1 || geometry.height < 2 * continued_rows) {
+        return false;
+    }
+    const unsigned char *chroma = frame + width * geometry.height;
+    const unsigned char *last_luma = chroma - continued_rows * width;
+    const unsigned char *before = last_luma - continued_rows * width;
+    double across = 0;
+    double within = 0;
+    double unalike = 0;
+    double off_neutral_sum = 0;
+    for (long block = 0; block < blocks; ++block) {
+        const long at = block * continued_block_bytes;
+        const block_means first = means_of_block(chroma + at, width, continued_rows);
+        const block_means last = means_of_block(last_luma + at, width, continued_rows);
+        const block_means earlier = means_of_block(before + at, width, continued_rows);
+        across += std::abs(first.all - last.all);
+        within += std::abs(last.all - earlier.all);
+        unalike += std::abs(first.even - first.odd);
+        off_neutral_sum += std::abs(first.all - neutral_chroma);
+    }
+    const auto count = static_cast<double>(blocks);
+    if (off_neutral_sum / count < continued_off_neutral || across > continued_most * count ||
+        across > within * continued_margin + count || unalike > continued_most_unalike * count) {
+        return false;
+    }
+    // Its rows the width apart, as a picture of the frame's width has them:
+    // luma written at a padded stride runs on into the chroma plane too,
+    // its rows the stride apart (sheared's).
+    const long available = geometry.height / 2 - 1;
+    const long rows = available < layout_chroma_rows ? available : layout_chroma_rows;
+    const long row_step = available / rows;
+    const auto along = [&](long lag) {
+        return mean_difference(chroma, width, rows, row_step, lag, width - 2);
+    };
+    return along(width) < along(width / 2) * chroma_row_ratio;
+}
+
+// Mean differences a byte between the sampled chroma rows' bytes and the
+// luma under their site, at half its size (the mean of its 2x2 pixels),
+// there and a site along or a site down.
+struct half_luma_match {
+    double at_site;
+    double site_along;
+    double site_down;
+};
+
+half_luma_match match_half_luma(const unsigned char *frame, frame_geometry geometry, long rows,
+                                long row_step)
+{
+    const long width = geometry.width;
+    const unsigned char *chroma = frame + width * geometry.height;
+    const auto half_luma = [&](long row, long site) {
+        const unsigned char *top = frame + 2 * row * width + 2 * site;
+        return (top[0] + top[1] + top[width] + top[width + 1] + 2) / 4;
+    };
+    std::uint64_t at_site = 0;
+    std::uint64_t site_along = 0;
+    std::uint64_t site_down = 0;
+    const long sites = width / 2 - 1;
+    for (long index = 0; index < rows; ++index) {
+        const long row = index * row_step;
+        const unsigned char *here = chroma + row * width;
+        for (long site = 0; site < sites; ++site) {
+            const int luma = half_luma(row, site);
+            const int along = half_luma(row, site + 1);
+            const int down = half_luma(row + 1, site);
+            for (long byte = 0; byte < 2; ++byte) {
+                const int value = here[2 * site + byte];
+                at_site += static_cast<std::uint64_t>(std::abs(value - luma));
+                site_along += static_cast<std::uint64_t>(std::abs(value - along));
+                site_down += static_cast<std::uint64_t>(std::abs(value - down));
+            }
+        }
+    }
+    const auto compared = static_cast<double>(rows * sites * 2);
+    return {static_cast<double>(at_site) / compared, static_cast<double>(site_along) / compared,
+            static_cast<double>(site_down) / compared};
+}
+
+// Whether the chroma plane's Cb and Cr both carry the luma's picture at
+// half its size, as a path for greyscale writes them: each byte nearer
+// the luma under its own site than under the next site along or down, by
+// a margin no colour gives.
+bool chroma_is_half_luma(const unsigned char *frame, frame_geometry geometry)
+{
+    // Every compared site has a chroma row below it.
+    const long available = geometry.height / 2 - 1;
+    if (available < 1) {
+        return false;
+    }
+    const long rows = available < layout_chroma_rows ? available : layout_chroma_rows;
+    const half_luma_match match = match_half_luma(frame, geometry, rows, available / rows);
+    const double nearest_other = std::min(match.site_along, match.site_down);
+    return nearest_other >= half_luma_least_difference &&
+           match.at_site * half_luma_margin < nearest_other;
 }
 
 // The common frame sizes: those a camera is set to, and those whose NV12
@@ -398,7 +640,9 @@ bool looks_like_other_layout(const unsigned char *frame, frame_geometry geometry
     *layout = luma_layout(frame, geometry);
     // A copy of the luma in the chroma plane lines up with it one to one
     // too: the picture says more.
-    if (*layout == nullptr && chroma_is_a_picture(frame, geometry, rows.work)) {
+    if (*layout == nullptr &&
+        (chroma_is_a_picture(frame, geometry, rows.work) || chroma_is_half_luma(frame, geometry) ||
+         chroma_goes_on_from_luma(frame, geometry))) {
         *layout = &luma_as_chroma_layout;
     }
     // (Rows of NV12 written at a padded stride of twice the width, or as

@@ -13,14 +13,15 @@
 
 // A layout other than NV12's that a frame's bytes have.
 struct other_layout {
-    const char
-        *word; // as JSON gives it: bayer, raw12, packed-422, rgb24, p010, luma-as-chroma, nv16
+    const char *word;    // as JSON gives it: bayer, raw12, raw10, packed-422, rgb24, p010,
+                         // luma-as-chroma, nv16
     const char *meaning; // what it looks like and what it means, for a person
 };
 
 // Whether the bytes of a whole frame (nv12_size(geometry) of them) are of
-// another layout: a period of 2 or 3 bytes along the rows that no picture
-// has, or a chroma plane that is a picture of its own. Sampled rows only.
+// another layout: a period of 2 to 5 bytes along the rows that no picture
+// has, across the frame, or a chroma plane that is a picture of its own.
+// Sampled rows only.
 // A smaller frame's bytes look so too; the judge tells them apart.
 bool looks_like_other_layout(const unsigned char *frame, frame_geometry geometry,
                              const row_figures &rows, const other_layout **layout);

@@ -18,8 +18,14 @@ bool find_not_nv12(frame_facts *facts, checked_frame *frame)
     // Rows of NV12 written at a padded stride of twice the width line up
     // one to one as NV16's do, and so does luma written as two fields,
     // which gives each chroma row a luma row of its own: those are NV12.
-    return std::strcmp((*looks_like)->word, "nv16") != 0 ||
-           (luma_shear_of(facts) == 0 && chroma_shear_of(facts) == 0 && !rows_are_fields_of(facts));
+    const char *word = (*looks_like)->word;
+    if (std::strcmp(word, "nv16") == 0) {
+        return luma_shear_of(facts) == 0 && chroma_shear_of(facts) == 0 &&
+               !rows_are_fields_of(facts);
+    }
+    // Luma written at a padded stride runs on into the chroma plane, as a
+    // greyscale picture filling the buffer does: that is sheared's.
+    return std::strcmp(word, "luma-as-chroma") != 0 || luma_shear_of(facts) == 0;
 }
 
 void not_nv12_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry)

@@ -206,6 +206,22 @@ std::vector<verdict_case> layout_cases()
              {"not-nv12"},
              "packed 12-bit raw",
              R"("looks_like": "raw12")"},
+            {"raw10",
+             "LadyBird",
+             [](const std::string &dir, const std::string &photo) {
+                 return as_raw10(photograph_as(dir, photo, "1920x1296", "rgb48le", ""));
+             },
+             {"not-nv12"},
+             "packed 10-bit raw sensor data (4 pixels in 5 bytes, MIPI RAW10)",
+             R"("looks_like": "raw10")"},
+            {"raw10_noisy",
+             "Wood",
+             [](const std::string &dir, const std::string &photo) {
+                 return as_raw10(photograph_as(dir, photo, "1920x1296", "rgb48le", rgb_noise));
+             },
+             {"not-nv12"},
+             "packed 10-bit raw",
+             R"("looks_like": "raw10")"},
             {"yuyv",
              "TwoWings",
              [](const std::string &dir, const std::string &photo) {
@@ -246,10 +262,30 @@ std::vector<verdict_case> layout_cases()
              {"not-nv12"},
              "the chroma plane holds a picture (greyscale data, or a copy of the luma)",
              R"("looks_like": "luma-as-chroma")"},
+            // A smooth sky through a grey sensor's noise: the bytes' lags alike, the
+            // chroma plane going on from the luma's last rows.
+            {"greyscale_1920x1620_noisy",
+             "Storm",
+             [](const std::string &dir, const std::string &photo) {
+                 return photograph_as(dir, photo, "1920x1620", "gray",
+                                      ",noise=alls=16:allf=t:all_seed=7");
+             },
+             {"not-nv12"},
+             "the chroma plane holds a picture (greyscale data, or a copy of the luma)",
+             R"("looks_like": "luma-as-chroma")"},
             {"luma_copied_to_chroma",
              "RainDrops",
              [](const std::string &dir, const std::string &photo) {
                  return with_luma_as_chroma(
+                     photograph_as(dir, photo, "1920x1080", "nv12", sensor_noise));
+             },
+             {"not-nv12"},
+             "not-nv12: the bytes look like the chroma plane holds a picture",
+             R"("looks_like": "luma-as-chroma")"},
+            {"half_size_luma_as_chroma",
+             "Garden",
+             [](const std::string &dir, const std::string &photo) {
+                 return with_half_luma_as_chroma(
                      photograph_as(dir, photo, "1920x1080", "nv12", sensor_noise));
              },
              {"not-nv12"},
@@ -401,6 +437,11 @@ std::vector<verdict_case> layout_cases()
             {"monochrome_noisy", "Garden",
              ",format=gray,format=nv12,noise=c0s=10:allf=t:all_seed=7"},
             {"monochrome", "Storm", ",format=gray,format=nv12"},
+            // A camera tilting while it exposes: a box blur down 25 and 41 rows of
+            // R, G and B, smooth down the frame; its chroma's row pairs line up
+            // with the luma's wherever they lie, NV12's two block rows as well.
+            {"storm_vertical_blur_25", "Storm", ",format=gbrp," + column_box_blur(25)},
+            {"storm_vertical_blur_41", "Storm", ",format=gbrp," + column_box_blur(41)},
         }),
         layout_edge_cases({
             // Green leaves, Cb 105 and Cr 107: failed from chroma sigma 6.
@@ -437,6 +478,29 @@ std::vector<verdict_case> layout_cases()
              [](const std::string &frame) { return with_luma_as_chroma(frame); },
              8,
              8,
+             {"not-nv12"},
+             R"("looks_like": "luma-as-chroma")"},
+            // A screen of 1- and 2-pixel grey stripes over the middle quarter,
+            // turned: their period holds there alone, not across the frame.
+            {"screen_of_1_pixel_stripes_turned_1_degree",
+             "nature/Aqua",
+             [](const std::string &frame) { return with_screen_of_stripes(frame, 1, 1); },
+             2,
+             1,
+             {},
+             ""},
+            {"screen_of_2_pixel_stripes_turned_half_a_degree",
+             "nature/Wood",
+             [](const std::string &frame) { return with_screen_of_stripes(frame, 2, 0.5); },
+             2,
+             1,
+             {},
+             ""},
+            {"half_size_luma_as_chroma_noise_1",
+             "nature/Dune",
+             [](const std::string &frame) { return with_half_luma_as_chroma(frame); },
+             1,
+             1,
              {"not-nv12"},
              R"("looks_like": "luma-as-chroma")"},
         }),

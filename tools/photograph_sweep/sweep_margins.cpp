@@ -17,20 +17,27 @@
 //             row's, over 0.8: the largest of the three; bayer below 1
 //   packed-422  lag 4 over lag 1 along the luma rows; packed-422 below 0.6
 //   rgb24/raw12 lag 3 over lag 1 along the luma rows; below 0.8
+//   raw10     lag 5 over lag 1 along the luma rows; raw10 below 0.8
+//             (each of these four raised, where that is more, to its
+//             threshold times 1.75 less the share of the frame's parts
+//             that show the layout: the checker needs 3/4 of them)
 //   p010      the even luma bytes' share with a low 6 bits set; p010 at
 //             0.001 or less (and the odd bytes' at 0.01 or more)
-//   luma-as-chroma  the least of luma-as-chroma's four conditions, each as
-//             a ratio to its bound: the chroma's bytes two along at least
-//             half as far apart as an odd byte and the next (over its first
-//             sampled rows), further than 1.02 times a byte and the next,
-//             a row down nearer than 0.8 times half a row along, and the
-//             bytes further from 128 than 1.5 times from two along;
-//             luma-as-chroma above 1
+//   luma-as-chroma  the largest of its three tests' figures, each the least
+//             of its conditions as a ratio to its bound: the chroma a
+//             picture (its bytes two along at least half as far apart as
+//             an odd byte and the next over its first sampled rows,
+//             further than 1.02 times a byte and the next, a row down
+//             nearer than 0.8 times half a row along, and the bytes
+//             further from 128 than 1.5 times from two along); the chroma
+//             the luma at half size; the chroma going on from the luma's
+//             last rows; luma-as-chroma above 1
 //   nv16      the least of nv16's conditions, each as a ratio to its bound:
 //             the chroma's mean distance from 128 over 3, its changes'
 //             energy over 0.03, the share that two chroma rows to a luma
 //             block row explain over 0.1, over twice NV12's one row's share
-//             and over 1.5 times that of a block row 4 off; nv16 at 1 or
+//             and twice the pairs' over NV12's two block rows, and over
+//             1.5 times that of a block row 4 off; nv16 at 1 or
 //             more (chroma.cpp's chroma_full_height)
 //   chroma-offset  the least of chroma-offset's conditions, each as a ratio
 //             to its bound: the best offset's share over 0.1, over 1.25
@@ -66,13 +73,14 @@ struct figure {
     double threshold;
 };
 
-constexpr std::array<figure, 10> figures = {{
+constexpr std::array<figure, 11> figures = {{
     {"zero", "<=", 0.0001},
     {"constant", "<=", 0.0001},
     {"green", "==", 0},
     {"bayer", "<", 1},
     {"packed-422", "<", 0.6},
     {"rgb24/raw12", "<", 0.8},
+    {"raw10", "<", 0.8},
     {"p010", "<=", 0.001},
     {"luma-as-chroma", ">", 1},
     {"nv16", ">=", 1},
@@ -121,8 +129,103 @@ struct luma_lags {
     double bayer;
     double packed_422;
     double three_byte;
+    double raw10;
     double p010;
 };
+
+// The differences a byte over a part of the sampled rows (layouts.cpp's
+// lags_of): along the rows at lags of 1 to 5 bytes, and down at 1 and 2
+// rows and at the rows of packed raw (3 widths) and of RGB (9/4).
+struct part_lags {
+    std::array<double, 6> along;
+    double row_1;
+    double row_2;
+    double raw12_row;
+    double rgb24_row;
+};
+
+part_lags lags_of(const unsigned char *frame, long width, long row_step, long first_row, long rows,
+                  long first, long count)
+{
+    const unsigned char *start = frame + first_row * row_step * width + first;
+    const auto at = [&](long lag) {
+        std::uint64_t sum = 0;
+        for (long index = 0; index < rows; ++index) {
+            const unsigned char *here = start + index * row_step * width;
+            for (long byte = 0; byte < count; ++byte) {
+                sum += static_cast<std::uint64_t>(std::abs(here[byte] - here[byte + lag]));
+            }
+        }
+        return static_cast<double>(sum) / static_cast<double>(rows * count);
+    };
+    return {{0, at(1), at(2), at(3), at(4), at(5)},
+            at(width),
+            at(2 * width),
+            at(3 * width),
+            at(9 * width / 4)};
+}
+
+enum class layout_kind { raw10, bayer, packed_422, raw12, rgb24 };
+
+// layouts.cpp's lags_show: whether a part's lags show the layout's period.
+bool shows(layout_kind kind, const part_lags &lags)
+{
+    const double lag_1 = lags.along[1];
+    if (lag_1 <= 0) {
+        return false;
+    }
+    switch (kind) {
+    case layout_kind::raw10:
+        return lags.along[5] < lag_1 * 0.8;
+    case layout_kind::bayer:
+        return lags.along[2] < lag_1 * 0.95 && lags.row_2 < lags.row_1 * 0.95 &&
+               lags.along[2] + lags.row_2 < (lag_1 + lags.row_1) * 0.8;
+    case layout_kind::packed_422:
+        return lags.along[4] < lag_1 * 0.6;
+    default:
+        return lags.along[3] < lag_1 * 0.8 &&
+               (lags.raw12_row < lags.rgb24_row) == (kind == layout_kind::raw12);
+    }
+}
+
+// The share of the parts with detail (16 bands of the sampled rows down,
+// each cut in 16 across, bytes a level from the next on average) that show
+// the layout; the checker's verdict needs 3/4 of them (layouts.cpp's
+// shows_across). 0 where no part has detail.
+double share_showing(const unsigned char *frame, long width, long rows, long row_step,
+                     layout_kind kind)
+{
+    long detailed = 0;
+    long showing = 0;
+    for (long band = 0; band < 16; ++band) {
+        const long first_row = band * rows / 16;
+        const long band_rows = (band + 1) * rows / 16 - first_row;
+        for (long column = 0; column < 16; ++column) {
+            const long first = column * width / 16;
+            const long count = (column + 1) * width / 16 - first;
+            if (band_rows < 1 || count < 1) {
+                continue;
+            }
+            const part_lags lags =
+                lags_of(frame, width, row_step, first_row, band_rows, first, count);
+            if (lags.along[1] < 1) {
+                continue;
+            }
+            ++detailed;
+            showing += shows(kind, lags) ? 1 : 0;
+        }
+    }
+    return detailed > 0 ? static_cast<double>(showing) / static_cast<double>(detailed) : 0;
+}
+
+// A layout's figure, below threshold where the checker finds it: the
+// whole frame's ratio, or where the share of parts that show it falls
+// short of 3/4, the threshold raised by that share's shortfall and 1/4.
+double with_parts(double ratio, double threshold, double share)
+{
+    const double parts = share >= 0.75 ? 0 : threshold * (1.75 - share);
+    return ratio > parts ? ratio : parts;
+}
 
 // Over the rows that the checker samples: at most 64, spread down the
 // frame, each with 3 rows below it.
@@ -130,24 +233,29 @@ luma_lags measure_luma(const unsigned char *frame, long width, long height)
 {
     const long rows = height - 4 < 64 ? height - 4 : 64;
     const long row_step = (height - 4) / rows;
-    const auto along = [&](long lag) {
-        return mean_difference(frame, width, rows, row_step, lag, width);
-    };
-    const double lag_1 = along(1);
-    const double lag_2 = along(2);
-    const double row_1 = along(width);
-    const double row_2 = along(2 * width);
+    const part_lags whole = lags_of(frame, width, row_step, 0, rows, 0, width);
+    const double lag_1 = whole.along[1];
+    const double lag_2 = whole.along[2];
+    const double row_1 = whole.row_1;
+    const double row_2 = whole.row_2;
     // A plane without differences has no layout: no figure (-1).
-    luma_lags lags{-1, -1, -1, 0};
+    luma_lags lags{-1, -1, -1, -1, 0};
+    const auto share = [&](layout_kind kind) {
+        return share_showing(frame, width, rows, row_step, kind);
+    };
     if (lag_1 > 0 && row_1 > 0) {
         const double along_rows = lag_2 / lag_1 / 0.95;
         const double down = row_2 / row_1 / 0.95;
         const double both = (lag_2 + row_2) / (lag_1 + row_1) / 0.8;
-        lags.bayer = along_rows > down ? (along_rows > both ? along_rows : both)
-                                       : (down > both ? down : both);
+        lags.bayer = with_parts(std::max({along_rows, down, both}), 1, share(layout_kind::bayer));
     }
-    lags.packed_422 = lag_1 > 0 ? along(4) / lag_1 : -1;
-    lags.three_byte = lag_1 > 0 ? along(3) / lag_1 : -1;
+    if (lag_1 > 0) {
+        lags.packed_422 = with_parts(whole.along[4] / lag_1, 0.6, share(layout_kind::packed_422));
+        const layout_kind three_byte =
+            whole.raw12_row < whole.rgb24_row ? layout_kind::raw12 : layout_kind::rgb24;
+        lags.three_byte = with_parts(whole.along[3] / lag_1, 0.8, share(three_byte));
+        lags.raw10 = with_parts(whole.along[5] / lag_1, 0.8, share(layout_kind::raw10));
+    }
     long even_set = 0;
     long pairs = 0;
     for (long index = 0; index < rows; ++index) {
@@ -223,7 +331,7 @@ double off_neutral(const unsigned char *chroma, long width, long rows, long row_
 // of them, two along beyond 1.02 times the next from either; over at most
 // 32 rows, a row down nearer than 0.8 times half a row along, and the
 // bytes further from 128 than 1.5 times from the byte two along.
-double luma_as_chroma_figure(const unsigned char *chroma, long width, long height)
+double chroma_picture_figure(const unsigned char *chroma, long width, long height)
 {
     const long available = height / 2 - 1;
     const long lag_rows = available < 128 ? available : 128;
@@ -240,6 +348,89 @@ double luma_as_chroma_figure(const unsigned char *chroma, long width, long heigh
     return std::min({over(first.two_along * 2, first.from_odd), over(lags.two_along, next * 1.02),
                      over(along(width / 2) * 0.8, along(width)),
                      over(off_neutral(chroma, width, rows, row_step), along(2) * 1.5)});
+}
+
+// The chroma's bytes against the luma under their site at half size (the
+// mean of its 2x2, rounded), there and a site along or down
+// (layouts.cpp's chroma_is_half_luma): the nearer other at least 0.5, and
+// over twice the site's own.
+double half_luma_figure(const unsigned char *frame, long width, long height)
+{
+    const long available = height / 2 - 1;
+    const long rows = available < 32 ? available : 32;
+    const long row_step = available / rows;
+    const unsigned char *chroma = frame + width * height;
+    const auto half_luma = [&](long row, long site) {
+        const unsigned char *top = frame + 2 * row * width + 2 * site;
+        return (top[0] + top[1] + top[width] + top[width + 1] + 2) / 4;
+    };
+    std::uint64_t at_site = 0;
+    std::uint64_t along = 0;
+    std::uint64_t down = 0;
+    const long sites = width / 2 - 1;
+    for (long index = 0; index < rows; ++index) {
+        const long row = index * row_step;
+        for (long site = 0; site < sites; ++site) {
+            for (long byte = 0; byte < 2; ++byte) {
+                const int value = chroma[row * width + 2 * site + byte];
+                at_site += static_cast<std::uint64_t>(std::abs(value - half_luma(row, site)));
+                along += static_cast<std::uint64_t>(std::abs(value - half_luma(row, site + 1)));
+                down += static_cast<std::uint64_t>(std::abs(value - half_luma(row + 1, site)));
+            }
+        }
+    }
+    const auto compared = static_cast<double>(rows * sites * 2);
+    const double nearest = static_cast<double>(std::min(along, down)) / compared;
+    return std::min(over(nearest, 0.5), over(nearest, static_cast<double>(at_site) / compared * 2));
+}
+
+// The chroma plane going on from the luma's picture (layouts.cpp's
+// chroma_goes_on_from_luma): over blocks of 32 bytes, the means of the
+// chroma's first 4 rows at least 8 from 128 on average, and as near those
+// of the luma's last 4 rows as 1.5 times those last 4 rows' to the 4
+// before and a level, and 8 levels; their even bytes' within 4 of their
+// odd bytes'. (Its rows lining up at the width is not measured.)
+double goes_on_figure(const unsigned char *frame, long width, long height)
+{
+    const long blocks = width / 32;
+    const unsigned char *chroma = frame + width * height;
+    const auto means = [&](const unsigned char *start, int which) {
+        std::uint64_t sum = 0;
+        for (long row = 0; row < 4; ++row) {
+            for (long at = 0; at < 32; ++at) {
+                sum += which < 0 || at % 2 == which ? start[row * width + at] : 0U;
+            }
+        }
+        return static_cast<double>(sum) / (which < 0 ? 128.0 : 64.0);
+    };
+    double across = 0;
+    double within = 0;
+    double unalike = 0;
+    double off = 0;
+    for (long block = 0; block < blocks; ++block) {
+        const unsigned char *first = chroma + block * 32;
+        const double first_mean = means(first, -1);
+        const double last_mean = means(first - 4 * width, -1);
+        across += std::abs(first_mean - last_mean);
+        within += std::abs(last_mean - means(first - 8 * width, -1));
+        unalike += std::abs(means(first, 0) - means(first, 1));
+        off += std::abs(first_mean - 128);
+    }
+    if (blocks < 1) {
+        return -1;
+    }
+    const auto count = static_cast<double>(blocks);
+    const double bound = within / count * 1.5 + 1;
+    return std::min({off / count / 8, over(8, across / count), over(bound, across / count),
+                     over(4, unalike / count)});
+}
+
+// luma-as-chroma's three tests, the one nearest holding (each holds above
+// 1).
+double luma_as_chroma_figure(const unsigned char *frame, long width, long height)
+{
+    return std::max({chroma_picture_figure(frame + width * height, width, height),
+                     half_luma_figure(frame, width, height), goes_on_figure(frame, width, height)});
 }
 
 // The row pass's block sums (checker/facts/frame_pass.cpp): blocks of a
@@ -452,12 +643,23 @@ double nv16_figure(const block_rows &sums, const unsigned char *chroma, long wid
     const float as_nv16 = explained_share(changes, 0);
     const float along_grid = std::max(explained_share(changes, 4), explained_share(changes, -4));
     const float energy = explained_levels(changes, 1, sums.block_width);
+    // The same row pairs over the two luma block rows NV12 puts them on.
+    for (long row = 0; row < change_rows; ++row) {
+        for (long block = 0; block < blocks; ++block) {
+            const std::uint32_t *luma = sums.luma.data() + 2 * row * blocks + block;
+            changes.luma[static_cast<std::size_t>(row * blocks + block)] =
+                change(luma[0] + luma[blocks], luma[2 * blocks] + luma[3 * blocks]) / 2;
+        }
+    }
+    centre_in_windows(&changes.luma, changes);
+    const float as_nv12_pairs = explained_share(changes, 0);
     // Over at most 32 chroma rows spread down the plane (layouts.cpp's
     // chroma_is_coloured).
     const long chroma_rows = height / 2;
     const long rows = chroma_rows < 32 ? chroma_rows : 32;
     return std::min({off_neutral(chroma, width, rows, chroma_rows / rows) / 3, energy / 0.03,
-                     as_nv16 / 0.1, over(as_nv16, as_nv12 * 2.0), over(as_nv16, along_grid * 1.5)});
+                     as_nv16 / 0.1, over(as_nv16, std::max(as_nv12, as_nv12_pairs) * 2.0),
+                     over(as_nv16, along_grid * 1.5)});
 }
 
 double chroma_offset_figure(const block_rows &sums, long height)
@@ -548,12 +750,12 @@ int main(int argc, char **argv)
         const luma_lags lags = measure_luma(frame.data(), width, height);
         const block_rows sums = sum_blocks(frame.data(), width, height);
         static_cast<void>(std::printf(
-            "%s\t%.6f\t%.6f\t%.6f\t%.4f\t%.4f\t%.4f\t%.6f\t%.4f\t%.4f\t%.4f\n", argv[index],
+            "%s\t%.6f\t%.6f\t%.6f\t%.4f\t%.4f\t%.4f\t%.4f\t%.6f\t%.4f\t%.4f\t%.4f\n", argv[index],
             luma_nonzero > chroma_nonzero ? luma_nonzero : chroma_nonzero,
             luma_off > chroma_off ? luma_off : chroma_off, chroma_nonzero, lags.bayer,
-            lags.packed_422, lags.three_byte, lags.p010,
-            luma_as_chroma_figure(chroma, width, height), nv16_figure(sums, chroma, width, height),
-            chroma_offset_figure(sums, height)));
+            lags.packed_422, lags.three_byte, lags.raw10, lags.p010,
+            luma_as_chroma_figure(frame.data(), width, height),
+            nv16_figure(sums, chroma, width, height), chroma_offset_figure(sums, height)));
     }
     return std::fflush(stdout) == 0 ? status : 1;
 }
