@@ -18,6 +18,13 @@ constexpr long shear_diagonal_change = 15;
 // many levels a byte on average, for a plane to count as sheared.
 constexpr long shear_margin = 2;
 constexpr long shear_flat_difference = 1;
+// A padded stride shears the whole plane alike, so the sampled rows are cut
+// into this many bands down the plane and strips across it, and in none
+// may the width line the rows up shear_margin times better than the
+// stride does: stripes on a screen turned a little line up at a stride of
+// their own where they are, and the picture around them at the width.
+constexpr long shear_bands = 4;
+constexpr long shear_strips = 4;
 // Strides that a library pads rows to, up to twice the width.
 constexpr long shear_stride_alignment = 16;
 
