@@ -742,6 +742,119 @@ std::string edge_column_at_twice_the_width()
     return written;
 }
 
+// A photograph of signs: lines of red lettering (strokes of a few widths and
+// heights) on white, between yellow bars, repeating down the frame every 44
+// to 60 rows over grey, blurred a little, with a sensor's noise. Its chroma
+// lies chroma_rows_high chroma rows higher than its luma, as some cameras'
+// photographs of text have it.
+std::string signs(std::size_t chroma_rows_high)
+{
+    constexpr std::size_t period = 48;
+    struct colour {
+        int y;
+        int u;
+        int v;
+    };
+    const colour grey = {120, 128, 128};
+    const colour white = {200, 128, 128};
+    const colour red = {80, 100, 200};
+    const colour yellow = {180, 40, 150};
+    const auto colour_at = [&](std::size_t row, std::size_t column) {
+        // Lines of 44 to 60 rows.
+        std::size_t in_line = row;
+        for (std::size_t line = 0; in_line >= period + line * 7 % 5 * 4 - 4; ++line) {
+            in_line -= period + line * 7 % 5 * 4 - 4;
+        }
+        if (column < 160 || column >= 1760) {
+            return grey;
+        }
+        if (in_line < 4) {
+            return yellow;
+        }
+        // Letters of a few widths and heights, as a font's are.
+        const std::size_t letter = (column - 160) / 40;
+        const std::size_t stroke = 6 + letter * 7 % 5 * 3;
+        const std::size_t top = 18 + letter * 3 % 4;
+        const std::size_t bottom = 38 + letter * 5 % 4;
+        const bool lettered = in_line >= top && in_line < bottom && (column - 160) % 40 < stroke;
+        return lettered ? red : white;
+    };
+    // Each sample the mean of the picture over 3 rows, as a lens blurs it.
+    const auto blurred = [&](std::size_t row, std::size_t column) {
+        colour sum = {0, 0, 0};
+        for (std::size_t near = row; near < row + 3; ++near) {
+            const colour seen = colour_at(near + period - 1, column);
+            sum = {sum.y + seen.y, sum.u + seen.u, sum.v + seen.v};
+        }
+        return colour{sum.y / 3, sum.u / 3, sum.v / 3};
+    };
+    std::string frame(frame_bytes, '\0');
+    unsigned state = 99;
+    const auto noise = [&state]() {
+        state = state * 1103515245U + 12345U;
+        return static_cast<int>(state >> 29U) - 3;
+    };
+    for (std::size_t row = 0; row < stand_in_height; ++row) {
+        for (std::size_t column = 0; column < stand_in_width; ++column) {
+            frame[row * stand_in_width + column] =
+                static_cast<char>(std::clamp(blurred(row, column).y + noise(), 16, 235));
+        }
+    }
+    for (std::size_t row = 0; row < stand_in_height / 2; ++row) {
+        for (std::size_t column = 0; column < stand_in_width; column += 2) {
+            const colour seen = blurred(2 * (row + chroma_rows_high), column);
+            const std::size_t at = luma_bytes + row * stand_in_width + column;
+            frame[at] = static_cast<char>(seen.u + noise() / 2);
+            frame[at + 1] = static_cast<char>(seen.v + noise() / 2);
+        }
+    }
+    return frame;
+}
+
+// The luma plane moved down by rows, after rows of value, the chroma where
+// NV12 puts it.
+std::string with_luma_moved_down(const std::string &frame, std::size_t rows, char value)
+{
+    return std::string(rows * stand_in_width, value) +
+           frame.substr(0, luma_bytes - rows * stand_in_width) + frame.substr(luma_bytes);
+}
+
+// A camera pointed at a screen of stripes two rows high, turned degrees,
+// in the middle quarter of a picture of soft shapes and noise; each pixel
+// of the screen the mean of 4 x 4 points, as the camera's lens blurs it.
+std::string screen_of_stripes(double degrees)
+{
+    std::string frame(frame_bytes, '\0');
+    const double slope = std::tan(degrees * M_PI / 180);
+    unsigned state = 5;
+    for (std::size_t row = 0; row < stand_in_height; ++row) {
+        for (std::size_t column = 0; column < stand_in_width; ++column) {
+            state = state * 1103515245U + 12345U;
+            const double x = static_cast<double>(column);
+            const double y = static_cast<double>(row);
+            double value = 110 + 40 * std::sin(x / 400) * std::cos(y / 300) +
+                           static_cast<double>(state >> 29U) - 3.5;
+            if (column >= stand_in_width / 4 && column < stand_in_width * 3 / 4 &&
+                row >= stand_in_height / 4 && row < stand_in_height * 3 / 4) {
+                double sum = 0;
+                for (int point = 0; point < 16; ++point) {
+                    const double across = x + (point % 4) / 4.0;
+                    const double down = y + (point / 4) / 4.0 - across * slope;
+                    sum += std::fmod(std::floor(down / 2) + 1000, 2) != 0 ? 230 : 25;
+                }
+                value = sum / 16;
+            }
+            frame[row * stand_in_width + column] = static_cast<char>(std::lround(value));
+        }
+    }
+    for (std::size_t index = luma_bytes; index < frame_bytes; index += 2) {
+        const std::size_t row = (index - luma_bytes) / stand_in_width;
+        frame[index] = static_cast<char>(120 + row % 64 / 8);
+        frame[index + 1] = static_cast<char>(136);
+    }
+    return frame;
+}
+
 const std::vector<edge_case> edge_cases = {
     // One stray byte in 10,000 of each plane is still a buffer never
     // filled; a few more is not.
@@ -833,6 +946,47 @@ const std::vector<edge_case> edge_cases = {
      {"unfilled"},
      {"green"},
      R"("unfilled": {"chroma": [200, 1079]})"},
+    // Signs whose chroma lies a chroma row higher than their luma all over
+    // the frame, as the photographs of text of one camera have it, with its
+    // darker edge rows: "2 rows higher" before, but no row above the luma is
+    // anything but the picture.
+    {"signs_whose_chroma_lies_a_row_high",
+     made_from::test_program,
+     [](const std::string &) { return signs(1); },
+     {},
+     {"chroma-offset"},
+     ""},
+    // The same signs with their chroma in place, the luma plane 2 rows into
+    // the buffer after rows of 0x80 (a sensor's embedded data), and after
+    // 4 rows of 0: the lines of lettering repeat, the offset still tells.
+    {"signs_luma_2_rows_down",
+     made_from::test_program,
+     [](const std::string &) { return with_luma_moved_down(signs(0), 2, static_cast<char>(0x80)); },
+     {"chroma-offset"},
+     {},
+     R"("chroma_offset": -2)"},
+    {"signs_luma_4_rows_down",
+     made_from::test_program,
+     [](const std::string &) { return with_luma_moved_down(signs(0), 4, '\0'); },
+     {"chroma-offset"},
+     {},
+     R"("chroma_offset": -4)"},
+    // Stripes two rows high on a screen turned a degree line up at a stride
+    // of their own where they are ("sheared … stride 1968" before); the
+    // picture around them at the width. The same frame written at a padded
+    // stride is sheared (its figure the stripes', 2096, theirs added to it).
+    {"screen_of_stripes_turned_a_degree",
+     made_from::test_program,
+     [](const std::string &) { return screen_of_stripes(1); },
+     {},
+     {"sheared"},
+     ""},
+    {"screen_of_stripes_at_stride_2048",
+     made_from::test_program,
+     [](const std::string &) { return with_stride(screen_of_stripes(1), 2048); },
+     {"sheared"},
+     {},
+     ""},
     // A shear that only the last 8 columns of 1640, past the last whole 16 bytes, show.
     {"sheared_in_the_last_columns_alone",
      made_from::test_program,
