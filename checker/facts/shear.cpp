@@ -47,8 +47,9 @@ std::uint64_t misalignment(const unsigned char *smoothed, long count, long width
 }
 
 // Whether some part of the plane (a band of the sampled rows, a strip of
-// the columns) lines up shear_margin times better at the width than at
-// stride: then what lines up at stride is a local pattern, not the plane.
+// the columns) lines up shear_part_margin times better at the width than
+// at stride, and not flat at stride: then what lines up at stride is a
+// local pattern, not the plane.
 bool lines_up_at_the_width_somewhere(const unsigned char *smoothed, long count, long width,
                                      long stride)
 {
@@ -56,15 +57,20 @@ bool lines_up_at_the_width_somewhere(const unsigned char *smoothed, long count, 
         for (long strip = 0; strip < shear_strips; ++strip) {
             const long left = strip * width / shear_strips;
             const auto length = static_cast<std::size_t>((strip + 1) * width / shear_strips - left);
+            const long first = band * count / shear_bands;
+            const long last = (band + 1) * count / shear_bands;
             std::uint64_t at_width = 0;
             std::uint64_t at_stride = 0;
-            for (long index = band * count / shear_bands; index < (band + 1) * count / shear_bands;
-                 ++index) {
+            for (long index = first; index < last; ++index) {
                 const unsigned char *here = smoothed + (index * 3 + 2) * width + left;
                 at_width += sum_abs_difference(here, here - width, length);
                 at_stride += sum_abs_difference(here, here - stride, length);
             }
-            if (at_width * shear_margin < at_stride) {
+            const auto flat = static_cast<std::uint64_t>(shear_flat_difference * (last - first)) *
+                              static_cast<std::uint64_t>(length);
+            if (static_cast<double>(at_width) * shear_part_margin <
+                    static_cast<double>(at_stride) &&
+                at_stride > flat) {
                 return true;
             }
         }
