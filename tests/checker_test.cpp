@@ -837,10 +837,12 @@ std::string screen_of_stripes(double degrees)
             if (column >= stand_in_width / 4 && column < stand_in_width * 3 / 4 &&
                 row >= stand_in_height / 4 && row < stand_in_height * 3 / 4) {
                 double sum = 0;
-                for (int point = 0; point < 16; ++point) {
-                    const double across = x + (point % 4) / 4.0;
-                    const double down = y + (point / 4) / 4.0 - across * slope;
-                    sum += std::fmod(std::floor(down / 2) + 1000, 2) != 0 ? 230 : 25;
+                for (int across_step = 0; across_step < 4; ++across_step) {
+                    for (int down_step = 0; down_step < 4; ++down_step) {
+                        const double across = x + across_step / 4.0;
+                        const double down = y + down_step / 4.0 - across * slope;
+                        sum += std::fmod(std::floor(down / 2) + 1000, 2) != 0 ? 230 : 25;
+                    }
                 }
                 value = sum / 16;
             }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "../frame/byte_sums.h"
@@ -350,8 +350,7 @@ double row_correlation(const unsigned char *one, const unsigned char *other, lon
         one_square += one_off * one_off;
         other_square += other_off * other_off;
     }
-    return one_square > 0 && other_square > 0 ? product / std::sqrt(one_square * other_square)
-                                              : 0;
+    return one_square > 0 && other_square > 0 ? product / std::sqrt(one_square * other_square) : 0;
 }
 
 } // namespace

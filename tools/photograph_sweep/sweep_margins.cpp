@@ -485,8 +485,7 @@ double row_correlation(const unsigned char *one, const unsigned char *other, lon
         one_square += one_off * one_off;
         other_square += other_off * other_off;
     }
-    return one_square > 0 && other_square > 0 ? product / std::sqrt(one_square * other_square)
-                                              : 0;
+    return one_square > 0 && other_square > 0 ? product / std::sqrt(one_square * other_square) : 0;
 }
 
 // How many luma rows higher the chroma lies for the best shift (chroma.cpp's
