@@ -958,6 +958,19 @@ const std::vector<edge_case> edge_cases = {
      {},
      {"chroma-offset"},
      ""},
+    // And a frame scaled up from such a photograph, its chroma 6 rows high.
+    {"signs_whose_chroma_lies_6_rows_high",
+     made_from::test_program,
+     [](const std::string &) { return signs(3); },
+     {},
+     {"chroma-offset"},
+     ""},
+    {"signs_luma_6_rows_down",
+     made_from::test_program,
+     [](const std::string &) { return with_luma_moved_down(signs(0), 6, static_cast<char>(0x80)); },
+     {"chroma-offset"},
+     {},
+     R"("chroma_offset": -6)"},
     // The same signs with their chroma in place, the luma plane 2 rows into
     // the buffer after rows of 0x80 (a sensor's embedded data), and after
     // 4 rows of 0: the lines of lettering repeat, the offset still tells.

@@ -12,10 +12,11 @@
 long chroma_offset(frame_geometry geometry, const row_figures &rows);
 
 // A chroma this many luma rows higher than its luma, or fewer, is how some
-// cameras' own pictures lie (their chroma a row or two off, all over the
-// frame), so it tells a luma plane that starts after rows of something
-// else only where those rows are seen: rows_before_luma_seen.
-constexpr long most_rows_higher_by_the_camera = 4;
+// cameras' own pictures lie (their chroma 2 to 4 rows off all over the
+// frame, and further in a frame scaled up from them), so it tells a luma
+// plane that starts after rows of something else only where those rows
+// are seen: rows_before_luma_seen.
+constexpr long most_rows_higher_by_the_camera = 8;
 
 // Whether the luma plane's picture starts rows rows into the buffer, after
 // rows of something else: the row above it a single value or unlike it

@@ -36,7 +36,7 @@
 //             to its bound: the best offset's share over 0.1, over 1.25
 //             times no offset's, over 1.5 times the best share more than 2
 //             chroma rows from it, and what it explains over 0.08 levels
-//             squared, and for a chroma 2 or 4 rows higher the rows before
+//             squared, and for a chroma 2 to 8 rows higher the rows before
 //             the luma seen (the row above its first correlated with it
 //             under 0.25, the first with the next at least 0.5);
 //             chroma-offset at 1 or more (chroma.cpp's chroma_offset and
@@ -508,7 +508,7 @@ long rows_higher(const block_changes &changes, long shift, float share, float al
     return pairs > 0 ? -2 * pairs : -2;
 }
 
-// For a chroma 4 rows higher or fewer (chroma.h's
+// For a chroma 8 rows higher or fewer (chroma.h's
 // most_rows_higher_by_the_camera), the rows before the luma seen: the row
 // above its first correlated with it less than 0.25, the first with the
 // row below at least 0.5 (rows_before_luma_seen); as a figure, the lesser
@@ -580,7 +580,7 @@ double chroma_offset_figure(const block_rows &sums, const unsigned char *luma, l
         return figure;
     }
     const long offset = rows_higher(changes, best_shift, best, shares[0], most_higher);
-    return -offset <= 4 ? std::min(figure, rows_before_luma_figure(luma, width, height, -offset))
+    return -offset <= 8 ? std::min(figure, rows_before_luma_figure(luma, width, height, -offset))
                         : figure;
 }
 } // namespace
