@@ -16,6 +16,8 @@ bool find_chroma_offset(frame_facts *facts, checked_frame *frame)
         return false;
     }
     long offset = chroma_offset(facts->geometry, *facts->rows);
+    // A chroma a few rows higher is also a camera's own; only the rows that
+    // a luma plane moved down leaves above its picture tell the fault.
     if (offset < 0 && -offset <= most_rows_higher_by_the_camera &&
         !rows_before_luma_seen(facts->frame, facts->geometry, -offset)) {
         offset = 0;
