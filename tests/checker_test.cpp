@@ -986,6 +986,14 @@ const std::vector<edge_case> edge_cases = {
      {"chroma-offset"},
      {},
      R"("chroma_offset": -4)"},
+    // Signs whose own chroma lies a row high, the luma plane 2 rows into
+    // the buffer: found 4 rows higher, the rows before the luma 2.
+    {"signs_a_row_high_luma_2_rows_down",
+     made_from::test_program,
+     [](const std::string &) { return with_luma_moved_down(signs(1), 2, static_cast<char>(0x80)); },
+     {"chroma-offset"},
+     {},
+     R"("chroma_offset": -4)"},
     // Stripes two rows high on a screen turned a degree line up at a stride
     // of their own where they are ("sheared … stride 1968" before); the
     // picture around them at the width. The same frame written at a padded

@@ -357,13 +357,18 @@ double row_correlation(const unsigned char *one, const unsigned char *other, lon
 
 bool rows_before_luma_seen(const unsigned char *frame, frame_geometry geometry, long rows)
 {
-    if (rows < 1 || rows + 1 >= geometry.height) {
-        return false;
-    }
     const long width = geometry.width;
-    const unsigned char *first = frame + rows * width;
-    return row_correlation(first - width, first, width) < luma_break_correlation &&
-           row_correlation(first, first + width, width) >= luma_picture_correlation;
+    // The chroma found higher is the rows before the luma and the picture's
+    // own offset together, which may lie either way.
+    for (long first_row = 1; first_row <= rows + 2 && first_row + 1 < geometry.height;
+         ++first_row) {
+        const unsigned char *first = frame + first_row * width;
+        if (row_correlation(first - width, first, width) < luma_break_correlation &&
+            row_correlation(first, first + width, width) >= luma_picture_correlation) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool chroma_full_height(frame_geometry geometry, const row_figures &rows)

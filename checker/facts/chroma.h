@@ -18,11 +18,12 @@ long chroma_offset(frame_geometry geometry, const row_figures &rows);
 // are seen: rows_before_luma_seen.
 constexpr long most_rows_higher_by_the_camera = 8;
 
-// Whether the luma plane's picture starts rows rows into the buffer, after
-// rows of something else: the row above it a single value or unlike it
-// (correlated with it less than luma_break_correlation), while it is
-// like the row below it (at least luma_picture_correlation), as the rows of
-// a picture are with each other.
+// Whether the luma plane's picture starts 1 to rows + 2 rows into the
+// buffer (the chroma found rows higher, give or take the camera's own
+// siting), after rows of something else: the row above that first row a
+// single value or unlike it (correlated with it less than
+// luma_break_correlation), while it is like the row below it (at least
+// luma_picture_correlation), as the rows of a picture are with each other.
 constexpr double luma_break_correlation = 0.25;
 constexpr double luma_picture_correlation = 0.5;
 bool rows_before_luma_seen(const unsigned char *frame, frame_geometry geometry, long rows);

@@ -37,8 +37,9 @@
 //             times no offset's, over 1.5 times the best share more than 2
 //             chroma rows from it, and what it explains over 0.08 levels
 //             squared, and for a chroma 2 to 8 rows higher the rows before
-//             the luma seen (the row above its first correlated with it
-//             under 0.25, the first with the next at least 0.5);
+//             the luma seen (at a first row 1 to 2 more than the offset,
+//             the row above it correlated with it under 0.25, it with the
+//             next at least 0.5);
 //             chroma-offset at 1 or more (chroma.cpp's chroma_offset and
 //             rows_before_luma_seen)
 // nv16 and chroma-offset are -1 where the checker does not judge them from
@@ -509,19 +510,21 @@ long rows_higher(const block_changes &changes, long shift, float share, float al
 }
 
 // For a chroma 8 rows higher or fewer (chroma.h's
-// most_rows_higher_by_the_camera), the rows before the luma seen: the row
-// above its first correlated with it less than 0.25, the first with the
-// row below at least 0.5 (rows_before_luma_seen); as a figure, the lesser
-// of the two ratios to their bounds.
+// most_rows_higher_by_the_camera), the rows before the luma seen at some
+// first row from 1 to rows + 2: the row above it correlated with it less
+// than 0.25, it with the row below at least 0.5 (rows_before_luma_seen);
+// as a figure, the best first row's lesser of the two ratios to their
+// bounds.
 double rows_before_luma_figure(const unsigned char *luma, long width, long height, long rows)
 {
-    if (rows < 1 || rows + 1 >= height) {
-        return 0;
+    double best = 0;
+    for (long first_row = 1; first_row <= rows + 2 && first_row + 1 < height; ++first_row) {
+        const unsigned char *first = luma + first_row * width;
+        const double above = row_correlation(first - width, first, width);
+        const double below = row_correlation(first, first + width, width);
+        best = std::max(best, std::min(above > 0 ? 0.25 / above : 1e9, below / 0.5));
     }
-    const unsigned char *first = luma + rows * width;
-    const double above = row_correlation(first - width, first, width);
-    const double below = row_correlation(first, first + width, width);
-    return std::min(above > 0 ? 0.25 / above : 1e9, below / 0.5);
+    return best;
 }
 
 double chroma_offset_figure(const block_rows &sums, const unsigned char *luma, long width,
