@@ -734,7 +734,8 @@ std::string with_half_luma_as_chroma(std::string frame)
         return frame;
     }
     const auto luma = [&](std::size_t row, std::size_t column) {
-        return static_cast<unsigned>(static_cast<unsigned char>(frame[row * stand_in_width + column]));
+        return static_cast<unsigned>(
+            static_cast<unsigned char>(frame[row * stand_in_width + column]));
     };
     for (std::size_t row = 0; row < stand_in_height / 2; ++row) {
         for (std::size_t site = 0; site < stand_in_width / 2; ++site) {
@@ -1018,6 +1019,105 @@ std::string with_chroma_stride(const std::string &frame, std::size_t stride)
 
 // The luma plane moved down by rows (rows of padding before it, of one byte
 // or, for a negative byte, of garbage), the chroma where it was.
+std::string signs(std::size_t chroma_rows_high)
+{
+    constexpr std::size_t period = 48;
+    struct colour {
+        int y;
+        int u;
+        int v;
+    };
+    const colour grey = {120, 128, 128};
+    const colour white = {200, 128, 128};
+    const colour red = {80, 100, 200};
+    const colour yellow = {180, 40, 150};
+    const auto colour_at = [&](std::size_t row, std::size_t column) {
+        // Lines of 44 to 60 rows.
+        std::size_t in_line = row;
+        for (std::size_t line = 0; in_line >= period + line * 7 % 5 * 4 - 4; ++line) {
+            in_line -= period + line * 7 % 5 * 4 - 4;
+        }
+        if (column < 160 || column >= 1760) {
+            return grey;
+        }
+        if (in_line < 4) {
+            return yellow;
+        }
+        // Letters of a few widths and heights, as a font's are.
+        const std::size_t letter = (column - 160) / 40;
+        const std::size_t stroke = 6 + letter * 7 % 5 * 3;
+        const std::size_t top = 18 + letter * 3 % 4;
+        const std::size_t bottom = 38 + letter * 5 % 4;
+        const bool lettered = in_line >= top && in_line < bottom && (column - 160) % 40 < stroke;
+        return lettered ? red : white;
+    };
+    // Each sample the mean of the picture over 3 rows, as a lens blurs it.
+    const auto blurred = [&](std::size_t row, std::size_t column) {
+        colour sum = {0, 0, 0};
+        for (std::size_t near = row; near < row + 3; ++near) {
+            const colour seen = colour_at(near + period - 1, column);
+            sum = {sum.y + seen.y, sum.u + seen.u, sum.v + seen.v};
+        }
+        return colour{sum.y / 3, sum.u / 3, sum.v / 3};
+    };
+    std::string frame(frame_bytes, '\0');
+    unsigned state = 99;
+    const auto noise = [&state]() {
+        state = state * 1103515245U + 12345U;
+        return static_cast<int>(state >> 29U) - 3;
+    };
+    for (std::size_t row = 0; row < stand_in_height; ++row) {
+        for (std::size_t column = 0; column < stand_in_width; ++column) {
+            frame[row * stand_in_width + column] =
+                static_cast<char>(std::clamp(blurred(row, column).y + noise(), 16, 235));
+        }
+    }
+    for (std::size_t row = 0; row < stand_in_height / 2; ++row) {
+        for (std::size_t column = 0; column < stand_in_width; column += 2) {
+            const colour seen = blurred(2 * (row + chroma_rows_high), column);
+            const std::size_t at = luma_bytes + row * stand_in_width + column;
+            frame[at] = static_cast<char>(seen.u + noise() / 2);
+            frame[at + 1] = static_cast<char>(seen.v + noise() / 2);
+        }
+    }
+    return frame;
+}
+
+std::string screen_of_stripes(double degrees)
+{
+    std::string frame(frame_bytes, '\0');
+    const double slope = std::tan(degrees * M_PI / 180);
+    unsigned state = 5;
+    for (std::size_t row = 0; row < stand_in_height; ++row) {
+        for (std::size_t column = 0; column < stand_in_width; ++column) {
+            state = state * 1103515245U + 12345U;
+            const double x = static_cast<double>(column);
+            const double y = static_cast<double>(row);
+            double value = 110 + 40 * std::sin(x / 400) * std::cos(y / 300) +
+                           static_cast<double>(state >> 29U) - 3.5;
+            if (column >= stand_in_width / 4 && column < stand_in_width * 3 / 4 &&
+                row >= stand_in_height / 4 && row < stand_in_height * 3 / 4) {
+                double sum = 0;
+                for (int across_step = 0; across_step < 4; ++across_step) {
+                    for (int down_step = 0; down_step < 4; ++down_step) {
+                        const double across = x + across_step / 4.0;
+                        const double down = y + down_step / 4.0 - across * slope;
+                        sum += std::fmod(std::floor(down / 2) + 1000, 2) != 0 ? 230 : 25;
+                    }
+                }
+                value = sum / 16;
+            }
+            frame[row * stand_in_width + column] = static_cast<char>(std::lround(value));
+        }
+    }
+    for (std::size_t index = luma_bytes; index < frame_bytes; index += 2) {
+        const std::size_t row = (index - luma_bytes) / stand_in_width;
+        frame[index] = static_cast<char>(120 + row % 64 / 8);
+        frame[index + 1] = static_cast<char>(136);
+    }
+    return frame;
+}
+
 std::string with_luma_moved_down(const std::string &frame, std::size_t rows, int byte)
 {
     std::string padding(rows * width, static_cast<char>(byte));

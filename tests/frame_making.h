@@ -431,6 +431,18 @@ std::string with_chroma_stride(const std::string &frame, std::size_t stride);
 // or, for a negative byte, of garbage), the chroma where it was.
 std::string with_luma_moved_down(const std::string &frame, std::size_t rows, int byte);
 
+// A photograph of signs: lines of red lettering (strokes of a few widths and
+// heights) on white, between yellow bars, repeating down the frame every 44
+// to 60 rows over grey, blurred a little, with a sensor's noise. Its chroma
+// lies chroma_rows_high chroma rows higher than its luma, as some cameras'
+// photographs of text have it.
+std::string signs(std::size_t chroma_rows_high);
+
+// A camera pointed at a screen of stripes two rows high, turned degrees,
+// in the middle quarter of a picture of soft shapes and noise; each pixel
+// of the screen the mean of 4 x 4 points, as the camera's lens blurs it.
+std::string screen_of_stripes(double degrees);
+
 // The frame a library saves when it pads the luma plane to rows and lays the
 // chroma after the padding, cut at the packed size: padding of byte, or for
 // a negative byte garbage from seed.

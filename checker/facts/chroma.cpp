@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -324,6 +325,50 @@ long chroma_offset(frame_geometry geometry, const row_figures &rows)
     }
     give_back(rows.work, mark);
     return offset;
+}
+
+namespace {
+
+// The correlation of two luma rows, 0 where either is a single value.
+double row_correlation(const unsigned char *one, const unsigned char *other, long width)
+{
+    double one_sum = 0;
+    double other_sum = 0;
+    for (long at = 0; at < width; ++at) {
+        one_sum += one[at];
+        other_sum += other[at];
+    }
+    const double one_mean = one_sum / static_cast<double>(width);
+    const double other_mean = other_sum / static_cast<double>(width);
+    double product = 0;
+    double one_square = 0;
+    double other_square = 0;
+    for (long at = 0; at < width; ++at) {
+        const double one_off = one[at] - one_mean;
+        const double other_off = other[at] - other_mean;
+        product += one_off * other_off;
+        one_square += one_off * one_off;
+        other_square += other_off * other_off;
+    }
+    return one_square > 0 && other_square > 0 ? product / std::sqrt(one_square * other_square) : 0;
+}
+
+} // namespace
+
+bool rows_before_luma_seen(const unsigned char *frame, frame_geometry geometry, long rows)
+{
+    const long width = geometry.width;
+    // The chroma found higher is the rows before the luma and the picture's
+    // own offset together, which may lie either way.
+    for (long first_row = 1; first_row <= rows + 2 && first_row + 1 < geometry.height;
+         ++first_row) {
+        const unsigned char *first = frame + first_row * width;
+        if (row_correlation(first - width, first, width) < luma_break_correlation &&
+            row_correlation(first, first + width, width) >= luma_picture_correlation) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool chroma_full_height(frame_geometry geometry, const row_figures &rows)

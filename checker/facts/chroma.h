@@ -11,6 +11,23 @@
 // when it lines up as it stands, or the picture has too few edges to tell.
 long chroma_offset(frame_geometry geometry, const row_figures &rows);
 
+// A chroma this many luma rows higher than its luma, or fewer, is how some
+// cameras' own pictures lie (their chroma 2 to 4 rows off all over the
+// frame, and further in a frame scaled up from them), so it tells a luma
+// plane that starts after rows of something else only where those rows
+// are seen: rows_before_luma_seen.
+constexpr long most_rows_higher_by_the_camera = 8;
+
+// Whether the luma plane's picture starts 1 to rows + 2 rows into the
+// buffer (the chroma found rows higher, give or take the camera's own
+// siting), after rows of something else: the row above that first row a
+// single value or unlike it (correlated with it less than
+// luma_break_correlation), while it is like the row below it (at least
+// luma_picture_correlation), as the rows of a picture are with each other.
+constexpr double luma_break_correlation = 0.25;
+constexpr double luma_picture_correlation = 0.5;
+bool rows_before_luma_seen(const unsigned char *frame, frame_geometry geometry, long rows);
+
 // Whether the chroma rows line up one to one with the luma rows, as those of
 // a 4:2:2 frame's full-height chroma plane (NV16) cut to NV12's size do,
 // rather than one to two as NV12's do. Judged over the frame's first half,

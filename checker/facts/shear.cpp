@@ -46,6 +46,38 @@ std::uint64_t misalignment(const unsigned char *smoothed, long count, long width
     return difference;
 }
 
+// Whether some part of the plane (a band of the sampled rows, a strip of
+// the columns) lines up shear_part_margin times better at the width than
+// at stride, and not flat at stride: then what lines up at stride is a
+// local pattern, not the plane.
+bool lines_up_at_the_width_somewhere(const unsigned char *smoothed, long count, long width,
+                                     long stride)
+{
+    for (long band = 0; band < shear_bands; ++band) {
+        for (long strip = 0; strip < shear_strips; ++strip) {
+            const long left = strip * width / shear_strips;
+            const auto length = static_cast<std::size_t>((strip + 1) * width / shear_strips - left);
+            const long first = band * count / shear_bands;
+            const long last = (band + 1) * count / shear_bands;
+            std::uint64_t at_width = 0;
+            std::uint64_t at_stride = 0;
+            for (long index = first; index < last; ++index) {
+                const unsigned char *here = smoothed + (index * 3 + 2) * width + left;
+                at_width += sum_abs_difference(here, here - width, length);
+                at_stride += sum_abs_difference(here, here - stride, length);
+            }
+            const auto flat = static_cast<std::uint64_t>(shear_flat_difference * (last - first)) *
+                              static_cast<std::uint64_t>(length);
+            if (static_cast<double>(at_width) * shear_part_margin <
+                    static_cast<double>(at_stride) &&
+                at_stride > flat) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 long shear_stride(const unsigned char *plane, long width, shear_sampling sampling,
                   work_memory *work)
 {
@@ -90,13 +122,15 @@ long shear_stride(const unsigned char *plane, long width, shear_sampling samplin
          stride <= 2 * width; stride += shear_stride_alignment) {
         try_stride(stride);
     }
-    give_back(work, mark);
     const std::uint64_t compared =
         static_cast<std::uint64_t>(count) * static_cast<std::uint64_t>(width);
     const bool padded = best_stride > width && best_stride % shear_stride_alignment == 0;
     const bool clearly_better =
         best * shear_margin < packed && packed > shear_flat_difference * compared;
-    return padded && clearly_better ? best_stride : 0;
+    const bool sheared = padded && clearly_better &&
+                         !lines_up_at_the_width_somewhere(smoothed, count, width, best_stride);
+    give_back(work, mark);
+    return sheared ? best_stride : 0;
 }
 
 shear_sampling luma_sampling(frame_geometry geometry)

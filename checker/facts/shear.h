@@ -18,6 +18,18 @@ constexpr long shear_diagonal_change = 15;
 // many levels a byte on average, for a plane to count as sheared.
 constexpr long shear_margin = 2;
 constexpr long shear_flat_difference = 1;
+// A padded stride shears the whole plane alike, so the sampled rows are cut
+// into this many bands down the plane and strips across it, and in none
+// may the width line the rows up shear_part_margin times better than the
+// stride does, where the stride leaves them more than shear_flat_difference
+// levels a byte apart: stripes on a screen turned a little line up at a
+// stride of their own where they are, and the picture around them at the
+// width. (At a real stride the width never lines a part up better; a
+// sensor's noise alone moves the two figures of a flat part by a few
+// hundredths.)
+constexpr long shear_bands = 4;
+constexpr long shear_strips = 4;
+constexpr double shear_part_margin = 1.5;
 // Strides that a library pads rows to, up to twice the width.
 constexpr long shear_stride_alignment = 16;
 

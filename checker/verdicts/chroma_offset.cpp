@@ -15,8 +15,15 @@ bool find_chroma_offset(frame_facts *facts, checked_frame *frame)
     if (chroma_rows_are_planar_rows(facts->frame, facts->geometry)) {
         return false;
     }
-    frame->inspection.chroma_offset = chroma_offset(facts->geometry, *facts->rows);
-    return frame->inspection.chroma_offset != 0;
+    long offset = chroma_offset(facts->geometry, *facts->rows);
+    // A chroma a few rows higher is also a camera's own; only the rows that
+    // a luma plane moved down leaves above its picture tell the fault.
+    if (offset < 0 && -offset <= most_rows_higher_by_the_camera &&
+        !rows_before_luma_seen(facts->frame, facts->geometry, -offset)) {
+        offset = 0;
+    }
+    frame->inspection.chroma_offset = offset;
+    return offset != 0;
 }
 
 void chroma_offset_meaning(std::FILE *out, const checked_frame &frame, frame_geometry geometry)

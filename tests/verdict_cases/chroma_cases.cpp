@@ -80,6 +80,52 @@ std::vector<verdict_case> chroma_cases()
              {"chroma-offset"},
              {},
              R"("chroma_offset": 96)"},
+            // Signs whose chroma lies a chroma row higher than their luma all over
+            // the frame, as the photographs of text of one camera have it, with its
+            // darker edge rows: "2 rows higher" before, but no row above the luma is
+            // anything but the picture.
+            {"signs_whose_chroma_lies_a_row_high",
+             made_from::test_program,
+             [](const std::string &) { return signs(1); },
+             {},
+             {"chroma-offset"},
+             ""},
+            // And a frame scaled up from such a photograph, its chroma 6 rows high.
+            {"signs_whose_chroma_lies_6_rows_high",
+             made_from::test_program,
+             [](const std::string &) { return signs(3); },
+             {},
+             {"chroma-offset"},
+             ""},
+            {"signs_luma_6_rows_down",
+             made_from::test_program,
+             [](const std::string &) { return with_luma_moved_down(signs(0), 6, 0x80); },
+             {"chroma-offset"},
+             {},
+             R"("chroma_offset": -6)"},
+            // The same signs with their chroma in place, the luma plane 2 rows into
+            // the buffer after rows of 0x80 (a sensor's embedded data), and after
+            // 4 rows of 0: the lines of lettering repeat, the offset still tells.
+            {"signs_luma_2_rows_down",
+             made_from::test_program,
+             [](const std::string &) { return with_luma_moved_down(signs(0), 2, 0x80); },
+             {"chroma-offset"},
+             {},
+             R"("chroma_offset": -2)"},
+            {"signs_luma_4_rows_down",
+             made_from::test_program,
+             [](const std::string &) { return with_luma_moved_down(signs(0), 4, 0); },
+             {"chroma-offset"},
+             {},
+             R"("chroma_offset": -4)"},
+            // Signs whose own chroma lies a row high, the luma plane 2 rows into
+            // the buffer: found 4 rows higher, the rows before the luma 2.
+            {"signs_a_row_high_luma_2_rows_down",
+             made_from::test_program,
+             [](const std::string &) { return with_luma_moved_down(signs(1), 2, 0x80); },
+             {"chroma-offset"},
+             {},
+             R"("chroma_offset": -4)"},
         }),
         made_photograph_fault_cases({
             {"chroma_stride_1936",

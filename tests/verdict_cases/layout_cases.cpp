@@ -157,6 +157,22 @@ std::vector<verdict_case> layout_cases()
              {},
              R"("stride": 3280)",
              "1640x1232"},
+            // Stripes two rows high on a screen turned a degree line up at a stride
+            // of their own where they are ("sheared … stride 1968" before); the
+            // picture around them at the width. The same frame written at a padded
+            // stride is sheared (its figure the stripes', 2096, theirs added to it).
+            {"screen_of_stripes_turned_a_degree",
+             made_from::test_program,
+             [](const std::string &) { return screen_of_stripes(1); },
+             {},
+             {"sheared"},
+             ""},
+            {"screen_of_stripes_at_stride_2048",
+             made_from::test_program,
+             [](const std::string &) { return with_stride(screen_of_stripes(1), 2048); },
+             {"sheared"},
+             {},
+             ""},
         }),
         padded_stride_cases({
             {"noisy_1936", "testsrc2=size=1920x1080,noise=alls=10:allf=t", "1920x1080", 1936},

@@ -43,8 +43,12 @@
 //             to its bound: the best offset's share over 0.1, over 1.25
 //             times no offset's, over 1.5 times the best share more than 2
 //             chroma rows from it, and what it explains over 0.08 levels
-//             squared; chroma-offset at 1 or more (chroma.cpp's
-//             chroma_offset)
+//             squared, and for a chroma 2 to 8 rows higher the rows before
+//             the luma seen (at a first row 1 to 2 more than the offset,
+//             the row above it correlated with it under 0.25, it with the
+//             next at least 0.5);
+//             chroma-offset at 1 or more (chroma.cpp's chroma_offset and
+//             rows_before_luma_seen)
 // nv16 and chroma-offset are -1 where the checker does not judge them from
 // the picture's block rows (too few windows, changes on a JPEG's block
 // grid); nv16's other guards (a padded stride, fields) and chroma-offset's
@@ -58,6 +62,7 @@
 // read whole, 2 on a usage error.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -662,7 +667,70 @@ double nv16_figure(const block_rows &sums, const unsigned char *chroma, long wid
                      over(as_nv16, along_grid * 1.5)});
 }
 
-double chroma_offset_figure(const block_rows &sums, long height)
+// The correlation of two luma rows, 0 where either is a single value.
+double row_correlation(const unsigned char *one, const unsigned char *other, long width)
+{
+    double one_sum = 0;
+    double other_sum = 0;
+    for (long at = 0; at < width; ++at) {
+        one_sum += one[at];
+        other_sum += other[at];
+    }
+    const double one_mean = one_sum / static_cast<double>(width);
+    const double other_mean = other_sum / static_cast<double>(width);
+    double product = 0;
+    double one_square = 0;
+    double other_square = 0;
+    for (long at = 0; at < width; ++at) {
+        const double one_off = one[at] - one_mean;
+        const double other_off = other[at] - other_mean;
+        product += one_off * other_off;
+        one_square += one_off * one_off;
+        other_square += other_off * other_off;
+    }
+    return one_square > 0 && other_square > 0 ? product / std::sqrt(one_square * other_square) : 0;
+}
+
+// How many luma rows higher the chroma lies for the best shift (chroma.cpp's
+// rows_higher): between the shifts either side, rounded to pairs of rows
+// half a row towards none.
+long rows_higher(const block_changes &changes, long shift, float share, float aligned,
+                 long most_higher)
+{
+    const float nearer = shift + 1 == 0 ? aligned : explained_share(changes, shift + 1);
+    float peak = static_cast<float>(shift);
+    if (shift - 1 >= -most_higher) {
+        const float farther = explained_share(changes, shift - 1);
+        const float curvature = farther - 2 * share + nearer;
+        if (curvature < 0) {
+            peak += 0.5F * (farther - nearer) / curvature;
+        }
+    }
+    const float luma_rows = -2 * peak - 0.5F;
+    const long pairs = luma_rows > 0 ? static_cast<long>((luma_rows + 1) / 2) : 0;
+    return pairs > 0 ? -2 * pairs : -2;
+}
+
+// For a chroma 8 rows higher or fewer (chroma.h's
+// most_rows_higher_by_the_camera), the rows before the luma seen at some
+// first row from 1 to rows + 2: the row above it correlated with it less
+// than 0.25, it with the row below at least 0.5 (rows_before_luma_seen);
+// as a figure, the best first row's lesser of the two ratios to their
+// bounds.
+double rows_before_luma_figure(const unsigned char *luma, long width, long height, long rows)
+{
+    double best = 0;
+    for (long first_row = 1; first_row <= rows + 2 && first_row + 1 < height; ++first_row) {
+        const unsigned char *first = luma + first_row * width;
+        const double above = row_correlation(first - width, first, width);
+        const double below = row_correlation(first, first + width, width);
+        best = std::max(best, std::min(above > 0 ? 0.25 / above : 1e9, below / 0.5));
+    }
+    return best;
+}
+
+double chroma_offset_figure(const block_rows &sums, const unsigned char *luma, long width,
+                            long height)
 {
     const long change_rows = height / 2 - 1;
     const long blocks = sums.blocks;
@@ -711,8 +779,14 @@ double chroma_offset_figure(const block_rows &sums, long height)
         }
     }
     const float explained = explained_levels(changes, best, sums.block_width);
-    return std::min(
+    const double figure = std::min(
         {best / 0.1, over(best, shares[0] * 1.25), over(best, elsewhere * 1.5), explained / 0.08});
+    if (best_shift >= 0) {
+        return figure;
+    }
+    const long offset = rows_higher(changes, best_shift, best, shares[0], most_higher);
+    return -offset <= 8 ? std::min(figure, rows_before_luma_figure(luma, width, height, -offset))
+                        : figure;
 }
 } // namespace
 
@@ -755,7 +829,8 @@ int main(int argc, char **argv)
             luma_off > chroma_off ? luma_off : chroma_off, chroma_nonzero, lags.bayer,
             lags.packed_422, lags.three_byte, lags.raw10, lags.p010,
             luma_as_chroma_figure(frame.data(), width, height),
-            nv16_figure(sums, chroma, width, height), chroma_offset_figure(sums, height)));
+            nv16_figure(sums, chroma, width, height),
+            chroma_offset_figure(sums, frame.data(), width, height)));
     }
     return std::fflush(stdout) == 0 ? status : 1;
 }
