@@ -78,6 +78,12 @@ constexpr double picture_lag_first_margin = 2;
 // this far away at least (mean differences a byte).
 constexpr double half_luma_margin = 2;
 constexpr double half_luma_least_difference = 0.5;
+// A few of the sampled rows, spread down the frame, tell a camera's chroma
+// at once, lying nearer its own site by less than this factor (a guard,
+// looser than the margin: cameras' chroma lies about as near the next site
+// as its own).
+constexpr long half_luma_first_rows = 4;
+constexpr double half_luma_first_margin = 1.2;
 
 // Mean differences a byte between sampled rows and the bytes lag after them.
 double mean_difference(const unsigned char *plane, long width, long rows, long row_step, long lag,
@@ -497,7 +503,17 @@ bool chroma_is_half_luma(const unsigned char *frame, frame_geometry geometry)
         return false;
     }
     const long rows = available < layout_chroma_rows ? available : layout_chroma_rows;
-    const half_luma_match match = match_half_luma(frame, geometry, rows, available / rows);
+    const long row_step = available / rows;
+    // A camera's chroma lies about as near the luma under the next site as
+    // under its own, which a few rows already show: the rest are looked at
+    // only where they do not.
+    const half_luma_match first =
+        match_half_luma(frame, geometry, std::min(rows, half_luma_first_rows),
+                        row_step * (rows / std::min(rows, half_luma_first_rows)));
+    if (first.at_site * half_luma_first_margin >= std::min(first.site_along, first.site_down)) {
+        return false;
+    }
+    const half_luma_match match = match_half_luma(frame, geometry, rows, row_step);
     const double nearest_other = std::min(match.site_along, match.site_down);
     return nearest_other >= half_luma_least_difference &&
            match.at_site * half_luma_margin < nearest_other;

@@ -57,6 +57,10 @@ constexpr long min_hot_column_levels = 16;
 constexpr long hot_neighbours_share = 4;
 constexpr long hot_rows_share_of_four = 3;
 constexpr long hot_column_alone = 8;
+// The columns' sums and peaks are taken in every so many rows: 135 rows
+// of 1080 measure a column's mean to a third of a level through a
+// sensor's noise (a guard, against the pass's cost).
+constexpr long hot_rows_apart = 8;
 
 constexpr std::uint64_t byte_ones = 0x0101010101010101ULL;
 
@@ -256,8 +260,8 @@ bool column_peaks_often(const row_figures &rows, long column, long height)
 void find_hot_columns(frame_geometry geometry, const row_figures &rows, dead_pixel_places *places)
 {
     const long width = geometry.width;
-    // The rows summed: every census row.
-    const long height = (geometry.height + census_rows_apart - 1) / census_rows_apart;
+    // The rows summed.
+    const long height = (geometry.height + hot_rows_apart - 1) / hot_rows_apart;
     for (long column = 1; column + 1 < width; ++column) {
         const auto here = static_cast<long>(rows.column_sums[column]);
         const auto left = static_cast<long>(rows.column_sums[column - 1]);
@@ -417,7 +421,7 @@ void measure_dead_row(const unsigned char *line, const unsigned char *first, lon
     for (long column = 0; column < width; ++column) {
         changes[column] |= static_cast<unsigned char>(line[column] ^ first[column]);
     }
-    if (row % census_rows_apart == 0) {
+    if (row % hot_rows_apart == 0) {
         std::uint32_t *sums = rows.column_sums;
         std::uint32_t *peaks = rows.column_peaks;
         for (long column = 0; column < width; ++column) {
