@@ -1055,8 +1055,8 @@ std::string signs(std::size_t chroma_rows_high)
     const auto blurred = [&](std::size_t row, std::size_t column) {
         colour sum = {0, 0, 0};
         for (std::size_t near = row; near < row + 3; ++near) {
-            const colour seen = colour_at(near + period - 1, column);
-            sum = {sum.y + seen.y, sum.u + seen.u, sum.v + seen.v};
+            const colour at_row = colour_at(near + period - 1, column);
+            sum = {sum.y + at_row.y, sum.u + at_row.u, sum.v + at_row.v};
         }
         return colour{sum.y / 3, sum.u / 3, sum.v / 3};
     };
@@ -1074,10 +1074,10 @@ std::string signs(std::size_t chroma_rows_high)
     }
     for (std::size_t row = 0; row < stand_in_height / 2; ++row) {
         for (std::size_t column = 0; column < stand_in_width; column += 2) {
-            const colour seen = blurred(2 * (row + chroma_rows_high), column);
+            const colour site = blurred(2 * (row + chroma_rows_high), column);
             const std::size_t at = luma_bytes + row * stand_in_width + column;
-            frame[at] = static_cast<char>(seen.u + noise() / 2);
-            frame[at + 1] = static_cast<char>(seen.v + noise() / 2);
+            frame[at] = static_cast<char>(site.u + noise() / 2);
+            frame[at + 1] = static_cast<char>(site.v + noise() / 2);
         }
     }
     return frame;

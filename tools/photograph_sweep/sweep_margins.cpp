@@ -823,14 +823,14 @@ int main(int argc, char **argv)
             static_cast<double>(chroma_size);
         const luma_lags lags = measure_luma(frame.data(), width, height);
         const block_rows sums = sum_blocks(frame.data(), width, height);
-        static_cast<void>(std::printf(
-            "%s\t%.6f\t%.6f\t%.6f\t%.4f\t%.4f\t%.4f\t%.4f\t%.6f\t%.4f\t%.4f\t%.4f\n", argv[index],
-            luma_nonzero > chroma_nonzero ? luma_nonzero : chroma_nonzero,
-            luma_off > chroma_off ? luma_off : chroma_off, chroma_nonzero, lags.bayer,
-            lags.packed_422, lags.three_byte, lags.raw10, lags.p010,
-            luma_as_chroma_figure(frame.data(), width, height),
-            nv16_figure(sums, chroma, width, height),
-            chroma_offset_figure(sums, frame.data(), width, height)));
+        static_cast<void>(
+            std::printf("%s\t%.6f\t%.6f\t%.6f\t%.4f\t%.4f\t%.4f\t%.4f\t%.6f\t%.4f\t%.4f\t%.4f\n",
+                        argv[index], luma_nonzero > chroma_nonzero ? luma_nonzero : chroma_nonzero,
+                        luma_off > chroma_off ? luma_off : chroma_off, chroma_nonzero, lags.bayer,
+                        lags.packed_422, lags.three_byte, lags.raw10, lags.p010,
+                        luma_as_chroma_figure(frame.data(), width, height),
+                        nv16_figure(sums, chroma, width, height),
+                        chroma_offset_figure(sums, frame.data(), width, height)));
     }
     return std::fflush(stdout) == 0 ? status : 1;
 }
