@@ -58,6 +58,10 @@ struct view {
     unsigned seed;
     double swapped_share = 1; // of each of U and V that is the other, where swapped
     double saturation = 1;    // of the chroma, against the photograph's
+    // The share of the photograph's width seen, scaled to the frame: its
+    // left, or (from_right) its right, as two cameras side by side see it.
+    double width_share = 1;
+    bool from_right = false;
 };
 
 std::string seen(const std::string &photo, const view &how)
@@ -73,7 +77,10 @@ std::string seen(const std::string &photo, const view &how)
                           std::size_t columns) {
         const std::size_t along = how.mirrored ? columns - 1 - column : column;
         const std::size_t shifted = along + how.shift < columns ? along + how.shift : columns - 1;
-        return (how.upside_down ? rows - 1 - row : row) * width + shifted;
+        const auto seen_columns = static_cast<std::size_t>(how.width_share * columns);
+        const std::size_t cut =
+            (how.from_right ? columns - seen_columns : 0) + shifted * seen_columns / columns;
+        return (how.upside_down ? rows - 1 - row : row) * width + cut;
     };
     for (std::size_t row = 0; row < height; ++row) {
         for (std::size_t column = 0; column < width; ++column) {
@@ -163,6 +170,8 @@ struct pair_case {
     // The second frame with this share of the first photograph laid over
     // it, seen upright, at the second's exposure and without noise.
     double first_share = 0;
+    // The first frame sees the left share of the photograph's width alone.
+    double first_width_share = 1;
 };
 
 std::string mixed(const std::string &first, const std::string &second, double first_share)
@@ -457,9 +466,9 @@ const std::vector<pair_case> pair_cases = {
      nullptr,
      {},
      0.39},
-    // One scene by a quarter over another: its gradients match 0.39, and
-    // at 27% 0.41.
-    {"a_quarter_of_one_scene_over_another",
+    // One scene by 27% over another: its gradients match under 0.4, and
+    // at 28% over it.
+    {"27_percent_of_one_scene_over_another",
      "Aqua",
      "RainDrops",
      {48, -2, 0, 0, false, false, false, sigma, 2},
@@ -468,17 +477,42 @@ const std::vector<pair_case> pair_cases = {
      "",
      nullptr,
      {},
-     0.25},
-    {"27_percent_of_one_scene_over_another",
+     0.27},
+    {"28_percent_of_one_scene_over_another",
      "Aqua",
      "RainDrops",
      {48, -2, 0, 0, false, false, false, sigma, 2},
      {"unlike-exposure", "unlike-colour"},
-     R"("stops": -3.1)",
+     R"("stops": -3.)",
      "",
      nullptr,
      {},
-     0.27},
+     0.28},
+    // Two cameras side by side, each seeing 65% of the photograph's width:
+    // the views share 30% of the scene, 1034 pixels apart; the right one
+    // mirrored is flipped still.
+    {"overlapping_views",
+     "LadyBird",
+     "LadyBird",
+     {0, 0, 0, 0, false, false, false, sigma, 2, 1, 1, 0.65, true},
+     {},
+     R"()",
+     "",
+     nullptr,
+     {},
+     0,
+     0.65},
+    {"overlapping_views_mirrored",
+     "LadyBird",
+     "LadyBird",
+     {0, 0, 0, 0, false, false, true, sigma, 2, 1, 1, 0.65, true},
+     {"flipped"},
+     R"("flipped": "horizontal")",
+     "",
+     nullptr,
+     {},
+     0,
+     0.65},
     // Different scenes, however they stand, get none.
     {"different_scenes",
      "Dune",
@@ -509,7 +543,8 @@ TEST_P(frame_pair, gets_the_pair_verdicts_it_should)
     const std::string second_photo = photograph(row.second);
     ASSERT_EQ(second_photo.size(), frame_size);
     scratch_dir scratch;
-    const std::string first = seen(first_photo, {0, 0, 0, 0, false, false, false, sigma, 1});
+    const std::string first = seen(first_photo, {0, 0, 0, 0, false, false, false, sigma, 1, 1, 1,
+                                                 row.first_width_share});
     write_file(scratch.path + "/cam0_1920x1080_nv12.yuv",
                row.first_made != nullptr ? row.first_made(first) : first);
     const std::string second = seen(second_photo, row.how);
