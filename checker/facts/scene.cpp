@@ -34,7 +34,10 @@ constexpr double log10_of_2 = 0.30102999566398119521;
 // least_shared_share of their columns in common (two cameras side by side
 // share part of a scene, shifted and cut).
 constexpr long shift_steps = 8;
-constexpr long coarse_shift = shift_steps / 2;
+// The search: every whole cell over every other row of cells, then every
+// eighth beside the best of those over all of them.
+constexpr long coarse_shift = shift_steps;
+constexpr long coarse_rows = 2;
 // Fewer columns of cells than this are too few to match a scene by.
 constexpr long least_scene_columns = 9;
 
@@ -161,7 +164,8 @@ void turn_back(const small_picture &later, scene_orientation turned)
 // two cells in proportion: the correlation of the gradients less their
 // means (earlier_gradients gave the earlier's), or -1 where they share too
 // few columns.
-double gradient_likeness(const small_picture &earlier, const small_picture &later, long shift)
+double gradient_likeness(const small_picture &earlier, const small_picture &later, long shift,
+                         long row_step)
 {
     const long columns = earlier.columns;
     const long cells = columns * earlier.rows;
@@ -180,7 +184,7 @@ double gradient_likeness(const small_picture &earlier, const small_picture &late
     double squares = 0;
     double later_squares = 0;
     long count = 0;
-    for (long row = 0; row + 1 < earlier.rows; ++row) {
+    for (long row = 0; row + 1 < earlier.rows; row += row_step) {
         for (long column = span.first; column < span.end; ++column) {
             const long here = row * columns + column;
             const float x = fraction == 0 ? later_across[here]
@@ -403,8 +407,8 @@ void match_scene(const small_picture &earlier, const small_picture &later, scene
         return;
     }
     // The best shift upright, and the best turned way at its best shift:
-    // each found among every half cell that leaves the views enough
-    // columns in common, then among the eighths beside the best of those.
+    // each found among the shifts that leave the views enough columns in
+    // common, as the search above says.
     earlier_gradients(earlier);
     const long widest = (earlier.columns - 1 - least_shared_columns(earlier.columns)) * shift_steps;
     alignment upright{orientation_upright, 0};
@@ -416,8 +420,8 @@ void match_scene(const small_picture &earlier, const small_picture &later, scene
         turn_back(later, orientation);
         double best = -1;
         long best_shift = 0;
-        const auto try_shift = [&](long shift) {
-            const double likeness = gradient_likeness(earlier, later, shift);
+        const auto try_shift = [&](long shift, long row_step) {
+            const double likeness = gradient_likeness(earlier, later, shift, row_step);
             if (likeness > best) {
                 best = likeness;
                 best_shift = shift;
@@ -425,13 +429,15 @@ void match_scene(const small_picture &earlier, const small_picture &later, scene
         };
         for (long shift = -widest / coarse_shift * coarse_shift; shift <= widest;
              shift += coarse_shift) {
-            try_shift(shift);
+            try_shift(shift, coarse_rows);
         }
         const long coarse_best = best_shift;
+        best = -1;
+        try_shift(coarse_best, 1);
         for (long shift = coarse_best - coarse_shift + 1; shift < coarse_best + coarse_shift;
              ++shift) {
             if (shift != coarse_best && shift >= -widest && shift <= widest) {
-                try_shift(shift);
+                try_shift(shift, 1);
             }
         }
         if (way == orientation_upright) {
