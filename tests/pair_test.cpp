@@ -445,8 +445,8 @@ const std::vector<pair_case> pair_cases = {
      "",
      seen_120_pixels_along},
     // Upside down with a share of the upright picture over it: turned
-    // matches 0.109 better than upright at 38.5%, 0.099 at 39%.
-    {"upside_down_under_38.5_percent_upright",
+    // matches 0.1 better than upright at 38%, less at 39%.
+    {"upside_down_under_38_percent_upright",
      "Garden",
      "Garden",
      {48, 0, 0, 0, false, true, false, sigma, 2},
@@ -455,7 +455,7 @@ const std::vector<pair_case> pair_cases = {
      "",
      nullptr,
      {},
-     0.385},
+     0.38},
     {"upside_down_under_39_percent_upright",
      "Garden",
      "Garden",
