@@ -214,11 +214,13 @@ double gradient_likeness(const small_picture &earlier, const small_picture &late
     if (earlier_energy <= 0 || later_energy <= 0) {
         return 0;
     }
-    // Weighed by the root of the share of columns compared: a match over
-    // part of the frame is the weaker evidence (a drawn scene's repeated
-    // bars match at many shifts).
-    const double shared = static_cast<double>(span.end - span.first) / static_cast<double>(columns - 1);
-    return covariance / std::sqrt(earlier_energy * later_energy) * std::sqrt(shared);
+    // Weighed by the fourth root of the share of columns compared: a match
+    // over part of the frame is the weaker evidence (a drawn scene's
+    // repeated bars match at many shifts), though two views side by side
+    // share only part of it.
+    const double shared =
+        static_cast<double>(span.end - span.first) / static_cast<double>(columns - 1);
+    return covariance / std::sqrt(earlier_energy * later_energy) * std::sqrt(std::sqrt(shared));
 }
 
 // The later's exposure against the earlier's, and its colour less the
