@@ -77,7 +77,8 @@ std::string seen(const std::string &photo, const view &how)
                           std::size_t columns) {
         const std::size_t along = how.mirrored ? columns - 1 - column : column;
         const std::size_t shifted = along + how.shift < columns ? along + how.shift : columns - 1;
-        const auto seen_columns = static_cast<std::size_t>(how.width_share * columns);
+        const auto seen_columns =
+            static_cast<std::size_t>(how.width_share * static_cast<double>(columns));
         const std::size_t cut =
             (how.from_right ? columns - seen_columns : 0) + shifted * seen_columns / columns;
         return (how.upside_down ? rows - 1 - row : row) * width + cut;
@@ -543,8 +544,8 @@ TEST_P(frame_pair, gets_the_pair_verdicts_it_should)
     const std::string second_photo = photograph(row.second);
     ASSERT_EQ(second_photo.size(), frame_size);
     scratch_dir scratch;
-    const std::string first = seen(first_photo, {0, 0, 0, 0, false, false, false, sigma, 1, 1, 1,
-                                                 row.first_width_share});
+    const std::string first =
+        seen(first_photo, {0, 0, 0, 0, false, false, false, sigma, 1, 1, 1, row.first_width_share});
     write_file(scratch.path + "/cam0_1920x1080_nv12.yuv",
                row.first_made != nullptr ? row.first_made(first) : first);
     const std::string second = seen(second_photo, row.how);

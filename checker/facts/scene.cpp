@@ -180,7 +180,11 @@ double gradient_likeness(const small_picture &earlier, const small_picture &late
     const float *later_across = later.scratch + cells + at.whole;
     const float *later_down = later.scratch + 2 * cells + at.whole;
     double product = 0;
-    double sums[4] = {};
+    // Of the earlier's gradients across and down, then the later's.
+    double earlier_across = 0;
+    double earlier_down = 0;
+    double later_across_sum = 0;
+    double later_down_sum = 0;
     double squares = 0;
     double later_squares = 0;
     long count = 0;
@@ -190,14 +194,14 @@ double gradient_likeness(const small_picture &earlier, const small_picture &late
             const float x = fraction == 0 ? later_across[here]
                                           : (1 - fraction) * later_across[here] +
                                                 fraction * later_across[here + 1];
-            const float y = fraction == 0
-                                ? later_down[here]
-                                : (1 - fraction) * later_down[here] + fraction * later_down[here + 1];
+            const float y =
+                fraction == 0 ? later_down[here]
+                              : (1 - fraction) * later_down[here] + fraction * later_down[here + 1];
             product += across[here] * x + down[here] * y;
-            sums[0] += across[here];
-            sums[1] += down[here];
-            sums[2] += x;
-            sums[3] += y;
+            earlier_across += across[here];
+            earlier_down += down[here];
+            later_across_sum += x;
+            later_down_sum += y;
             squares += across[here] * across[here] + down[here] * down[here];
             later_squares += x * x + y * y;
             ++count;
@@ -207,10 +211,13 @@ double gradient_likeness(const small_picture &earlier, const small_picture &late
         return 0;
     }
     const auto counted = static_cast<double>(count);
-    const double covariance = product - (sums[0] * sums[2] + sums[1] * sums[3]) / counted;
-    const double earlier_energy = squares - (sums[0] * sums[0] + sums[1] * sums[1]) / counted;
+    const double covariance =
+        product - (earlier_across * later_across_sum + earlier_down * later_down_sum) / counted;
+    const double earlier_energy =
+        squares - (earlier_across * earlier_across + earlier_down * earlier_down) / counted;
     const double later_energy =
-        later_squares - (sums[2] * sums[2] + sums[3] * sums[3]) / counted;
+        later_squares -
+        (later_across_sum * later_across_sum + later_down_sum * later_down_sum) / counted;
     if (earlier_energy <= 0 || later_energy <= 0) {
         return 0;
     }
