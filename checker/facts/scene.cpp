@@ -34,10 +34,11 @@ constexpr double log10_of_2 = 0.30102999566398119521;
 // least_shared_share of their columns in common (two cameras side by side
 // share part of a scene, shifted and cut).
 constexpr long shift_steps = 8;
-// The search: every whole cell over every other row of cells, then every
-// eighth beside the best of those over all of them.
+// The search: every whole cell over every fourth row of cells, then the
+// half cells and eighths beside the best of those over all of them.
 constexpr long coarse_shift = shift_steps;
-constexpr long coarse_rows = 2;
+constexpr long half_shift = shift_steps / 2;
+constexpr long coarse_rows = 4;
 // Fewer columns of cells than this are too few to match a scene by.
 constexpr long least_scene_columns = 9;
 
@@ -444,12 +445,19 @@ void match_scene(const small_picture &earlier, const small_picture &later, scene
              shift += coarse_shift) {
             try_shift(shift, coarse_rows);
         }
+        // Then over all rows: the best whole cell, the half cells beside
+        // it, and the eighths beside the best of those.
         const long coarse_best = best_shift;
         best = -1;
-        try_shift(coarse_best, 1);
-        for (long shift = coarse_best - coarse_shift + 1; shift < coarse_best + coarse_shift;
-             ++shift) {
-            if (shift != coarse_best && shift >= -widest && shift <= widest) {
+        for (long shift = coarse_best - half_shift; shift <= coarse_best + half_shift;
+             shift += half_shift) {
+            if (shift >= -widest && shift <= widest) {
+                try_shift(shift, 1);
+            }
+        }
+        const long half_best = best_shift;
+        for (long shift = half_best - half_shift + 1; shift < half_best + half_shift; ++shift) {
+            if (shift != half_best && shift >= -widest && shift <= widest) {
                 try_shift(shift, 1);
             }
         }
