@@ -302,6 +302,22 @@ const std::vector<file_list_case> file_list_cases = {
      1,
      "",
      {{0, {}, ""}, {1, {"identical"}, "a.yuv"}, {2, {"identical"}, "a.yuv"}}},
+    // Frames of one value are alike by their nature: zero or constant
+    // alone, not identical.
+    {"copies_of_one_value",
+     [](const std::string &dir) {
+         write_file(dir + "/a.yuv", std::string(small_frame_bytes, '\0'));
+         write_file(dir + "/b.yuv", std::string(small_frame_bytes, '\0'));
+         write_file(dir + "/c.yuv", std::string(small_frame_bytes, '\x51'));
+         write_file(dir + "/d.yuv", std::string(small_frame_bytes, '\x51'));
+         return std::vector<std::string>{"a.yuv", "b.yuv", "c.yuv", "d.yuv"};
+     },
+     "",
+     "",
+     0,
+     1,
+     "",
+     {{0, {"zero"}, ""}, {1, {"zero"}, ""}, {2, {"constant"}, ""}, {3, {"constant"}, ""}}},
     {"copies_after_100_files",
      [](const std::string &dir) {
          std::vector<std::string> names;

@@ -1297,7 +1297,11 @@ std::string seen(const std::string &photo, const view &how)
                           std::size_t columns) {
         const std::size_t along = how.mirrored ? columns - 1 - column : column;
         const std::size_t shifted = along + how.shift < columns ? along + how.shift : columns - 1;
-        return (how.upside_down ? rows - 1 - row : row) * width + shifted;
+        const auto seen_columns =
+            static_cast<std::size_t>(how.width_share * static_cast<double>(columns));
+        const std::size_t cut =
+            (how.from_right ? columns - seen_columns : 0) + shifted * seen_columns / columns;
+        return (how.upside_down ? rows - 1 - row : row) * width + cut;
     };
     for (std::size_t row = 0; row < height; ++row) {
         for (std::size_t column = 0; column < width; ++column) {

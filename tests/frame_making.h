@@ -232,6 +232,10 @@ struct view {
     unsigned seed{};
     double swapped_share = 1; // of each of U and V that is the other, where swapped
     double saturation = 1;    // of the chroma, against the photograph's
+    // The share of the photograph's width seen, scaled to the frame: its
+    // left, or (from_right) its right, as two cameras side by side see it.
+    double width_share = 1;
+    bool from_right = false;
 };
 
 // Diagonal stripes: each row is the row above moved by step pixels.

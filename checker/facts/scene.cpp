@@ -30,11 +30,18 @@ constexpr double lowest_lit = 24.0;
 constexpr double highest_lit = 227.0;
 constexpr double transfer_power = 2.2;
 constexpr double log10_of_2 = 0.30102999566398119521;
-// Shifts along the rows in eighths of a cell: of up to one for one sensor
-// read twice, and of up to two cells for two views of one scene. Guards.
+// Shifts along the rows in eighths of a cell: of up to one cell for one
+// sensor read twice; for two views of one scene, as far as leaves them
+// least_shared_share of their columns in common (two cameras side by side
+// share part of a scene, shifted and cut). Guards.
 constexpr long shift_steps = 8;
-constexpr long max_scene_shift = 2 * shift_steps;
-constexpr long coarse_shift = shift_steps / 2;
+// The search: every whole cell over every fourth row of cells, then the
+// half cells and eighths beside the best of those over all of them.
+constexpr long coarse_shift = shift_steps;
+constexpr long half_shift = shift_steps / 2;
+constexpr long coarse_rows = 4;
+// Fewer columns of cells than this are too few to match a scene by.
+constexpr long least_scene_columns = 9;
 
 // The median of count values, reordering them.
 double median_of(float *values, long count)
@@ -71,58 +78,63 @@ double aligned(const small_picture &later, const float *plane, double column, lo
     return fraction == 0 ? cell(left) : (1 - fraction) * cell(left) + fraction * cell(left + 1);
 }
 
-// The earlier picture's columns that every shift finds in the later one.
-long first_shared_column()
-{
-    return max_scene_shift / shift_steps + 1;
-}
-
 double compressed(double gradient)
 {
     return gradient < 0 ? -std::sqrt(-gradient) : std::sqrt(gradient);
 }
 
-// The earlier picture's gradients, across and down, over the cells that
-// every shift shares, each compressed to the square root of its size so
-// that a few strong edges do not decide, less their mean: into its
-// scratch, two a cell. Their energy, or 0 where there are too few.
-double earlier_gradients(const small_picture &earlier)
+// The earlier picture's gradients, across and down, each compressed to the
+// square root of its size so that a few strong edges do not decide: into
+// its scratch, two a cell, over every cell but the last column and row.
+void earlier_gradients(const small_picture &earlier)
 {
     const long columns = earlier.columns;
-    const long first = first_shared_column();
-    const long end = columns - first - 1;
     float *across = earlier.scratch;
     float *down = earlier.scratch + columns * earlier.rows;
-    double across_sum = 0;
-    double down_sum = 0;
-    long count = 0;
     for (long row = 0; row + 1 < earlier.rows; ++row) {
-        for (long column = first; column < end; ++column) {
+        for (long column = 0; column + 1 < columns; ++column) {
             const long here = row * columns + column;
             across[here] =
                 static_cast<float>(compressed(earlier.luma[here + 1] - earlier.luma[here]));
             down[here] =
                 static_cast<float>(compressed(earlier.luma[here + columns] - earlier.luma[here]));
-            across_sum += across[here];
-            down_sum += down[here];
-            ++count;
         }
     }
-    if (count < min_detail_cells) {
-        return 0;
-    }
-    const double across_mean = across_sum / static_cast<double>(count);
-    const double down_mean = down_sum / static_cast<double>(count);
-    double energy = 0;
-    for (long row = 0; row + 1 < earlier.rows; ++row) {
-        for (long column = first; column < end; ++column) {
-            const long here = row * columns + column;
-            across[here] = static_cast<float>(across[here] - across_mean);
-            down[here] = static_cast<float>(down[here] - down_mean);
-            energy += across[here] * across[here] + down[here] * down[here];
-        }
-    }
-    return energy;
+}
+
+// The columns of cells two views must share.
+long least_shared_columns(long columns)
+{
+    return static_cast<long>(std::ceil(least_shared_share * static_cast<double>(columns - 1)));
+}
+
+// A shift split into whole cells and a fraction toward the next.
+struct split_shift {
+    long whole;
+    double fraction;
+};
+
+split_shift split(long shift)
+{
+    const long whole =
+        shift >= 0 ? shift / shift_steps : -((-shift + shift_steps - 1) / shift_steps);
+    return {whole, static_cast<double>(shift - whole * shift_steps) / shift_steps};
+}
+
+// The earlier picture's columns, of the first count, whose cells the later
+// one (shifted so) holds too, with the cell after each where the shift
+// falls between two: [first, end).
+struct column_span {
+    long first;
+    long end;
+};
+
+column_span shared_columns(long count, long shift)
+{
+    const split_shift at = split(shift);
+    const long reach = at.fraction > 0 ? 1 : 0;
+    return {at.whole < 0 ? -at.whole : 0,
+            count - at.whole - reach < count ? count - at.whole - reach : count};
 }
 
 // The later picture turned back upright: its compressed gradients, across
@@ -149,49 +161,75 @@ void turn_back(const small_picture &later, scene_orientation turned)
     }
 }
 
-// How alike the two pictures' gradients are, the later one turned back
-// (turn_back) and shifted, its gradients between two cells in proportion:
-// the correlation of the gradients less their means (earlier_gradients
-// gave the earlier's and their energy).
-double gradient_likeness(const small_picture &earlier, double earlier_energy,
-                         const small_picture &later, long shift)
+// How alike the two pictures' gradients are over the columns they share,
+// the later one turned back (turn_back) and shifted, its gradients between
+// two cells in proportion: the correlation of the gradients less their
+// means (earlier_gradients gave the earlier's), or -1 where they share too
+// few columns.
+double gradient_likeness(const small_picture &earlier, const small_picture &later, long shift,
+                         long row_step)
 {
     const long columns = earlier.columns;
     const long cells = columns * earlier.rows;
-    const long first = first_shared_column();
-    const long end = columns - first - 1;
+    const column_span span = shared_columns(columns - 1, shift);
+    if (span.end - span.first < least_shared_columns(columns)) {
+        return -1;
+    }
+    const split_shift at = split(shift);
+    const auto fraction = static_cast<float>(at.fraction);
     const float *across = earlier.scratch;
     const float *down = earlier.scratch + cells;
-    // Shifted by whole cells and a fraction toward the next.
-    const long whole =
-        shift >= 0 ? shift / shift_steps : -((-shift + shift_steps - 1) / shift_steps);
-    const auto fraction =
-        static_cast<float>(static_cast<double>(shift - whole * shift_steps) / shift_steps);
-    const float *later_across = later.scratch + cells + whole;
-    const float *later_down = later.scratch + 2 * cells + whole;
+    const float *later_across = later.scratch + cells + at.whole;
+    const float *later_down = later.scratch + 2 * cells + at.whole;
     double product = 0;
-    double across_sum = 0;
-    double down_sum = 0;
+    // Of the earlier's gradients across and down, then the later's.
+    double earlier_across = 0;
+    double earlier_down = 0;
+    double later_across_sum = 0;
+    double later_down_sum = 0;
     double squares = 0;
+    double later_squares = 0;
     long count = 0;
-    for (long row = 0; row + 1 < earlier.rows; ++row) {
-        for (long column = first; column < end; ++column) {
+    for (long row = 0; row + 1 < earlier.rows; row += row_step) {
+        for (long column = span.first; column < span.end; ++column) {
             const long here = row * columns + column;
-            const float x = (1 - fraction) * later_across[here] + fraction * later_across[here + 1];
-            const float y = (1 - fraction) * later_down[here] + fraction * later_down[here + 1];
+            const float x = fraction == 0 ? later_across[here]
+                                          : (1 - fraction) * later_across[here] +
+                                                fraction * later_across[here + 1];
+            const float y =
+                fraction == 0 ? later_down[here]
+                              : (1 - fraction) * later_down[here] + fraction * later_down[here + 1];
             product += across[here] * x + down[here] * y;
-            across_sum += x;
-            down_sum += y;
-            squares += x * x + y * y;
+            earlier_across += across[here];
+            earlier_down += down[here];
+            later_across_sum += x;
+            later_down_sum += y;
+            squares += across[here] * across[here] + down[here] * down[here];
+            later_squares += x * x + y * y;
             ++count;
         }
     }
+    if (count < min_detail_cells) {
+        return 0;
+    }
     const auto counted = static_cast<double>(count);
-    const double later_energy = squares - (across_sum * across_sum + down_sum * down_sum) / counted;
+    const double covariance =
+        product - (earlier_across * later_across_sum + earlier_down * later_down_sum) / counted;
+    const double earlier_energy =
+        squares - (earlier_across * earlier_across + earlier_down * earlier_down) / counted;
+    const double later_energy =
+        later_squares -
+        (later_across_sum * later_across_sum + later_down_sum * later_down_sum) / counted;
     if (earlier_energy <= 0 || later_energy <= 0) {
         return 0;
     }
-    return product / std::sqrt(earlier_energy * later_energy);
+    // Weighed by the fourth root of the share of columns compared: a match
+    // over part of the frame is the weaker evidence (a drawn scene's
+    // repeated bars match at many shifts), though two views side by side
+    // share only part of it.
+    const double shared =
+        static_cast<double>(span.end - span.first) / static_cast<double>(columns - 1);
+    return covariance / std::sqrt(earlier_energy * later_energy) * std::sqrt(std::sqrt(shared));
 }
 
 // The later's exposure against the earlier's, and its colour less the
@@ -200,8 +238,9 @@ void compare_light(const small_picture &earlier, const small_picture &later, ali
                    scene_match *match)
 {
     const long count = earlier.columns * earlier.rows;
-    const long first = first_shared_column();
-    const long end = earlier.columns - first - 1;
+    const column_span span = shared_columns(earlier.columns, at.shift);
+    const long first = span.first;
+    const long end = span.end;
     float *ratios = later.scratch;
     long lit = 0;
     for (long row = 0; row < earlier.rows; ++row) {
@@ -379,13 +418,14 @@ void match_scene(const small_picture &earlier, const small_picture &later, scene
 {
     *match = scene_match{};
     if (!earlier.holds_picture || !later.holds_picture || earlier.columns != later.columns ||
-        earlier.rows != later.rows || earlier.columns <= 2 * first_shared_column() + 2) {
+        earlier.rows != later.rows || earlier.columns < least_scene_columns) {
         return;
     }
     // The best shift upright, and the best turned way at its best shift:
-    // each found among every half cell, then among the eighths beside the
-    // best of those.
-    const double earlier_energy = earlier_gradients(earlier);
+    // each found among the shifts that leave the views enough columns in
+    // common, as the search above says.
+    earlier_gradients(earlier);
+    const long widest = (earlier.columns - 1 - least_shared_columns(earlier.columns)) * shift_steps;
     alignment upright{orientation_upright, 0};
     alignment turned{orientation_upright, 0};
     match->upright_likeness = -1;
@@ -395,21 +435,31 @@ void match_scene(const small_picture &earlier, const small_picture &later, scene
         turn_back(later, orientation);
         double best = -1;
         long best_shift = 0;
-        const auto try_shift = [&](long shift) {
-            const double likeness = gradient_likeness(earlier, earlier_energy, later, shift);
+        const auto try_shift = [&](long shift, long row_step) {
+            const double likeness = gradient_likeness(earlier, later, shift, row_step);
             if (likeness > best) {
                 best = likeness;
                 best_shift = shift;
             }
         };
-        for (long shift = -max_scene_shift; shift <= max_scene_shift; shift += coarse_shift) {
-            try_shift(shift);
+        for (long shift = -widest / coarse_shift * coarse_shift; shift <= widest;
+             shift += coarse_shift) {
+            try_shift(shift, coarse_rows);
         }
+        // Then over all rows: the best whole cell, the half cells beside
+        // it, and the eighths beside the best of those.
         const long coarse_best = best_shift;
-        for (long shift = coarse_best - coarse_shift + 1; shift < coarse_best + coarse_shift;
-             ++shift) {
-            if (shift != coarse_best && shift >= -max_scene_shift && shift <= max_scene_shift) {
-                try_shift(shift);
+        best = -1;
+        for (long shift = coarse_best - half_shift; shift <= coarse_best + half_shift;
+             shift += half_shift) {
+            if (shift >= -widest && shift <= widest) {
+                try_shift(shift, 1);
+            }
+        }
+        const long half_best = best_shift;
+        for (long shift = half_best - half_shift + 1; shift < half_best + half_shift; ++shift) {
+            if (shift != half_best && shift >= -widest && shift <= widest) {
+                try_shift(shift, 1);
             }
         }
         if (way == orientation_upright) {

@@ -69,6 +69,9 @@ constexpr double one_scene_likeness = 0.4;
 // much more than upright: the photographs turned match by 0.22 or more,
 // upright pairs turned by 0.2 or more less.
 constexpr double flipped_margin = 0.1;
+// Two views are matched over the columns they share, at every shift along
+// the rows that leaves them at least this share of their columns.
+constexpr double least_shared_share = 0.4;
 // Exposures this many stops or more apart are unlike: two views of one
 // scene with one exposure are 0.01 stops apart.
 constexpr double unlike_stops = 0.5;

@@ -112,10 +112,12 @@ constexpr int last_step = 20;
 constexpr std::array verdict_table = {
     verdict_row{verdict_wrong_size, "wrong-size", true, 1, ~verdict_wrong_size, 0,
                 &wrong_size_verdict},
-    verdict_row{verdict_zero, "zero", true, 2, picture_verdicts | verdict_constant, 0,
-                &zero_verdict},
-    verdict_row{verdict_constant, "constant", true, 3, picture_verdicts & ~verdict_green, 0,
-                &constant_verdict},
+    // A frame of one value is alike any other of it by its nature, not by
+    // a shared buffer: no identical.
+    verdict_row{verdict_zero, "zero", true, 2,
+                picture_verdicts | verdict_constant | verdict_identical, 0, &zero_verdict},
+    verdict_row{verdict_constant, "constant", true, 3,
+                (picture_verdicts & ~verdict_green) | verdict_identical, 0, &constant_verdict},
     verdict_row{verdict_green, "green", true, 4, chroma_layout_verdicts | compared_verdicts,
                 verdict_unfilled, &green_verdict},
     verdict_row{verdict_sheared, "sheared", true, 7,

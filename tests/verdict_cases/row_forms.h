@@ -197,6 +197,8 @@ struct frame_pair_row {
     double first_share = 0;
     // Both photographs made so before either frame is seen from them.
     std::string (*pictured)(std::string) = nullptr;
+    // The first frame sees the left share of the photograph's width alone.
+    double first_width_share = 1;
 };
 std::vector<verdict_case> frame_pair_cases(const std::vector<frame_pair_row> &rows);
 
