@@ -847,19 +847,4 @@ TEST(stand_in_pair, passes_every_pair_verdict)
     }
 }
 
-// Stand-in faults whose verdicts the checker does not yet give: a chroma
-// plane of another picture. Disabled until it does; then rows of the table
-// above.
-const std::vector<capture_check_case> capture_check_cases_to_come = {
-    {"cam1_other_cameras_chroma",
-     {{"SPCDEV_SIM_GRAB_OTHER_CHROMA_HOST1", "1"}},
-     {},
-     {"chroma-mismatch"},
-     ""},
-};
-
-INSTANTIATE_TEST_SUITE_P(DISABLED_stand_in, capture_then_check,
-                         testing::ValuesIn(capture_check_cases_to_come),
-                         [](const auto &info) { return std::string(info.param.name); });
-
 } // namespace
