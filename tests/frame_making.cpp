@@ -1118,6 +1118,33 @@ std::string screen_of_stripes(double degrees)
     return frame;
 }
 
+std::string wall_with_patterns(std::size_t changes, std::size_t rows)
+{
+    std::string frame(frame_bytes, '\0');
+    for (std::size_t at = 0; at < luma_bytes; ++at) {
+        frame[at] = static_cast<char>(90 + at % stand_in_width * 60 / stand_in_width);
+    }
+    for (std::size_t at = luma_bytes; at < frame_bytes; at += 2) {
+        frame[at] = static_cast<char>(110);
+        frame[at + 1] = static_cast<char>(150);
+    }
+    constexpr std::size_t first_row = 500;
+    unsigned state = 1;
+    for (std::size_t pattern = 0; pattern <= changes; ++pattern) {
+        for (std::size_t column = stand_in_width / 4; column < stand_in_width * 3 / 4;
+             column += 8) {
+            state = state * 1103515245U + 12345U;
+            const auto level = static_cast<char>(60 + (state >> 24U) % 140);
+            for (std::size_t row = first_row + pattern * rows;
+                 row < first_row + (pattern + 1) * rows; ++row) {
+                std::fill_n(frame.begin() + static_cast<long>(row * stand_in_width + column), 8,
+                            level);
+            }
+        }
+    }
+    return with_noise(frame, 3, 21);
+}
+
 std::string with_luma_moved_down(const std::string &frame, std::size_t rows, int byte)
 {
     std::string padding(rows * width, static_cast<char>(byte));

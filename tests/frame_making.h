@@ -447,6 +447,12 @@ std::string signs(std::size_t chroma_rows_high);
 // of the screen the mean of 4 x 4 points, as the camera's lens blurs it.
 std::string screen_of_stripes(double degrees);
 
+// The noisy wall with, over the middle half of its columns, patterns of
+// random levels 8 pixels wide from row 500, each rows rows high, changes
+// of them below it: across each change the rows break off while on both
+// sides they continue, as where a turned screen's edges cross its stripes.
+std::string wall_with_patterns(std::size_t changes, std::size_t rows);
+
 // The frame a library saves when it pads the luma plane to rows and lays the
 // chroma after the padding, cut at the packed size: padding of byte, or for
 // a negative byte garbage from seed.

@@ -79,6 +79,11 @@ constexpr double break_ratio = 0.1;
 constexpr double min_break_continuation = 0.045;
 constexpr long max_breaks = 2;
 constexpr long break_gap = 4;
+// And the rows on both sides of a tear continue, so it is torn at one row
+// alone: a screen's edge turned a little, over stripes, crosses a row in
+// each stripe and looks torn at every one (2 to 11 rows in photographs of
+// a monitor). A guard.
+constexpr long max_torn_rows = 1;
 
 // A tear into a smooth picture, where there is no detail to break off: a
 // straight step between two rows across the whole width, sharper than a
@@ -726,6 +731,7 @@ long torn_row(frame_geometry geometry, const row_figures &rows)
     double best_drop = 0;
     long breaks = 0;
     long last_break = -break_gap - 1;
+    long torn_rows = 0;
     for (long row = 2; row + 1 < geometry.height; ++row) {
         const double nearer = smaller(found.weighted[row - 1], found.weighted[row + 1]);
         const double across = found.weighted[row];
@@ -751,13 +757,14 @@ long torn_row(frame_geometry geometry, const row_figures &rows)
                           bit_count(found.continuing[row]) <= max_continuing_blocks &&
                           bit_count(through) * through_share <= bit_count(on_both_sides) &&
                           (on_both_sides & found.clear[row]) == 0;
+        torn_rows += torn ? 1 : 0;
         if (torn && nearer - across > best_drop) {
             best_drop = nearer - across;
             best_row = row;
         }
     }
     give_back(rows.work, mark);
-    if (breaks <= max_breaks && best_row >= 0) {
+    if (breaks <= max_breaks && torn_rows <= max_torn_rows && best_row >= 0) {
         return best_row;
     }
     return stepped_row(geometry, rows);

@@ -380,6 +380,38 @@ std::vector<verdict_case> rows_cases()
              {},
              {"torn"},
              ""},
+            // A tear is torn at one row alone: patterns 16 rows high that change
+            // twice (a turned screen's edges where they cross its stripes) are the
+            // picture's, one change a tear. A turned screen of stripes two rows
+            // high; and stepped 6 levels across the whole width below it, a tear.
+            {"patterns_changing_twice",
+             made_from::test_program,
+             [](const std::string &) { return wall_with_patterns(2, 16); },
+             {},
+             {"torn"},
+             ""},
+            {"pattern_changing_once",
+             made_from::test_program,
+             [](const std::string &) { return wall_with_patterns(1, 16); },
+             {"torn"},
+             {},
+             R"("torn": 516)"},
+            {"screen_of_stripes_turned_half_a_degree",
+             made_from::test_program,
+             [](const std::string &) { return screen_of_stripes(0.5); },
+             {},
+             {"torn"},
+             ""},
+            {"screen_of_stripes_stepped_at_row_900",
+             made_from::test_program,
+             [](const std::string &) {
+                 const std::string screen = screen_of_stripes(0.5);
+                 return rows_from(screen, with_luma(screen, [](int level) { return level + 6; }),
+                                  900, false);
+             },
+             {"torn"},
+             {},
+             R"("torn": 900)"},
         }),
         // clang-format off
         row_fault_cases({
