@@ -549,9 +549,8 @@ std::vector<verdict_case> frame_pair_cases(const std::vector<frame_pair_row> &ro
                 first_photo = row.pictured(first_photo);
                 second_photo = row.pictured(second_photo);
             }
-            const std::string first =
-                seen(first_photo, {0, 0, 0, 0, false, false, false, sigma, 1, 1, 1,
-                                   row.first_width_share});
+            const std::string first = seen(first_photo, {0, 0, 0, 0, false, false, false, sigma, 1,
+                                                         1, 1, row.first_width_share});
             const std::string second = seen(second_photo, row.how);
             return files{
                 {"cam0_1920x1080_nv12.yuv",
