@@ -435,11 +435,31 @@ std::string noisy_wall()
     return with_noise(frame, 3, 21);
 }
 
-// The wall with its noise in its first noisy rows alone.
+std::string with_integer_noise(std::string frame, unsigned seed)
+{
+    unsigned state = seed;
+    for (char &byte : frame) {
+        state = state * 1664525U + 1013904223U;
+        const int noise = static_cast<int>((state >> 24U & 3U) + (state >> 26U & 3U) +
+                                           (state >> 28U & 3U) + (state >> 30U & 3U)) -
+                          6;
+        byte = static_cast<char>(std::clamp(static_cast<unsigned char>(byte) + noise, 0, 255));
+    }
+    return frame;
+}
+
 std::string wall_of_block_sums(long (*raised)(std::size_t row, std::size_t block))
 {
     constexpr long block_pixels = stand_in_width / 16;
-    std::string frame = noisy_wall();
+    std::string frame(frame_bytes, '\0');
+    for (std::size_t at = 0; at < luma_bytes; ++at) {
+        frame[at] = static_cast<char>(90 + at % stand_in_width * 60 / stand_in_width);
+    }
+    for (std::size_t at = luma_bytes; at < frame_bytes; at += 2) {
+        frame[at] = static_cast<char>(110);
+        frame[at + 1] = static_cast<char>(150);
+    }
+    frame = with_integer_noise(std::move(frame), 21);
     for (std::size_t row = 0; row < stand_in_height; ++row) {
         for (std::size_t block = 0; block < 16; ++block) {
             char *pixels = frame.data() + row * stand_in_width + block * block_pixels;
@@ -466,6 +486,7 @@ std::string wall_of_block_sums(long (*raised)(std::size_t row, std::size_t block
     return frame;
 }
 
+// The wall with its noise in its first noisy rows alone.
 std::string wall_noisy_above(std::size_t noisy)
 {
     std::string frame = noisy_wall();
@@ -1142,7 +1163,7 @@ std::string wall_with_patterns(std::size_t changes, std::size_t rows)
             }
         }
     }
-    return with_noise(frame, 3, 21);
+    return with_integer_noise(frame, 21);
 }
 
 std::string with_luma_moved_down(const std::string &frame, std::size_t rows, int byte)

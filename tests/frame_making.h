@@ -50,10 +50,16 @@ std::string with_noise(std::string frame, double sigma, unsigned seed);
 // right, with a sensor's noise (sigma 3); tinted chroma.
 std::string noisy_wall();
 
-// The noisy wall with each 120-pixel block of each luma row, as the
-// checker's row pass sums it, summing exactly to the clean wall's plus
-// raised(row, block): steps between rows exactly as given, with a sensor's
-// noise.
+// Noise of integers from -6 to 6 (sigma 2.2: four 2-bit draws of a linear
+// congruential generator from seed, less their mean) on every byte: a
+// sensor's noise without the floating point that an emulator takes long
+// over.
+std::string with_integer_noise(std::string frame, unsigned seed);
+
+// The wall lit from one side as noisy_wall's, under with_integer_noise,
+// with each 120-pixel block of each luma row, as the checker's row pass
+// sums it, summing exactly to the clean wall's plus raised(row, block):
+// steps between rows exactly as given, with a sensor's noise.
 std::string wall_of_block_sums(long (*raised)(std::size_t row, std::size_t block));
 
 // A plain wall in place of the photograph, luma 110 under a tint, but for
@@ -447,10 +453,11 @@ std::string signs(std::size_t chroma_rows_high);
 // of the screen the mean of 4 x 4 points, as the camera's lens blurs it.
 std::string screen_of_stripes(double degrees);
 
-// The noisy wall with, over the middle half of its columns, patterns of
-// random levels 8 pixels wide from row 500, each rows rows high, changes
-// of them below it: across each change the rows break off while on both
-// sides they continue, as where a turned screen's edges cross its stripes.
+// The wall under with_integer_noise with, over the middle half of its
+// columns, patterns of random levels 8 pixels wide from row 500, each rows
+// rows high, changes of them below it: across each change the rows break
+// off while on both sides they continue, as where a turned screen's edges
+// cross its stripes.
 std::string wall_with_patterns(std::size_t changes, std::size_t rows);
 
 // The frame a library saves when it pads the luma plane to rows and lays the
