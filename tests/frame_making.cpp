@@ -691,6 +691,23 @@ std::string as_bayer(const std::string &rgb, const std::string &sites)
     return raw;
 }
 
+namespace {
+
+// The RGGB mosaic's sample at pixel of 16-bit RGB (rows of stand_in_width),
+// its top bits alone.
+unsigned rggb_sample(const std::string &rgb48, std::size_t pixel, unsigned bits)
+{
+    const std::size_t row = pixel / stand_in_width;
+    const std::string sites = "RGGB";
+    const std::size_t colour = std::string("RGB").find(sites[row % 2 * 2 + pixel % 2]);
+    const std::size_t at = (pixel * 3 + colour) * 2;
+    const unsigned value = static_cast<unsigned char>(rgb48[at]) |
+                           static_cast<unsigned>(static_cast<unsigned char>(rgb48[at + 1])) << 8U;
+    return value >> (16U - bits);
+}
+
+} // namespace
+
 // A 1920x1080 RGGB mosaic of 12-bit samples from 16-bit RGB, packed as MIPI
 // RAW12 packs them: the high 8 bits of each of two samples, then both low
 // nibbles, the first's in the low half of the byte.
@@ -698,15 +715,7 @@ std::string as_raw12(const std::string &rgb48)
 {
     std::string packed;
     packed.reserve(frame_bytes);
-    const auto sample = [&](std::size_t pixel) {
-        const std::size_t row = pixel / stand_in_width;
-        const std::size_t colour = std::string("RGB").find("RGGB"[row % 2 * 2 + pixel % 2]);
-        const std::size_t at = (pixel * 3 + colour) * 2;
-        const unsigned value = static_cast<unsigned char>(rgb48[at]) |
-                               static_cast<unsigned>(static_cast<unsigned char>(rgb48[at + 1]))
-                                   << 8U;
-        return value >> 4U;
-    };
+    const auto sample = [&](std::size_t pixel) { return rggb_sample(rgb48, pixel, 12); };
     for (std::size_t pixel = 0; pixel + 1 < luma_bytes && rgb48.size() == luma_bytes * 6;
          pixel += 2) {
         const unsigned first = sample(pixel);
@@ -718,7 +727,6 @@ std::string as_raw12(const std::string &rgb48)
     return packed;
 }
 
-// The frame with its chroma plane overwritten by the first half of its luma.
 std::string as_raw10(const std::string &rgb48)
 {
     constexpr std::size_t raw10_height = 1296;
@@ -728,15 +736,7 @@ std::string as_raw10(const std::string &rgb48)
         return packed;
     }
     packed.reserve(frame_bytes);
-    const auto sample = [&](std::size_t pixel) {
-        const std::size_t row = pixel / stand_in_width;
-        const std::size_t colour = std::string("RGB").find("RGGB"[row % 2 * 2 + pixel % 2]);
-        const std::size_t at = (pixel * 3 + colour) * 2;
-        const unsigned value = static_cast<unsigned char>(rgb48[at]) |
-                               static_cast<unsigned>(static_cast<unsigned char>(rgb48[at + 1]))
-                                   << 8U;
-        return value >> 6U;
-    };
+    const auto sample = [&](std::size_t pixel) { return rggb_sample(rgb48, pixel, 10); };
     for (std::size_t pixel = 0; pixel + 3 < pixels; pixel += 4) {
         unsigned low_bits = 0;
         for (std::size_t each = 0; each < 4; ++each) {
@@ -812,6 +812,7 @@ std::string column_box_blur(int rows)
     return filter + ",scale=out_color_matrix=bt601:out_range=tv";
 }
 
+// The frame with its chroma plane overwritten by the first half of its luma.
 std::string with_luma_as_chroma(std::string frame)
 {
     if (frame.size() == frame_bytes) {
